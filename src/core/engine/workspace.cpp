@@ -1,0 +1,68 @@
+#include "engine/workspace.h"
+
+#include <algorithm>
+
+#include "engine/spike_list.h"
+
+namespace kmx::engine {
+
+void ResetToDefaults(Workspace& ws) {
+    const Workspace defaults;
+    ws.MessList.clear();
+    for (auto& list : ws.ErgList) list.clear();
+    ws.WiederholText = defaults.WiederholText;
+    ws.OnlineShow = false;
+    ws.Display = DisplayMode::Bars;
+
+    ws.XAchsenString = defaults.XAchsenString;
+    ws.YAchsenString = defaults.YAchsenString;
+    ws.XStart = defaults.XStart;
+    ws.XStep = defaults.XStep;
+    ws.XStop = defaults.XStop;
+    ws.YStart = defaults.YStart;
+    ws.YStep = defaults.YStep;
+    ws.YStop = defaults.YStop;
+    ws.XWasBinIch = defaults.XWasBinIch;
+    ws.XSinusNum = defaults.XSinusNum;
+    ws.YWasBinIch = defaults.YWasBinIch;
+    ws.YSinusNum = defaults.YSinusNum;
+    ws.Mess1Dauer = defaults.Mess1Dauer;
+    ws.xAchse = false;
+    ws.Params = DefaultParams();
+    ws.YAchsenSpiegel = false;
+    ws.YAchsenDelta = 0;
+    ws.LogSkal = defaults.LogSkal;
+    ws.MaxSpikeCount = 0;
+    ws.MaxSpikeSum = 0;
+
+    ws.MParams = ws.Params;
+    ws.MXStart = ws.XStart;
+    ws.MXStep = ws.XStep;
+    ws.MXStop = ws.XStop;
+    ws.MYStart = ws.YStart;
+    ws.MYStep = ws.YStep;
+    ws.MYStop = ws.YStop;
+}
+
+int RepetitionsStored(const Workspace& ws) {
+    return std::clamp(ws.MAnzWieder, 0, MaxRepetitions);
+}
+
+void RecomputeMaxima(Workspace& ws) {
+    const int reps = RepetitionsStored(ws);
+    std::int32_t maxCount = 0;
+    for (int r = 1; r <= reps; ++r)
+        for (const auto& entry : ws.ErgList[r]) maxCount = std::max(maxCount, SpikeCount(entry));
+
+    std::int64_t maxSum = 0;
+    for (std::size_t i = 0; i < ws.ErgList[1].size(); ++i) {
+        std::int64_t sum = 0;
+        for (int r = 1; r <= reps; ++r)
+            if (i < ws.ErgList[r].size()) sum += SpikeCount(ws.ErgList[r][i]);
+        maxSum = std::max(maxSum, sum);
+    }
+    ws.MaxSpikeCount = maxCount;
+    ws.MaxSpikeSum = static_cast<std::int32_t>(std::min<std::int64_t>(maxSum, INT32_MAX));
+}
+
+}  // namespace kmx::engine

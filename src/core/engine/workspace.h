@@ -1,0 +1,124 @@
+#pragma once
+// Workspace: all measurement state the main window owns, as one value. The window holds one and
+// hands it to core operations by reference; the command-line tool and the tests do the same.
+// Field names follow the parameter-file keys that store them.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/random_source.h"
+#include "engine/stimulus_params.h"
+
+namespace kmx::engine {
+
+inline constexpr int MaxRepetitions = 10;
+
+// HardwareChoice values: the index in the hardware list.
+inline constexpr std::int32_t HardwareDevice = 0;  // "Kalomedrix V1.0"
+inline constexpr std::int32_t SimulationMode = 1;  // "Simulation"
+
+enum class DisplayMode { Bars, Colours, Table };
+
+// The run flag. Written by the stop box (possibly from another thread), read by every wait loop
+// of a run. Copying a Workspace copies the current value.
+class RunFlag {
+public:
+    RunFlag() = default;
+    RunFlag(const RunFlag& other) : Flag(other.Get()) {}
+    RunFlag& operator=(const RunFlag& other) {
+        Set(other.Get());
+        return *this;
+    }
+    bool Get() const { return Flag.load(std::memory_order_acquire); }
+    void Set(bool v) { Flag.store(v, std::memory_order_release); }
+    explicit operator bool() const { return Get(); }
+
+private:
+    std::atomic<bool> Flag{false};
+};
+
+struct Workspace {
+    // Sweep definition (edited by the parameter dialog and the generators).
+    double XStart = 5000000.0;
+    double XStep = 5000000.0;  // in logarithmic mode XStep / 1000 is the number of X points
+    double XStop = 100000000.0;
+    double YStart = 5000.0;
+    double YStep = 5000.0;
+    double YStop = 10000.0;
+    std::int32_t XWasBinIch = 0;  // parameter p swept along X
+    std::int32_t XSinusNum = 0;   // tone s of the X parameter
+    std::int32_t YWasBinIch = 1;
+    std::int32_t YSinusNum = 0;
+    std::string XAchsenString = "Frequenz / in Hz";
+    std::string YAchsenString = "Amplitude / in dB";
+    double Mess1Dauer = 1020.0;  // ms per point, for the duration estimate only
+    double LogSkal = 10.0;       // shape of the logarithmic X grid and axis
+
+    // Display state.
+    bool xAchse = false;  // logarithmic X axis in the plot
+    bool YAchsenSpiegel = false;
+    std::int32_t YAchsenDelta = 0;
+    DisplayMode Display = DisplayMode::Bars;
+
+    // Options (controls of the main window).
+    std::string WiederholText = "1";  // text of "Wiederhol.:"
+    bool OnlineShow = false;          // "Onli. Anzeige"
+    bool CalibUse = false;            // "Kal. benutzen"
+    bool ZufallBox = false;           // "Zufall benutzen"
+    bool LogStimulusBox = false;      // "Stimulus Log.(X)"
+    bool DateiBox = false;            // "Dateisteuerung"
+    std::string Comment;              // "Kommentar:"
+
+    // Stimulus records.
+    TStimulusParams Params = DefaultParams();
+    TStimulusParams MParams = DefaultParams();
+    TStimulusParams SentParams = UnknownParams();
+    TStimulusParams PointParams = DefaultParams();
+
+    // Copies taken when a run starts: they describe the stored results.
+    double MXStart = 5000000.0;
+    double MXStep = 5000000.0;
+    double MXStop = 100000000.0;
+    double MYStart = 5000.0;
+    double MYStep = 5000.0;
+    double MYStop = 10000.0;
+    bool MLogStimulus = false;
+    std::int32_t MAnzWieder = 0;
+
+    // Results. ErgList[r] for repetition r = 1..10; ErgList[0] is never used.
+    std::vector<std::string> MessList;
+    std::array<std::vector<std::string>, MaxRepetitions + 1> ErgList;
+    std::int32_t MaxSpikeCount = 0;
+    std::int32_t MaxSpikeSum = 0;
+
+    // Run state.
+    RunFlag Measuring;
+    std::int32_t FailedPoints = 0;
+    bool PointFailed = false;
+    bool PrevPointFailed = false;
+
+    // Device selection.
+    std::int32_t HardwareChoice = SimulationMode;
+    std::string ComPort = "COM1:";
+
+    // The program's one random source (shuffled plans, simulated responses).
+    RandomSource Random;
+};
+
+// "Neu" and start-up: lists emptied, sweep, Params, axis captions, Mess1Dauer, LogSkal, display
+// state, repetitions "1", OnlineShow and the maxima to their defaults; MParams and MXStart..MYStop
+// copied from them. MAnzWieder, MLogStimulus, the other options, the comment, SentParams and the
+// device selection keep their values. The window then updates the duration label and repaints.
+void ResetToDefaults(Workspace& ws);
+
+// MAnzWieder clamped to the lists that exist (0..10): every reader walks ErgList[1..this].
+int RepetitionsStored(const Workspace& ws);
+
+// MaxSpikeCount and MaxSpikeSum from the lists, over the repetitions 1..MAnzWieder. A failed
+// point ("X") counts -1 towards its sum and never raises MaxSpikeCount.
+void RecomputeMaxima(Workspace& ws);
+
+}  // namespace kmx::engine

@@ -1,0 +1,81 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QtTest>
+
+#include "gui/app_font.h"
+#include "gui/main_window.h"
+
+using kmx::gui::MainWindow;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void opensWithCaptionDefaultsAndIdleStatus() {
+        MainWindow w;
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Kalomedrix Software Package"));
+        QCOMPARE(w.minimumSize(), QSize(700, 542));
+        QCOMPARE(w.WiederholEdit->text(), QStringLiteral("1"));
+        QCOMPARE(w.Label24->text(), QStringLiteral("1 min"));
+        QVERIFY(w.DisBalk->isChecked());
+        QCOMPARE(w.StatusPanel0->text(), QStringLiteral("Messung: -"));
+        QCOMPARE(w.StatusPanel1->text(), QStringLiteral("Status: Bereit"));
+        QCOMPARE(w.GetWorkspace().HardwareChoice, kmx::engine::SimulationMode);
+    }
+
+    void durationFollowsTheRepetitionsAsTheUserTypes() {
+        MainWindow w;
+        w.WiederholEdit->clear();
+        QTest::keyClicks(w.WiederholEdit, QStringLiteral("10"));
+        QCOMPARE(w.Label24->text(), QStringLiteral("7 min"));
+        w.WiederholEdit->clear();
+        QTest::keyClicks(w.WiederholEdit, QStringLiteral("abc"));
+        QCOMPARE(w.Label24->text(), QStringLiteral("0 min"));
+        QTest::mouseClick(w.LogStimulusBox, Qt::LeftButton);
+        QVERIFY(w.GetWorkspace().LogStimulusBox);
+    }
+
+    void newKeepsTheCommentAndTheOptions() {
+        MainWindow w;
+        w.KomEdit->setText(QStringLiteral("Zelle 3, links"));
+        w.ZufallBox->setChecked(true);
+        w.OnlineShow->setChecked(true);
+        w.DisTab->click();
+        w.GetWorkspace().MessList.push_back("1;2");
+        w.GetWorkspace().MAnzWieder = 2;
+        w.WiederholEdit->setText(QStringLiteral("5"));
+
+        w.ResetToDefaults();
+
+        QCOMPARE(w.KomEdit->text(), QStringLiteral("Zelle 3, links"));
+        QVERIFY(w.ZufallBox->isChecked());
+        QVERIFY(!w.OnlineShow->isChecked());
+        QVERIFY(w.DisBalk->isChecked());
+        QCOMPARE(w.WiederholEdit->text(), QStringLiteral("1"));
+        QCOMPARE(w.Label24->text(), QStringLiteral("1 min"));
+        QVERIFY(w.GetWorkspace().MessList.empty());
+        QCOMPARE(w.GetWorkspace().MAnzWieder, 2);
+    }
+
+    void commentEditEndsFivePixelsBeforeItsStrip() {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto rightGap = [&] { return w.Panel2->width() - (w.KomEdit->x() + w.KomEdit->width()); };
+        QCOMPARE(rightGap(), 5);
+        w.resize(900, 700);
+        QTRY_COMPARE(rightGap(), 5);
+        QVERIFY(w.Panel2->width() > 700 - 139 - 10);
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    kmx::gui::ApplyApplicationFont(app);
+    MainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "main_window_test.moc"
