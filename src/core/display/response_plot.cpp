@@ -1,0 +1,233 @@
+#include "display/response_plot.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/spike_list.h"
+
+namespace kmx::display {
+
+namespace {
+
+long double Ext(double v) {
+    return static_cast<long double>(v);
+}
+
+bool SweepDrawable(const engine::Workspace& ws) {
+    for (double v : {ws.MXStart, ws.MXStep, ws.MXStop, ws.MYStart, ws.MYStep, ws.MYStop})
+        if (!std::isfinite(v)) return false;
+    return ws.MXStep > 0.0 && ws.MYStep > 0.0 && ws.MXStart <= ws.MXStop && ws.MYStart <= ws.MYStop;
+}
+
+// Bar width unit e and half-height unit h, the same for every bar of one drawing.
+struct BarUnits {
+    long double E = 0;
+    long double H = 0;
+};
+
+BarUnits MeasureBarUnits(const engine::Workspace& ws, const PlotTarget& target) {
+    BarUnits units;
+    const long double width = target.PlotWidth;
+    const long double height = target.PlotHeight;
+    if (ws.MLogStimulus) {
+        units.E = static_cast<long double>(RoundExt((width / 2.0L) / (Ext(ws.MXStep) / 1000.0L)));
+    } else {
+        // 90 % of the last measured step, taken in plot units and used as pixels.
+        const auto lastStep = XToPlot(ws, ws.MXStop) -
+                              XToPlot(ws, static_cast<double>(Ext(ws.MXStop) - Ext(ws.MXStep)));
+        units.E = static_cast<long double>(RoundExt(static_cast<long double>(lastStep) * 0.9L));
+    }
+    // Half the plot height shared among the Y grid values.
+    units.H = static_cast<long double>(
+        RoundExt((height / 2.0L) / ((Ext(ws.MYStop) - Ext(ws.MYStart)) / Ext(ws.MYStep) + 1.0L)));
+    return units;
+}
+
+void FillBar(const engine::Workspace& ws, PlotTarget& target, const BarUnits& units, int r,
+             std::int32_t u, std::int32_t v, std::int32_t count) {
+    const int reps = engine::RepetitionsStored(ws);
+    target.PlotCanvas.SetFillColour(Black);
+    if (ws.MaxSpikeCount == 0 || reps <= 0) return;
+    const Pixel p = PlotToPixel(target, u, v);
+    const long double px = p.X;
+    const long double py = p.Y;
+    const long double rr = reps;
+    const long double c = (static_cast<long double>(r) - rr / 2.0L - 0.5L) * units.E / rr;
+    const long double halfWidth = units.E / 3.0L / (rr + 1.0L);
+    // A failed point (-1) swaps top and bottom and so fills the rectangle of a count of 1.
+    const long double halfHeight = static_cast<long double>(count) /
+                                   static_cast<long double>(ws.MaxSpikeCount) * units.H / 2.0L;
+    target.PlotCanvas.FillRect(
+        ToCoord(RoundExt(px - halfWidth + c)), ToCoord(RoundExt(py - halfHeight)),
+        ToCoord(RoundExt(px + halfWidth + c)), ToCoord(RoundExt(py + halfHeight)));
+}
+
+}  // namespace
+
+void DrawPlot(const engine::Workspace& ws, Canvas& canvas, std::int32_t width,
+              std::int32_t height) {
+    if (ws.MessList.empty()) return;
+    PlotTarget target{canvas, width, height};
+    if (!SweepDrawable(ws)) return;
+    switch (ws.Display) {
+        case engine::DisplayMode::Bars:
+            DrawBars(ws, target);
+            break;
+        case engine::DisplayMode::Colours:
+            DrawColours(ws, target);
+            break;
+        case engine::DisplayMode::Table:
+            DrawTable(ws, target);
+            break;
+        default:  // no mode chosen: nothing is drawn
+            break;
+    }
+}
+
+void DrawBar(const engine::Workspace& ws, PlotTarget& target, int r, std::int32_t u, std::int32_t v,
+             std::int32_t count) {
+    FillBar(ws, target, MeasureBarUnits(ws, target), r, u, v, count);
+}
+
+void DrawBars(const engine::Workspace& ws, PlotTarget& target) {
+    DrawAxes(ws, target);
+    const int reps = engine::RepetitionsStored(ws);
+    if (reps <= 0) return;
+
+    // Every point is read and placed once, not once per repetition.
+    const auto points = ReadPoints(ws.MessList);
+    std::vector<Pixel> plotPoints(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (points[i]) plotPoints[i] = {XToPlot(ws, points[i]->X), YToPlot(ws, points[i]->Y)};
+
+    const BarUnits units = MeasureBarUnits(ws, target);
+    for (int r = 1; r <= reps; ++r) {
+        const auto& results = ws.ErgList[static_cast<std::size_t>(r)];
+        const std::size_t n = std::min(results.size(), points.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!points[i]) continue;
+            FillBar(ws, target, units, r, plotPoints[i].X, plotPoints[i].Y,
+                    engine::SpikeCount(results[i]));
+        }
+    }
+}
+
+Rgb CellColour(std::int32_t maxSpikeSum, double count) {
+    if (maxSpikeSum == 0) return White;
+    const long double share = Ext(count) / static_cast<long double>(maxSpikeSum);
+    const long double half = Ext(count) / 2.0L / static_cast<long double>(maxSpikeSum);
+    // Taken modulo 256 as bytes, as the colour register holds them.
+    const auto red =
+        static_cast<std::uint8_t>(static_cast<std::uint64_t>(RoundExt(share * 255.0L)));
+    const auto blue =
+        static_cast<std::uint8_t>(static_cast<std::uint64_t>(128 - RoundExt(half * 255.0L)));
+    return {red, 0, blue};
+}
+
+void DrawColourCell(const engine::Workspace& ws, PlotTarget& target, double x, double y,
+                    double count, const Neighbours& neighbours) {
+    Neighbours n = neighbours;
+
+    const bool xBelowMissing = n.XBelow < 0.0;
+    const bool xAboveMissing = Ext(n.XAbove) > 1.01L * Ext(ws.MXStop);
+    if (xBelowMissing && xAboveMissing) {
+        n.XBelow = ws.MXStart;
+        n.XAbove = ws.MXStop;
+    } else if (xBelowMissing) {
+        n.XBelow = static_cast<double>(Ext(x) - (Ext(n.XAbove) - Ext(x)));
+    } else if (xAboveMissing) {
+        n.XAbove = static_cast<double>(Ext(x) + (Ext(x) - Ext(n.XBelow)));
+    }
+
+    const bool yBelowMissing = n.YBelow < 0.0;
+    const bool yAboveMissing = Ext(n.YAbove) > 1.01L * Ext(ws.MYStop);
+    if (yBelowMissing && yAboveMissing) {
+        n.YBelow = ws.MYStart;
+        n.YAbove = ws.MYStop;
+    } else if (yBelowMissing) {
+        n.YBelow = static_cast<double>(Ext(ws.MYStart) - Ext(ws.MYStep));
+    } else if (yAboveMissing) {
+        n.YAbove = static_cast<double>(Ext(ws.MYStop) + Ext(ws.MYStep));
+    }
+
+    target.PlotCanvas.SetFillColour(CellColour(ws.MaxSpikeSum, count));
+
+    const long double width = target.PlotWidth;
+    const long double height = target.PlotHeight;
+    auto xEdge = [&](double a, double b) {
+        const auto u = XToPlot(ws, static_cast<double>((Ext(a) + Ext(b)) / 2.0L));
+        return ToCoord(RoundExt(static_cast<long double>(u) / 1000.0L * width));
+    };
+    auto yEdge = [&](double a, double b) {
+        const auto v = YToPlot(ws, static_cast<double>((Ext(a) + Ext(b)) / 2.0L));
+        return ToCoord(target.PlotHeight -
+                       RoundExt(static_cast<long double>(v) / 1000.0L * height));
+    };
+    target.PlotCanvas.FillRect(xEdge(n.XBelow, x), yEdge(n.YBelow, y), xEdge(x, n.XAbove),
+                               yEdge(y, n.YAbove));
+}
+
+void DrawColours(const engine::Workspace& ws, PlotTarget& target) {
+    DrawAxes(ws, target);
+    const int reps = engine::RepetitionsStored(ws);
+    // The points are read once per drawing and their distinct values sorted, so each cell finds
+    // its neighbours in logarithmic time instead of reading all of MessList again.
+    const auto points = ReadPoints(ws.MessList);
+    const NeighbourIndex index(points);
+    const std::size_t n = std::min(ws.ErgList[1].size(), points.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!points[i]) continue;
+        std::int64_t sum = 0;
+        for (int r = 1; r <= reps; ++r) {
+            const auto& results = ws.ErgList[static_cast<std::size_t>(r)];
+            if (i < results.size()) sum += engine::SpikeCount(results[i]);
+        }
+        DrawColourCell(ws, target, points[i]->X, points[i]->Y, static_cast<double>(sum),
+                       index.Find(points[i]->X, points[i]->Y));
+    }
+}
+
+void DrawTable(const engine::Workspace& ws, PlotTarget& target) {
+    DrawAxes(ws, target);
+    Canvas& canvas = target.PlotCanvas;
+    const long double width = target.PlotWidth;
+    const long double height = target.PlotHeight;
+
+    std::int64_t columnWidth = 0;
+    if (ws.MXStop == ws.MXStart)
+        columnWidth = static_cast<std::int64_t>(target.PlotWidth) - 30;
+    else if (ws.MLogStimulus)
+        columnWidth = RoundExt(width / (Ext(ws.MXStep) / 1000.0L)) - 10;
+    else
+        columnWidth = RoundExt(width / ((Ext(ws.MXStop) - Ext(ws.MXStart)) / Ext(ws.MXStep))) - 10;
+    const std::int64_t rowHeight =
+        RoundExt(height * 0.86L / ((Ext(ws.MYStop) - Ext(ws.MYStart)) / Ext(ws.MYStep) + 1.0L));
+
+    const int reps = engine::RepetitionsStored(ws);
+    const auto points = ReadPoints(ws.MessList);
+    const std::size_t n = std::min(ws.ErgList[1].size(), points.size());
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!points[i]) continue;
+        // One count per repetition that has this point, "3/0/5"; light grey when all are 0.
+        text.clear();
+        bool allZero = true;
+        for (int r = 1; r <= reps; ++r) {
+            const auto& results = ws.ErgList[static_cast<std::size_t>(r)];
+            if (i >= results.size()) continue;
+            const std::int32_t count = engine::SpikeCount(results[i]);
+            if (count != 0) allZero = false;
+            if (!text.empty()) text += '/';
+            text += std::to_string(count);
+        }
+
+        int size = 8;
+        canvas.SetFontSize(size);
+        while (canvas.TextWidth(text) > columnWidth && size > 4) canvas.SetFontSize(--size);
+        while (canvas.TextHeight(text) > rowHeight && size > 4) canvas.SetFontSize(--size);
+        canvas.SetFontColour(allZero ? LightGrey : Black);
+        PlotTextCentred(target, XToPlot(ws, points[i]->X), YToPlot(ws, points[i]->Y), text);
+    }
+}
+
+}  // namespace kmx::display

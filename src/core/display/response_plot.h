@@ -1,0 +1,39 @@
+#pragma once
+// The measured responses drawn on the plot frame, in the three display modes: bars per
+// repetition, colour cells, a table of counts. DrawPlot is the one entry point of the screen and
+// of the pictures; the plot is drawn completely from the stored results every time.
+
+#include <cstdint>
+
+#include "display/canvas.h"
+#include "display/plot_frame.h"
+#include "display/plot_points.h"
+#include "engine/workspace.h"
+
+namespace kmx::display {
+
+// Nothing is drawn for an empty MessList, a measured step that is not positive, a start above its
+// stop, or a measured sweep value that is not finite: not even the frame.
+void DrawPlot(const engine::Workspace& ws, Canvas& canvas, std::int32_t width, std::int32_t height);
+
+// Each mode draws the frame first.
+void DrawBars(const engine::Workspace& ws, PlotTarget& target);
+void DrawColours(const engine::Workspace& ws, PlotTarget& target);
+void DrawTable(const engine::Workspace& ws, PlotTarget& target);
+
+// The bar of repetition r (1-based) of the point at plot point (u, v): the R = MAnzWieder bars of
+// a point stand side by side about it, 2e / (3 (R + 1)) pixels wide, centres e / R apart, h
+// pixels tall at MaxSpikeCount.
+void DrawBar(const engine::Workspace& ws, PlotTarget& target, int r, std::int32_t u, std::int32_t v,
+             std::int32_t count);
+
+// The cell of the point (x, y), reaching halfway to each neighbour found (a missing neighbour on
+// one side mirrors the other; a lone column or row spans the measured range), coloured from dark
+// blue at 0 to red at MaxSpikeSum.
+void DrawColourCell(const engine::Workspace& ws, PlotTarget& target, double x, double y,
+                    double count, const Neighbours& neighbours);
+
+// The fill colour of a cell with the given total: white while MaxSpikeSum is 0.
+Rgb CellColour(std::int32_t maxSpikeSum, double count);
+
+}  // namespace kmx::display
