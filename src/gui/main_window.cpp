@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -17,7 +18,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "display/response_plot.h"
 #include "engine/plan.h"
+#include "gui/picture.h"
+#include "gui/qt_canvas.h"
 
 namespace kmx::gui {
 
@@ -29,13 +33,25 @@ constexpr int kCommentRightGap = 5;
 // The white drawing area with a cross cursor; the response plot is drawn into it.
 class PlotBox : public QWidget {
 public:
-    explicit PlotBox(QWidget* parent) : QWidget(parent) {
+    PlotBox(QWidget* parent, const engine::Workspace& ws) : QWidget(parent), Ws(ws) {
         setAutoFillBackground(true);
         QPalette pal = palette();
         pal.setColor(QPalette::Window, Qt::white);
         setPalette(pal);
         setCursor(Qt::CrossCursor);
     }
+
+protected:
+    // PaintBoxPaint: the whole plot on the background Qt has just cleared to white, with the
+    // paint box font reset for every paint.
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QtCanvas canvas(painter, PaintBoxFont());
+        display::DrawPlot(Ws, canvas, width(), height());
+    }
+
+private:
+    const engine::Workspace& Ws;
 };
 
 QAction* AddPlannedAction(QMenu* menu, const QString& caption, const QString& name) {
@@ -225,7 +241,7 @@ QWidget* MainWindow::BuildPlotArea() {
     frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(1, 1, 1, 1);
-    PaintBox = new PlotBox(frame);
+    PaintBox = new PlotBox(frame, Ws);
     PaintBox->setObjectName(QStringLiteral("PaintBox"));
     frameLayout->addWidget(PaintBox);
     column->addWidget(frame, 1);

@@ -59,6 +59,28 @@ private slots:
         QCOMPARE(w.GetWorkspace().MAnzWieder, 2);
     }
 
+    void paintBoxShowsTheMeasuredPlot() {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QImage blank = w.PaintBox->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(blank.pixel(blank.width() / 2, blank.height() / 2), qRgb(255, 255, 255));
+        QCOMPARE(blank.pixel(blank.width() / 7, blank.height() / 2), qRgb(255, 255, 255));
+
+        auto& ws = w.GetWorkspace();
+        ws.MessList = {"5000000;5000", "10000000;5000"};
+        ws.ErgList[1] = {"1,3;", "2,1;"};
+        ws.MAnzWieder = 1;
+        kmx::engine::RecomputeMaxima(ws);
+        const QImage plot = w.PaintBox->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The Y axis stands at u = 100, a tenth of the width.
+        const int tenth = plot.width() / 10;
+        bool axis = false;
+        for (int x = tenth - 1; x <= tenth + 1; ++x)
+            axis = axis || plot.pixel(x, plot.height() / 2) == qRgb(0, 0, 0);
+        QVERIFY(axis);
+    }
+
     void commentEditEndsFivePixelsBeforeItsStrip() {
         MainWindow w;
         w.show();

@@ -66,10 +66,15 @@ void FillBar(const engine::Workspace& ws, PlotTarget& target, const BarUnits& un
 
 void DrawPlot(const engine::Workspace& ws, Canvas& canvas, std::int32_t width,
               std::int32_t height) {
+    DrawPlot(ws, ws.Display, canvas, width, height);
+}
+
+void DrawPlot(const engine::Workspace& ws, engine::DisplayMode mode, Canvas& canvas,
+              std::int32_t width, std::int32_t height) {
     if (ws.MessList.empty()) return;
     PlotTarget target{canvas, width, height};
     if (!SweepDrawable(ws)) return;
-    switch (ws.Display) {
+    switch (mode) {
         case engine::DisplayMode::Bars:
             DrawBars(ws, target);
             break;

@@ -15,6 +15,10 @@ namespace kmx::display {
 // Nothing is drawn for an empty MessList, a measured step that is not positive, a start above its
 // stop, or a measured sweep value that is not finite: not even the frame.
 void DrawPlot(const engine::Workspace& ws, Canvas& canvas, std::int32_t width, std::int32_t height);
+// The same in the given mode instead of the one chosen in the window (pictures made by the
+// command-line tool).
+void DrawPlot(const engine::Workspace& ws, engine::DisplayMode mode, Canvas& canvas,
+              std::int32_t width, std::int32_t height);
 
 // Each mode draws the frame first.
 void DrawBars(const engine::Workspace& ws, PlotTarget& target);

@@ -1,0 +1,188 @@
+#include "gui/qt_canvas.h"
+
+#include <QPainter>
+#include <QPen>
+#include <QPolygon>
+#include <algorithm>
+#include <cstdlib>
+
+namespace kmx::gui {
+
+namespace {
+
+QColor ToQColor(display::Rgb c) {
+    return QColor(c.R, c.G, c.B);
+}
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Rectangles far off the picture are cut to a margin around it, so that huge coordinates from
+// odd data neither overflow Qt's integer rectangles nor cost anything.
+int Clip(int v, int limit) {
+    return std::clamp(v, -2, limit + 2);
+}
+
+}  // namespace
+
+int QtCanvas::PointsToPixels(int points) {
+    const long long scaled = static_cast<long long>(points) * 96;
+    return static_cast<int>(scaled >= 0 ? (scaled + 36) / 72 : (scaled - 36) / 72);
+}
+
+int QtCanvas::PixelsToPoints(int pixels) {
+    const long long scaled = static_cast<long long>(pixels) * 72;
+    return static_cast<int>(scaled >= 0 ? (scaled + 48) / 96 : (scaled - 48) / 96);
+}
+
+QtCanvas::QtCanvas(QPainter& painter, const QFont& font) : Painter(painter), BaseFont(font) {
+    Pixels = std::max(1, font.pixelSize());
+    Points = PixelsToPoints(Pixels);
+    Bold = font.bold();
+    Painter.setRenderHint(QPainter::Antialiasing, false);
+    Painter.setBrush(Qt::NoBrush);
+}
+
+const QtCanvas::FontState& QtCanvas::Current() {
+    const int key = Pixels * 2 + (Bold ? 1 : 0);
+    auto it = Fonts.find(key);
+    if (it == Fonts.end()) {
+        QFont f = BaseFont;
+        f.setPixelSize(Pixels);
+        f.setBold(Bold);
+        it = Fonts.emplace(key, FontState{f, QFontMetrics(f)}).first;
+    }
+    if (PainterFontKey != key) {
+        Painter.setFont(it->second.Font);
+        PainterFontKey = key;
+    }
+    return it->second;
+}
+
+void QtCanvas::UsePen(const QColor& colour) {
+    if (PainterPen == colour) return;
+    // A cosmetic one-pixel pen with flat ends leaves out the end pixel of a line.
+    QPen pen(colour, 0);
+    pen.setCapStyle(Qt::FlatCap);
+    Painter.setPen(pen);
+    PainterPen = colour;
+}
+
+void QtCanvas::SetPenColour(display::Rgb colour) {
+    Pen = ToQColor(colour);
+}
+void QtCanvas::SetFillColour(display::Rgb colour) {
+    Fill = ToQColor(colour);
+}
+void QtCanvas::SetFontColour(display::Rgb colour) {
+    FontColour = ToQColor(colour);
+}
+
+void QtCanvas::MoveTo(int x, int y) {
+    Position = QPoint(x, y);
+}
+
+void QtCanvas::LineTo(int x, int y) {
+    const QPoint start = Position;
+    Position = QPoint(x, y);
+    if (start == Position) return;
+    // From the start pixel up to the end pixel, the end left out, in whichever direction the line
+    // runs (the painter's own lines leave out the lower or right end instead). Horizontal and
+    // vertical lines, nearly all there are, are spans; the rest are stepped like Bresenham's.
+    if (start.y() == y) {
+        const int from = x > start.x() ? start.x() : x + 1;
+        const int to = x > start.x() ? x : start.x() + 1;
+        FillSpan(from, y, to, y + 1, Pen);
+        return;
+    }
+    if (start.x() == x) {
+        const int from = y > start.y() ? start.y() : y + 1;
+        const int to = y > start.y() ? y : start.y() + 1;
+        FillSpan(x, from, x + 1, to, Pen);
+        return;
+    }
+    const long long dx = std::llabs(static_cast<long long>(x) - start.x());
+    const long long dy = -std::llabs(static_cast<long long>(y) - start.y());
+    if (dx - dy > 100000) {  // far beyond any picture: let the painter clip it
+        UsePen(Pen);
+        Painter.drawLine(QLineF(start, Position));
+        return;
+    }
+    const int sx = x > start.x() ? 1 : -1;
+    const int sy = y > start.y() ? 1 : -1;
+    QPolygon pixels;
+    long long err = dx + dy;
+    int px = start.x(), py = start.y();
+    while (px != x || py != y) {
+        pixels << QPoint(px, py);
+        const long long e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            px += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            py += sy;
+        }
+    }
+    UsePen(Pen);
+    Painter.drawPoints(pixels);
+}
+
+void QtCanvas::FillSpan(int left, int top, int right, int bottom, const QColor& colour) {
+    const QRect device = Painter.viewport();
+    left = Clip(left, device.width());
+    right = Clip(right, device.width());
+    top = Clip(top, device.height());
+    bottom = Clip(bottom, device.height());
+    if (right > left && bottom > top)
+        Painter.fillRect(left, top, right - left, bottom - top, colour);
+}
+
+void QtCanvas::FillRect(int x1, int y1, int x2, int y2) {
+    FillSpan(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), Fill);
+}
+
+void QtCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+    FillRect(x1, y1, x2, y2);
+    const int left = std::min(x1, x2);
+    const int right = std::max(x1, x2);
+    const int top = std::min(y1, y2);
+    const int bottom = std::max(y1, y2);
+    if (right - left < 1 || bottom - top < 1) return;
+    UsePen(Pen);
+    Painter.drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
+}
+
+void QtCanvas::SetPixel(int x, int y, display::Rgb colour) {
+    Painter.fillRect(x, y, 1, 1, ToQColor(colour));
+}
+
+void QtCanvas::TextOut(int x, int y, std::string_view text) {
+    if (text.empty()) return;
+    const FontState& font = Current();
+    const QString s = ToQString(text);
+    Painter.fillRect(x, y, font.Metrics.horizontalAdvance(s), font.Metrics.height(), Fill);
+    UsePen(FontColour);
+    Painter.drawText(QPoint(x, y + font.Metrics.ascent()), s);
+}
+
+int QtCanvas::TextWidth(std::string_view text) {
+    return Current().Metrics.horizontalAdvance(ToQString(text));
+}
+
+int QtCanvas::TextHeight(std::string_view) {
+    return Current().Metrics.height();
+}
+
+void QtCanvas::SetFontSize(int points) {
+    Points = points;
+    Pixels = std::max(1, PointsToPixels(points));
+}
+
+void QtCanvas::SetFontBold(bool bold) {
+    Bold = bold;
+}
+
+}  // namespace kmx::gui

@@ -1,0 +1,286 @@
+// The Canvas on QPainter and the pictures: pixel rules of the drawing operations, a 1000 x 1000
+// picture of a known small map checked where bars and cells must be, and the files written.
+#include <QFile>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "display/response_plot.h"
+#include "display/timing_raster.h"
+#include "gui/picture.h"
+#include "gui/qt_canvas.h"
+
+using kmx::display::Rgb;
+using kmx::gui::QtCanvas;
+
+namespace {
+
+const QRgb kWhite = qRgb(255, 255, 255);
+const QRgb kBlack = qRgb(0, 0, 0);
+
+QImage Blank(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+// 3 columns (1000, 2000, 3000) by 2 rows (10000, 20000); on 1000 x 1000 pixels the points lie at
+// x = 312, 525, 738 and y = 623, 337.
+kmx::engine::Workspace SmallMap() {
+    kmx::engine::Workspace ws;
+    ws.MXStart = 1000;
+    ws.MXStep = 1000;
+    ws.MXStop = 3000;
+    ws.MYStart = 10000;
+    ws.MYStep = 10000;
+    ws.MYStop = 20000;
+    ws.MessList = {"1000;10000", "2000;10000", "3000;10000",
+                   "1000;20000", "2000;20000", "3000;20000"};
+    ws.ErgList[1] = {"5,2;", "", "1,5;", "", "", "9,4;"};
+    ws.ErgList[2] = {"", "", "1,5;", "", "", "9,6;"};
+    ws.MAnzWieder = 2;
+    kmx::engine::RecomputeMaxima(ws);
+    return ws;
+}
+
+bool AllPixels(const QImage& image, QRect area, QRgb colour) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixel(x, y) != colour) return false;
+    return true;
+}
+
+}  // namespace
+
+class PictureTest : public QObject {
+    Q_OBJECT
+private slots:
+    void linesLeaveOutTheirEndPixelInEveryDirection() {
+        QImage image = Blank(24, 24);
+        {
+            QPainter painter(&image);
+            QtCanvas canvas(painter, kmx::gui::PaintBoxFont());
+            canvas.MoveTo(2, 2);
+            canvas.LineTo(10, 2);   // right
+            canvas.LineTo(10, 12);  // down
+            canvas.LineTo(4, 12);   // left
+            canvas.LineTo(4, 5);    // up
+            canvas.MoveTo(20, 20);
+            canvas.LineTo(20, 20);  // no length: nothing
+            canvas.SetPenColour({0, 0, 255});
+            canvas.MoveTo(12, 14);
+            canvas.LineTo(17, 19);  // diagonal down
+            canvas.MoveTo(22, 10);
+            canvas.LineTo(17, 5);  // diagonal up
+        }
+        QVERIFY(AllPixels(image, QRect(QPoint(2, 2), QPoint(9, 2)), kBlack));
+        QVERIFY(AllPixels(image, QRect(QPoint(10, 2), QPoint(10, 11)), kBlack));
+        QVERIFY(AllPixels(image, QRect(QPoint(5, 12), QPoint(10, 12)), kBlack));
+        QVERIFY(AllPixels(image, QRect(QPoint(4, 6), QPoint(4, 12)), kBlack));
+        for (QPoint p : {QPoint(1, 2), QPoint(4, 5), QPoint(20, 20), QPoint(3, 12)})
+            QCOMPARE(image.pixel(p), kWhite);
+        const QRgb blue = qRgb(0, 0, 255);
+        for (int k = 0; k < 5; ++k) {
+            QCOMPARE(image.pixel(12 + k, 14 + k), blue);
+            QCOMPARE(image.pixel(22 - k, 10 - k), blue);
+        }
+        QCOMPARE(image.pixel(17, 19), kWhite);
+        QCOMPARE(image.pixel(17, 5), kWhite);
+    }
+
+    void fillRectCoversFromTheSmallerUpToTheLargerEdge() {
+        QImage image = Blank(20, 20);
+        {
+            QPainter painter(&image);
+            QtCanvas canvas(painter, kmx::gui::PaintBoxFont());
+            canvas.SetFillColour({10, 20, 30});
+            canvas.FillRect(12, 8, 4, 3);   // corners in either order
+            canvas.FillRect(1, 15, 1, 19);  // no width: nothing
+            canvas.SetPenColour({200, 0, 0});
+            canvas.SetFillColour({0, 200, 0});
+            canvas.Rectangle(14, 12, 19, 18);
+            canvas.SetPixel(0, 0, {1, 2, 3});
+        }
+        QVERIFY(AllPixels(image, QRect(QPoint(4, 3), QPoint(11, 7)), qRgb(10, 20, 30)));
+        QCOMPARE(image.pixel(12, 5), kWhite);
+        QCOMPARE(image.pixel(6, 8), kWhite);
+        QCOMPARE(image.pixel(1, 16), kWhite);
+        QVERIFY(AllPixels(image, QRect(QPoint(14, 12), QPoint(18, 12)), qRgb(200, 0, 0)));
+        QVERIFY(AllPixels(image, QRect(QPoint(18, 12), QPoint(18, 17)), qRgb(200, 0, 0)));
+        QVERIFY(AllPixels(image, QRect(QPoint(15, 13), QPoint(17, 16)), qRgb(0, 200, 0)));
+        QCOMPARE(image.pixel(19, 14), kWhite);
+        QCOMPARE(image.pixel(0, 0), qRgb(1, 2, 3));
+    }
+
+    void textSitsOnABoxOfTheFillColourOfItsMeasuredSize() {
+        QImage image = Blank(80, 30);
+        int width = 0, height = 0;
+        {
+            QPainter painter(&image);
+            QtCanvas canvas(painter, kmx::gui::PaintBoxFont());
+            canvas.SetFillColour({255, 255, 0});
+            width = canvas.TextWidth("Hz 40");
+            height = canvas.TextHeight("Hz 40");
+            canvas.TextOut(5, 6, "Hz 40");
+            canvas.TextOut(40, 6, "");
+        }
+        QFontMetrics metrics(kmx::gui::PaintBoxFont());
+        QCOMPARE(width, metrics.horizontalAdvance(QStringLiteral("Hz 40")));
+        QCOMPARE(height, metrics.height());
+        int white = 0, dark = 0;
+        for (int y = 6; y < 6 + height; ++y)
+            for (int x = 5; x < 5 + width; ++x) {
+                white += image.pixel(x, y) == kWhite;
+                dark += qGray(image.pixel(x, y)) < 100;
+            }
+        QCOMPARE(white, 0);
+        QVERIFY(dark > 10);
+        QCOMPARE(image.pixel(5 + width, 10), kWhite);
+        QCOMPARE(image.pixel(10, 6 + height), kWhite);
+        QCOMPARE(image.pixel(4, 10), kWhite);
+    }
+
+    void fontSizesArePointsAt96PixelsPerInch() {
+        const int points[] = {4, 5, 6, 7, 8, 10, 12};
+        const int pixels[] = {5, 7, 8, 9, 11, 13, 16};
+        for (int k = 0; k < 7; ++k) QCOMPARE(QtCanvas::PointsToPixels(points[k]), pixels[k]);
+        QCOMPARE(QtCanvas::PixelsToPoints(10), 8);  // the paint box font, 7.5 points
+
+        QImage image = Blank(10, 10);
+        QPainter painter(&image);
+        QtCanvas canvas(painter, kmx::gui::PaintBoxFont());
+        QCOMPARE(canvas.FontSize(), 8);
+        canvas.SetFontSize(4);
+        QFont small = kmx::gui::PaintBoxFont();
+        small.setPixelSize(5);
+        QCOMPARE(canvas.TextHeight("1/2"), QFontMetrics(small).height());
+        QVERIFY(
+            canvas.TextWidth("10/10/10") <
+            QFontMetrics(kmx::gui::PaintBoxFont()).horizontalAdvance(QStringLiteral("10/10/10")));
+    }
+
+    void barsStandWhereTheMapPutsThem() {
+        const QImage image = kmx::gui::MakePlotBitmap(SmallMap(), QSize(1000, 1000));
+        QCOMPARE(image.size(), QSize(1000, 1000));
+        // Two repetitions, e = 192: bars 2 * 192 / 9 = 42.7 pixels wide, centres 48 left and
+        // right of the point; MaxSpikeCount 6 gives h = 250 at count 6.
+        // Point 3000/20000 (738, 337): repetition 1 count 4, repetition 2 count 6.
+        const QRect rep1(QPoint(669, 254), QPoint(710, 419));
+        const QRect rep2(QPoint(765, 212), QPoint(806, 461));
+        QVERIFY(AllPixels(image, rep1, kBlack));
+        QVERIFY(AllPixels(image, rep2, kBlack));
+        for (QPoint outside : {QPoint(668, 300), QPoint(711, 300), QPoint(690, 253),
+                               QPoint(690, 420), QPoint(764, 300), QPoint(807, 300),
+                               QPoint(785, 211), QPoint(785, 462), QPoint(738, 337)})
+            QCOMPARE(image.pixel(outside), kWhite);
+        // Point 2000/10000 has no spikes: its bars have no height.
+        QVERIFY(AllPixels(image, QRect(QPoint(470, 560), QPoint(580, 690)), kWhite));
+    }
+
+    void cellsMeetHalfwayBetweenThePoints() {
+        auto ws = SmallMap();
+        ws.Display = kmx::engine::DisplayMode::Colours;
+        const QImage image = kmx::gui::MakePlotBitmap(ws, QSize(1000, 1000));
+        // MaxSpikeSum 10: the points at 3000 (10 each) are red, 1000/10000 (2) is (51, 0, 102),
+        // the empty points are dark blue. Columns meet at 419 and 631, rows at 480.
+        const QRgb low = qRgb(51, 0, 102), none = qRgb(0, 0, 128), red = qRgb(255, 0, 0);
+        QVERIFY(AllPixels(image, QRect(QPoint(206, 480), QPoint(418, 766)), low));
+        QVERIFY(AllPixels(image, QRect(QPoint(419, 480), QPoint(630, 766)), none));
+        QVERIFY(AllPixels(image, QRect(QPoint(631, 480), QPoint(843, 766)), red));
+        QVERIFY(AllPixels(image, QRect(QPoint(206, 193), QPoint(630, 479)), none));
+        QVERIFY(AllPixels(image, QRect(QPoint(631, 193), QPoint(843, 479)), red));
+        QCOMPARE(image.pixel(205, 600), kWhite);
+        QCOMPARE(image.pixel(844, 600), kWhite);
+        QCOMPARE(image.pixel(500, 192), kWhite);
+        QCOMPARE(image.pixel(500, 767), kWhite);
+        // The frame is still there: the X axis and its ticks below the cells.
+        QCOMPARE(image.pixel(500, 910), kBlack);
+    }
+
+    void tableWritesCountsAtThePoints() {
+        auto ws = SmallMap();
+        const QImage image =
+            kmx::gui::MakePlotBitmap(ws, QSize(1000, 1000), kmx::engine::DisplayMode::Table);
+        auto darkAround = [&](int cx, int cy) {
+            int dark = 0;
+            for (int y = cy - 8; y <= cy + 8; ++y)
+                for (int x = cx - 30; x <= cx + 30; ++x) dark += qGray(image.pixel(x, y)) < 100;
+            return dark;
+        };
+        QVERIFY(darkAround(738, 623) > 10);  // "5/5" in black
+        QCOMPARE(darkAround(525, 623), 0);   // "0/0" in light grey
+    }
+
+    void emptyMapGivesAWhitePictureOfTheRequestedSize() {
+        kmx::engine::Workspace ws;
+        const QImage image = kmx::gui::MakePlotBitmap(ws, QSize(321, 123));
+        QCOMPARE(image.size(), QSize(321, 123));
+        QVERIFY(AllPixels(image, image.rect(), kWhite));
+        QVERIFY(kmx::gui::MakePlotBitmap(ws, QSize(0, 10)).isNull());
+        QVERIFY(kmx::gui::MakePlotBitmap(ws, QSize(40000, 10)).isNull());
+        QVERIFY(kmx::gui::MakePlotBitmap(ws, QSize(30000, 30000)).isNull());
+    }
+
+    void rasterPictureDrawsTheSpikesInRed() {
+        const kmx::display::TimingRaster raster{{"52,1;104,4;"}, "2/0 (Hz/dB)", 104};
+        const QImage image = kmx::gui::MakeTimingBitmap(raster, QSize(500, 230));
+        // Time 52 of 104 at x = 220, from the axis at 164 up to 139 (left out).
+        QVERIFY(AllPixels(image, QRect(QPoint(220, 140), QPoint(220, 164)), qRgb(255, 0, 0)));
+        QVERIFY(image.pixel(220, 139) != qRgb(255, 0, 0));
+        QVERIFY(AllPixels(image, QRect(QPoint(390, 66), QPoint(390, 163)), qRgb(255, 0, 0)));
+    }
+
+    void picturesAreBmpFilesUnlessTheNameEndsInPng() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QImage image = kmx::gui::MakePlotBitmap(SmallMap(), QSize(700, 542));
+        for (const char* name : {"Bild.BMP", "Bild"}) {
+            const QString path = dir.filePath(QString::fromLatin1(name));
+            QVERIFY(kmx::gui::SavePicture(image, path));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray head = file.read(30);
+            QCOMPARE(head.left(2), QByteArray("BM"));
+            QCOMPARE(int(uchar(head[28])), 24);  // bits per pixel
+            QImage back(path, "BMP");
+            QCOMPARE(back.convertToFormat(QImage::Format_RGB32), image);
+        }
+        const QString png = dir.filePath(QStringLiteral("bild.PNG"));
+        QVERIFY(kmx::gui::SavePicture(image, png));
+        QFile file(png);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(4), QByteArray("\x89PNG"));
+        QCOMPARE(QImage(png).convertToFormat(QImage::Format_RGB32), image);
+        QVERIFY(!kmx::gui::SavePicture(image, dir.filePath(QStringLiteral("no/such/dir/x.bmp"))));
+    }
+
+    void renderCommandsWriteTheFileOrSayWhy() {
+        QTemporaryDir dir;
+        const std::string plot = dir.filePath(QStringLiteral("map.png")).toStdString();
+        QCOMPARE(kmx::gui::RenderPlotToFile(SmallMap(), plot, QSize(1000, 1000),
+                                            kmx::engine::DisplayMode::Colours),
+                 std::string());
+        QCOMPARE(QImage(QString::fromStdString(plot)).pixel(700, 600), qRgb(255, 0, 0));
+
+        const std::string raster = dir.filePath(QStringLiteral("raster.bmp")).toStdString();
+        std::string warning = "unset";
+        QCOMPARE(kmx::gui::RenderRasterToFile(SmallMap(), 5, raster, std::nullopt, &warning),
+                 std::string());
+        QCOMPARE(warning, std::string());
+        QCOMPARE(QImage(QString::fromStdString(raster)).size(), QSize(793, 382));
+        QCOMPARE(kmx::gui::RenderRasterToFile(SmallMap(), 1, raster, QSize(300, 200), &warning),
+                 std::string());
+        QCOMPARE(warning, std::string(kmx::display::XMaximumWarning));
+        QCOMPARE(kmx::gui::RenderRasterToFile(SmallMap(), 6, raster, std::nullopt),
+                 std::string("Punkt 6 gibt es nicht (6 Punkte gemessen)."));
+        QVERIFY(!kmx::gui::RenderPlotToFile(SmallMap(), dir.filePath("x/y.bmp").toStdString(),
+                                            QSize(10, 10))
+                     .empty());
+    }
+};
+
+QTEST_MAIN(PictureTest)
+#include "picture_test.moc"
