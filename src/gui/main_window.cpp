@@ -47,11 +47,12 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         QtCanvas canvas(painter, PaintBoxFont());
-        display::DrawPlot(Ws, canvas, width(), height());
+        display::DrawPlot(Ws, Ws.Display, canvas, width(), height(), &Data);
     }
 
 private:
     const engine::Workspace& Ws;
+    display::PlotData Data;  // the lists as read at the last paint
 };
 
 QAction* AddPlannedAction(QMenu* menu, const QString& caption, const QString& name) {

@@ -2,9 +2,19 @@
 
 #include <QPainter>
 #include <QPen>
+#include <QPointF>
 #include <QPolygon>
+#include <QRawFont>
+#include <QString>
 #include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace kmx::gui {
 
@@ -24,6 +34,122 @@ int Clip(int v, int limit) {
     return std::clamp(v, -2, limit + 2);
 }
 
+// Held texts are only sorted out on pictures up to this size (the coverage map takes a byte per
+// pixel); larger ones draw every text.
+constexpr qint64 kMaxCoveragePixels = qint64{1} << 24;
+
+}  // namespace
+
+// Texts made only of digits, "/" and "-" (the counts of the table, most tick labels) are measured
+// and drawn from advances and pair kernings read once per font, in the text layout's own units of
+// 1/64 pixel, instead of being laid out anew for every text. Widths and pixels come out exactly as
+// the layout gives them (a test holds them against it); every other text goes through the layout.
+struct QtCanvas::PlainLetters {
+    static constexpr char kLetters[] = "0123456789/-";
+    static constexpr int kCount = sizeof(kLetters) - 1;
+
+    explicit PlainLetters(const QFont& font) : Raw(QRawFont::fromFont(font)) {
+        const QFontMetricsF metrics(font);
+        auto fixed = [&](const QString& text) {
+            return static_cast<int>(qRound64(metrics.horizontalAdvance(text) * 64.0));
+        };
+        Index.fill(-1);
+        std::array<int, kCount> advance{};
+        for (int a = 0; a < kCount; ++a) {
+            const auto at = static_cast<std::size_t>(a);
+            const QString letter(QChar::fromLatin1(kLetters[a]));
+            Index[static_cast<unsigned char>(kLetters[a])] = static_cast<signed char>(a);
+            advance[at] = fixed(letter);
+            const auto glyphs = Raw.glyphIndexesForString(letter);
+            Glyph[at] = glyphs.isEmpty() ? 0 : glyphs.front();
+            Bounds[at] = Raw.isValid() ? Raw.boundingRect(Glyph[at]) : QRectF();
+        }
+        // Step[a][b]: the pen advance after a when b follows, the kerning of the pair included;
+        // Step[a][kCount]: after a last letter.
+        for (int a = 0; a < kCount; ++a) {
+            const auto at = static_cast<std::size_t>(a);
+            Step[at][kCount] = advance[at];
+            for (int b = 0; b < kCount; ++b) {
+                const QString pair =
+                    QString(QChar::fromLatin1(kLetters[a])) + QChar::fromLatin1(kLetters[b]);
+                Step[at][static_cast<std::size_t>(b)] =
+                    fixed(pair) - advance[static_cast<std::size_t>(b)];
+            }
+        }
+    }
+
+    // Calls visit(letter, pen64) for every letter with its pen position in 1/64 pixel and gives
+    // the width in 1/64 pixel, or nothing when the text holds anything but plain letters (the
+    // letters before it may have been visited).
+    template <typename Visit>
+    std::optional<long long> Walk(std::string_view text, Visit&& visit) const {
+        if (!Raw.isValid()) return std::nullopt;
+        long long pen64 = 0;
+        int previous = -1;
+        for (char c : text) {
+            const auto u = static_cast<unsigned char>(c);
+            const int letter = u < Index.size() ? Index[u] : -1;
+            if (letter < 0) return std::nullopt;
+            if (previous >= 0)
+                pen64 += Step[static_cast<std::size_t>(previous)][static_cast<std::size_t>(letter)];
+            visit(letter, pen64);
+            previous = letter;
+        }
+        if (previous >= 0) pen64 += Step[static_cast<std::size_t>(previous)][kCount];
+        return pen64;
+    }
+
+    // The layout rounds its width to whole pixels with halves up.
+    static int Round64(long long width64) {
+        const long long shifted = width64 + 32;
+        return static_cast<int>(shifted >= 0 ? shifted / 64 : -((-shifted + 63) / 64));
+    }
+
+    QRawFont Raw;
+    std::array<signed char, 128> Index{};
+    std::array<quint32, kCount> Glyph{};
+    std::array<QRectF, kCount> Bounds{};  // outline of each letter about its pen position
+    std::array<std::array<int, kCount + 1>, kCount> Step{};
+};
+
+struct QtCanvas::HeldTexts {
+    struct Text {
+        const FontState* Font;
+        QColor Colour;
+        QColor Background;
+        QRect Box;              // the opaque box of the fill colour
+        QRect Ink;              // where the letters may set pixels (plain texts)
+        std::size_t First = 0;  // plain texts: their letters in Chars
+        std::size_t Length = 0;
+        QString Laid;  // other texts
+    };
+    std::vector<Text> Texts;
+    std::string Chars;
+    std::vector<quint32> Glyphs;
+    std::vector<QPointF> Positions;
+    std::vector<unsigned char> Covered;
+    std::vector<char> Hidden;
+    bool InUse = false;
+};
+
+namespace {
+
+// One table of plain letters per font, and one set of buffers, for the life of the process, so
+// that a repaint neither measures the letters again nor allocates its buffers anew. Drawing
+// happens on the user interface thread only.
+QtCanvas::PlainLetters* PlainLettersOf(const QFont& font) {
+    static std::unordered_map<QString, std::unique_ptr<QtCanvas::PlainLetters>> tables;
+    const QString key = font.key() + QLatin1Char('/') + QString::number(font.hintingPreference());
+    auto& table = tables[key];
+    if (!table) table = std::make_unique<QtCanvas::PlainLetters>(font);
+    return table.get();
+}
+
+QtCanvas::HeldTexts& SharedHeldTexts() {
+    static QtCanvas::HeldTexts shared;
+    return shared;
+}
+
 }  // namespace
 
 int QtCanvas::PointsToPixels(int points) {
@@ -40,29 +166,46 @@ QtCanvas::QtCanvas(QPainter& painter, const QFont& font) : Painter(painter), Bas
     Pixels = std::max(1, font.pixelSize());
     Points = PixelsToPoints(Pixels);
     Bold = font.bold();
+    DeviceSize = Painter.viewport().size();
     Painter.setRenderHint(QPainter::Antialiasing, false);
     Painter.setBrush(Qt::NoBrush);
+    HeldTexts& shared = SharedHeldTexts();
+    if (!shared.InUse) {
+        Held = &shared;
+    } else {
+        OwnHeld = std::make_unique<HeldTexts>();
+        Held = OwnHeld.get();
+    }
+    Held->InUse = true;
+}
+
+QtCanvas::~QtCanvas() {
+    DrawHeldTexts();
+    Held->InUse = false;
 }
 
 const QtCanvas::FontState& QtCanvas::Current() {
     const int key = Pixels * 2 + (Bold ? 1 : 0);
+    if (key == CurrentKey) return *CurrentFont;
     auto it = Fonts.find(key);
     if (it == Fonts.end()) {
         QFont f = BaseFont;
         f.setPixelSize(Pixels);
         f.setBold(Bold);
-        it = Fonts.emplace(key, FontState{f, QFontMetrics(f)}).first;
+        const QFontMetrics metrics(f);
+        it = Fonts
+                 .emplace(key, FontState{f, metrics, metrics.height(), metrics.ascent(),
+                                         PlainLettersOf(f)})
+                 .first;
     }
-    if (PainterFontKey != key) {
-        Painter.setFont(it->second.Font);
-        PainterFontKey = key;
-    }
+    CurrentKey = key;
+    CurrentFont = &it->second;
     return it->second;
 }
 
 void QtCanvas::UsePen(const QColor& colour) {
     if (PainterPen == colour) return;
-    // A cosmetic one-pixel pen with flat ends leaves out the end pixel of a line.
+    // A cosmetic one-pixel pen; lines are stepped here, so only points and text use it.
     QPen pen(colour, 0);
     pen.setCapStyle(Qt::FlatCap);
     Painter.setPen(pen);
@@ -72,9 +215,14 @@ void QtCanvas::UsePen(const QColor& colour) {
 void QtCanvas::SetPenColour(display::Rgb colour) {
     Pen = ToQColor(colour);
 }
+
 void QtCanvas::SetFillColour(display::Rgb colour) {
+    // Every bar sets its colour: keep the colour object when nothing changes.
+    if (colour == FillRgb) return;
+    FillRgb = colour;
     Fill = ToQColor(colour);
 }
+
 void QtCanvas::SetFontColour(display::Rgb colour) {
     FontColour = ToQColor(colour);
 }
@@ -84,6 +232,7 @@ void QtCanvas::MoveTo(int x, int y) {
 }
 
 void QtCanvas::LineTo(int x, int y) {
+    DrawHeldTexts();
     const QPoint start = Position;
     Position = QPoint(x, y);
     if (start == Position) return;
@@ -131,16 +280,16 @@ void QtCanvas::LineTo(int x, int y) {
 }
 
 void QtCanvas::FillSpan(int left, int top, int right, int bottom, const QColor& colour) {
-    const QRect device = Painter.viewport();
-    left = Clip(left, device.width());
-    right = Clip(right, device.width());
-    top = Clip(top, device.height());
-    bottom = Clip(bottom, device.height());
+    left = Clip(left, DeviceSize.width());
+    right = Clip(right, DeviceSize.width());
+    top = Clip(top, DeviceSize.height());
+    bottom = Clip(bottom, DeviceSize.height());
     if (right > left && bottom > top)
         Painter.fillRect(left, top, right - left, bottom - top, colour);
 }
 
 void QtCanvas::FillRect(int x1, int y1, int x2, int y2) {
+    DrawHeldTexts();
     FillSpan(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), Fill);
 }
 
@@ -151,29 +300,26 @@ void QtCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     const int top = std::min(y1, y2);
     const int bottom = std::max(y1, y2);
     if (right - left < 1 || bottom - top < 1) return;
-    UsePen(Pen);
-    Painter.drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
+    FillSpan(left, top, right, top + 1, Pen);
+    FillSpan(left, bottom - 1, right, bottom, Pen);
+    FillSpan(left, top, left + 1, bottom, Pen);
+    FillSpan(right - 1, top, right, bottom, Pen);
 }
 
 void QtCanvas::SetPixel(int x, int y, display::Rgb colour) {
-    Painter.fillRect(x, y, 1, 1, ToQColor(colour));
-}
-
-void QtCanvas::TextOut(int x, int y, std::string_view text) {
-    if (text.empty()) return;
-    const FontState& font = Current();
-    const QString s = ToQString(text);
-    Painter.fillRect(x, y, font.Metrics.horizontalAdvance(s), font.Metrics.height(), Fill);
-    UsePen(FontColour);
-    Painter.drawText(QPoint(x, y + font.Metrics.ascent()), s);
+    DrawHeldTexts();
+    FillSpan(x, y, x + 1, y + 1, ToQColor(colour));
 }
 
 int QtCanvas::TextWidth(std::string_view text) {
-    return Current().Metrics.horizontalAdvance(ToQString(text));
+    const FontState& font = Current();
+    if (auto width64 = font.Plain->Walk(text, [](int, long long) {}))
+        return PlainLetters::Round64(*width64);
+    return font.Metrics.horizontalAdvance(ToQString(text));
 }
 
 int QtCanvas::TextHeight(std::string_view) {
-    return Current().Metrics.height();
+    return Current().Height;
 }
 
 void QtCanvas::SetFontSize(int points) {
@@ -183,6 +329,107 @@ void QtCanvas::SetFontSize(int points) {
 
 void QtCanvas::SetFontBold(bool bold) {
     Bold = bold;
+}
+
+void QtCanvas::TextOut(int x, int y, std::string_view text) {
+    if (text.empty()) return;
+    const FontState& font = Current();
+    HeldTexts& held = *Held;
+    HeldTexts::Text entry{&font, FontColour, Fill, {}, {}, 0, 0, {}};
+    // Where the outlines reach, about the pen positions along the baseline.
+    const PlainLetters& plain = *font.Plain;
+    qreal inkLeft = 0, inkRight = 0, inkTop = 0, inkBottom = 0;
+    bool first = true;
+    const auto width64 = plain.Walk(text, [&](int letter, long long pen64) {
+        const QRectF& b = plain.Bounds[static_cast<std::size_t>(letter)];
+        const qreal penX = static_cast<qreal>(pen64) / 64.0;
+        inkLeft = first ? penX + b.left() : std::min(inkLeft, penX + b.left());
+        inkRight = first ? penX + b.right() : std::max(inkRight, penX + b.right());
+        inkTop = first ? b.top() : std::min(inkTop, b.top());
+        inkBottom = first ? b.bottom() : std::max(inkBottom, b.bottom());
+        first = false;
+    });
+    if (width64) {
+        entry.First = held.Chars.size();
+        entry.Length = text.size();
+        held.Chars.append(text);
+        entry.Box = QRect(x, y, PlainLetters::Round64(*width64), font.Height);
+        // Whole pixels around the outlines, with a pixel to spare for smoothing.
+        const qreal baseline = y + font.Ascent;
+        entry.Ink = QRect(QPoint(static_cast<int>(std::floor(x + inkLeft)) - 1,
+                                 static_cast<int>(std::floor(baseline + inkTop)) - 1),
+                          QPoint(static_cast<int>(std::ceil(x + inkRight)) + 1,
+                                 static_cast<int>(std::ceil(baseline + inkBottom)) + 1));
+    } else {
+        entry.Laid = ToQString(text);
+        entry.Box = QRect(x, y, font.Metrics.horizontalAdvance(entry.Laid), font.Height);
+    }
+    held.Texts.push_back(std::move(entry));
+}
+
+void QtCanvas::DrawHeldTexts() {
+    HeldTexts& held = *Held;
+    if (held.Texts.empty()) return;
+    const std::size_t count = held.Texts.size();
+    const int w = DeviceSize.width();
+    const int h = DeviceSize.height();
+    held.Hidden.assign(count, 0);
+    if (Culling && count > 1 && w > 0 && h > 0 && qint64{w} * h <= kMaxCoveragePixels) {
+        // Backwards through the run: a text whose box and letters lie wholly on pixels that later
+        // boxes paint over leaves no trace. Letters laid out by Qt have no known outline, so such
+        // texts are always drawn.
+        held.Covered.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+        const QRect device(0, 0, w, h);
+        for (std::size_t k = count; k-- > 0;) {
+            const HeldTexts::Text& text = held.Texts[k];
+            if (text.Laid.isEmpty()) {
+                const QRect reach = (text.Box | text.Ink) & device;
+                bool hidden = true;
+                for (int row = reach.top(); hidden && row <= reach.bottom(); ++row) {
+                    const unsigned char* line =
+                        held.Covered.data() + static_cast<std::size_t>(row) * w + reach.left();
+                    hidden =
+                        std::memchr(line, 0, static_cast<std::size_t>(reach.width())) == nullptr;
+                }
+                if (hidden) {
+                    held.Hidden[k] = 1;
+                    ++Culled;
+                    continue;
+                }
+            }
+            const QRect box = text.Box & device;
+            for (int row = box.top(); row <= box.bottom(); ++row)
+                std::memset(held.Covered.data() + static_cast<std::size_t>(row) * w + box.left(), 1,
+                            static_cast<std::size_t>(box.width()));
+        }
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        if (held.Hidden[k]) continue;
+        const HeldTexts::Text& text = held.Texts[k];
+        FillSpan(text.Box.left(), text.Box.top(), text.Box.left() + text.Box.width(),
+                 text.Box.top() + text.Box.height(), text.Background);
+        UsePen(text.Colour);
+        const QPointF baseline(text.Box.left(), text.Box.top() + text.Font->Ascent);
+        if (text.Laid.isEmpty()) {
+            const PlainLetters& plain = *text.Font->Plain;
+            held.Glyphs.clear();
+            held.Positions.clear();
+            plain.Walk(std::string_view(held.Chars).substr(text.First, text.Length),
+                       [&](int letter, long long pen64) {
+                           held.Glyphs.push_back(plain.Glyph[static_cast<std::size_t>(letter)]);
+                           held.Positions.emplace_back(static_cast<qreal>(pen64) / 64.0, 0.0);
+                       });
+            Run.setRawFont(plain.Raw);
+            Run.setRawData(held.Glyphs.data(), held.Positions.data(),
+                           static_cast<int>(held.Glyphs.size()));
+            Painter.drawGlyphRun(baseline, Run);
+        } else {
+            Painter.setFont(text.Font->Font);
+            Painter.drawText(baseline, text.Laid);
+        }
+    }
+    held.Texts.clear();
+    held.Chars.clear();
 }
 
 }  // namespace kmx::gui

@@ -5,7 +5,11 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -20,6 +24,10 @@ public:
     // Draws with `painter` (aliased, as the pixels of the plot are exact); the font starts as
     // `font`, which must be sized in pixels. Pen and font colour start black, fill white.
     QtCanvas(QPainter& painter, const QFont& font);
+    // Draws what is still held back (see TextOut).
+    ~QtCanvas() override;
+    QtCanvas(const QtCanvas&) = delete;
+    QtCanvas& operator=(const QtCanvas&) = delete;
 
     void SetPenColour(display::Rgb colour) override;
     void SetFillColour(display::Rgb colour) override;
@@ -29,6 +37,10 @@ public:
     void FillRect(int x1, int y1, int x2, int y2) override;
     void Rectangle(int x1, int y1, int x2, int y2) override;
     void SetPixel(int x, int y, display::Rgb colour) override;
+    // A run of texts with nothing else drawn between them is held back and drawn at once when
+    // something else is drawn or the canvas ends; a text that the opaque boxes of later texts of
+    // the run cover completely is left out, which changes no pixel (the table of a large map
+    // writes thousands of texts over each other).
     void TextOut(int x, int y, std::string_view text) override;
     int TextWidth(std::string_view text) override;
     int TextHeight(std::string_view text) override;
@@ -40,15 +52,27 @@ public:
     static int PointsToPixels(int points);
     static int PixelsToPoints(int pixels);
 
+    // For the tests: leaving out covered texts can be switched off, and counted.
+    void SetTextCulling(bool on) { Culling = on; }
+    int CulledTexts() const { return Culled; }
+
+    struct PlainLetters;  // advances and kernings of digits, "/" and "-" of one font
+    struct HeldTexts;     // the texts held back, and room to sort them out
+
 private:
     struct FontState {
         QFont Font;
         QFontMetrics Metrics;
+        int Height;
+        int Ascent;
+        PlainLetters* Plain;
     };
+
     const FontState& Current();
     void UsePen(const QColor& colour);
     // The pixels from (left, top) up to but not including (right, bottom), cut to the device.
     void FillSpan(int left, int top, int right, int bottom, const QColor& colour);
+    void DrawHeldTexts();
 
     QPainter& Painter;
     QFont BaseFont;
@@ -57,11 +81,19 @@ private:
     bool Bold = false;
     QColor Pen{Qt::black};
     QColor Fill{Qt::white};
+    display::Rgb FillRgb = display::White;
     QColor FontColour{Qt::black};
+    QSize DeviceSize;
     std::optional<QColor> PainterPen;  // what the painter holds, to set it only on a change
-    int PainterFontKey = -1;
+    int CurrentKey = -1;
+    const FontState* CurrentFont = nullptr;
     QPoint Position;
     std::unordered_map<int, FontState> Fonts;  // by pixel size and weight
+    HeldTexts* Held = nullptr;                 // shared between canvases, one at a time
+    std::unique_ptr<HeldTexts> OwnHeld;        // when another canvas is using the shared one
+    QGlyphRun Run;
+    bool Culling = true;
+    int Culled = 0;
 };
 
 }  // namespace kmx::gui

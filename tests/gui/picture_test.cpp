@@ -5,8 +5,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 
 #include "display/response_plot.h"
 #include "display/timing_raster.h"
@@ -141,6 +143,90 @@ private slots:
         QCOMPARE(image.pixel(5 + width, 10), kWhite);
         QCOMPARE(image.pixel(10, 6 + height), kWhite);
         QCOMPARE(image.pixel(4, 10), kWhite);
+    }
+
+    void countsAreMeasuredAndDrawnAsTheTextLayoutDoesIt() {
+        // Texts of digits, "/" and "-" take a quicker road than other texts; they must come out
+        // the same: the widths exactly, the pixels as drawText sets them.
+        QRandomGenerator rng(17);
+        const QString letters = QStringLiteral("0123456789/-");
+        for (int pixels = 4; pixels <= 16; ++pixels) {
+            for (bool bold : {false, true}) {
+                QFont font = kmx::gui::PaintBoxFont();
+                font.setPixelSize(pixels);
+                font.setBold(bold);
+                const QFontMetrics metrics(font);
+                QImage scratch = Blank(4, 4);
+                QPainter scratchPainter(&scratch);
+                QtCanvas canvas(scratchPainter, font);
+                for (int k = 0; k < 60; ++k) {
+                    QString text;
+                    const int length = 1 + rng.bounded(30);
+                    for (int n = 0; n < length; ++n) text += letters[rng.bounded(letters.size())];
+                    QCOMPARE(canvas.TextWidth(text.toStdString()), metrics.horizontalAdvance(text));
+                }
+                QCOMPARE(canvas.TextWidth("Maximum: 12"),
+                         metrics.horizontalAdvance(QStringLiteral("Maximum: 12")));
+            }
+        }
+        for (const char* text : {"10/-1/111/7", "1234567890", "11/11"}) {
+            QImage quick = Blank(120, 30), layout = Blank(120, 30);
+            {
+                QPainter painter(&quick);
+                QtCanvas canvas(painter, kmx::gui::PictureFont());
+                canvas.TextOut(3, 4, text);
+            }
+            {
+                QPainter painter(&layout);
+                painter.setFont(kmx::gui::PictureFont());
+                painter.drawText(QPoint(3, 4 + QFontMetrics(kmx::gui::PictureFont()).ascent()),
+                                 QString::fromLatin1(text));
+            }
+            QCOMPARE(quick, layout);
+        }
+    }
+
+    void textsHiddenUnderLaterTextsAreLeftOutWithoutChangingAPixel() {
+        // A 80 x 80 map measured in random order 10 times, in table mode on 700 x 542: the counts
+        // are written at 4 points over each other, many of them under later ones.
+        kmx::engine::Workspace ws;
+        ws.MXStart = ws.MXStep = 1000;
+        ws.MXStop = 80000;
+        ws.MYStart = ws.MYStep = 1000;
+        ws.MYStop = 80000;
+        QRandomGenerator rng(3);
+        for (int j = 1; j <= 80; ++j)
+            for (int i = 1; i <= 80; ++i)
+                ws.MessList.push_back(std::to_string(i * 1000) + ";" + std::to_string(j * 1000));
+        std::shuffle(ws.MessList.begin(), ws.MessList.end(), rng);
+        for (int r = 1; r <= 10; ++r)
+            for (std::size_t k = 0; k < ws.MessList.size(); ++k)
+                ws.ErgList[r].push_back("1," + std::to_string(rng.bounded(k % 7 == 0 ? 1 : 40)) +
+                                        ";");
+        ws.MAnzWieder = 10;
+        ws.Display = kmx::engine::DisplayMode::Table;
+        kmx::engine::RecomputeMaxima(ws);
+
+        auto draw = [&](bool culling, int& culled) {
+            QImage image = Blank(700, 542);
+            QPainter painter(&image);
+            {
+                QtCanvas canvas(painter, kmx::gui::PaintBoxFont());
+                canvas.SetTextCulling(culling);
+                kmx::display::DrawPlot(ws, canvas, 700, 542);
+                canvas.SetPenColour({0, 0, 0});
+                canvas.MoveTo(0, 0);
+                canvas.LineTo(1, 0);  // draws what is held back
+                culled = canvas.CulledTexts();
+            }
+            return image;
+        };
+        int culled = 0, none = 0;
+        const QImage quick = draw(true, culled);
+        const QImage every = draw(false, none);
+        QCOMPARE(none, 0);
+        QVERIFY2(culled > 1000, qPrintable(QString::number(culled)));
+        QCOMPARE(quick, every);
     }
 
     void fontSizesArePointsAt96PixelsPerInch() {

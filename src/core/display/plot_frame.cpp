@@ -45,27 +45,6 @@ std::int64_t Difference(std::int64_t a, std::int64_t b, bool& overflow) {
 
 }  // namespace
 
-std::int64_t RoundExt(long double v) {
-    if (std::isnan(v)) return 0;
-    constexpr long double lo = -9223372036854775808.0L;
-    if (v >= -lo) return std::numeric_limits<std::int64_t>::max();
-    if (v < lo) return std::numeric_limits<std::int64_t>::min();
-    // llrintl follows the rounding mode, which the program never changes from nearest-even.
-    return std::llrint(v);
-}
-
-std::int64_t TruncExt(long double v) {
-    return RoundExt(std::trunc(v));
-}
-
-std::int32_t ToCoord(std::int64_t v) {
-    if (v > std::numeric_limits<std::int32_t>::max())
-        return std::numeric_limits<std::int32_t>::max();
-    if (v < std::numeric_limits<std::int32_t>::min())
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
-}
-
 std::int32_t XToPlot(const engine::Workspace& ws, double x) {
     const long double span = (Ext(ws.MXStop) - Ext(ws.MXStart)) + 2.0L * Ext(ws.MXStep);
     const long double offset = (Ext(x) + Ext(ws.MXStep)) - Ext(ws.MXStart);

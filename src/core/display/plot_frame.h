@@ -7,7 +7,10 @@
 // where a step rounds; Round is to the nearest integer with ties to even. The plot always shows
 // the measured copy of the sweep (MXStart..MYStop), never the sweep being edited.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,12 +34,30 @@ struct Pixel {
 };
 
 // Round on an extended value, ties to even. NaN gives 0; values beyond the int64 range saturate.
-std::int64_t RoundExt(long double v);
+inline std::int64_t RoundExt(long double v) {
+    // Below 2^62 in magnitude, adding and taking away 1.5 * 2^63 leaves the value rounded to an
+    // integer in the current rounding mode (nearest, ties to even; the program never changes it),
+    // without a library call: the plot rounds several values per bar and cell.
+    constexpr long double magic = 13835058055282163712.0L;  // 1.5 * 2^63
+    constexpr long double limit = 4611686018427387904.0L;   // 2^62
+    if (v > -limit && v < limit) return static_cast<std::int64_t>((v + magic) - magic);
+    if (std::isnan(v)) return 0;
+    if (v >= 9223372036854775808.0L) return std::numeric_limits<std::int64_t>::max();
+    if (v < -9223372036854775808.0L) return std::numeric_limits<std::int64_t>::min();
+    return std::llrint(v);
+}
+
 // Truncation toward zero, with the same treatment of NaN and of the range.
-std::int64_t TruncExt(long double v);
+inline std::int64_t TruncExt(long double v) {
+    return RoundExt(std::trunc(v));
+}
+
 // A 64-bit rounded value used as a 32-bit coordinate: far-off values stay far off instead of
 // wrapping around onto the picture.
-std::int32_t ToCoord(std::int64_t v);
+inline std::int32_t ToCoord(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
 
 // u = Round((x + MXStep - MXStart) / S * 850) + 100 with S = MXStop - MXStart + 2 MXStep; with
 // xAchse the logarithmic form ln((x + MXStep - MXStart) * LogSkal / S + 1) / ln(LogSkal + 1). A

@@ -1,6 +1,8 @@
 #include "display/response_plot.h"
 
+#include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "engine/spike_list.h"
@@ -43,24 +45,65 @@ BarUnits MeasureBarUnits(const engine::Workspace& ws, const PlotTarget& target) 
     return units;
 }
 
-void FillBar(const engine::Workspace& ws, PlotTarget& target, const BarUnits& units, int r,
-             std::int32_t u, std::int32_t v, std::int32_t count) {
-    const int reps = engine::RepetitionsStored(ws);
-    target.PlotCanvas.SetFillColour(Black);
-    if (ws.MaxSpikeCount == 0 || reps <= 0) return;
-    const Pixel p = PlotToPixel(target, u, v);
-    const long double px = p.X;
-    const long double py = p.Y;
-    const long double rr = reps;
-    const long double c = (static_cast<long double>(r) - rr / 2.0L - 0.5L) * units.E / rr;
-    const long double halfWidth = units.E / 3.0L / (rr + 1.0L);
-    // A failed point (-1) swaps top and bottom and so fills the rectangle of a count of 1.
-    const long double halfHeight = static_cast<long double>(count) /
-                                   static_cast<long double>(ws.MaxSpikeCount) * units.H / 2.0L;
-    target.PlotCanvas.FillRect(
-        ToCoord(RoundExt(px - halfWidth + c)), ToCoord(RoundExt(py - halfHeight)),
-        ToCoord(RoundExt(px + halfWidth + c)), ToCoord(RoundExt(py + halfHeight)));
-}
+// The bars of one drawing: the same width unit, half-height unit and scale for every bar.
+class BarPainter {
+public:
+    BarPainter(const engine::Workspace& ws, PlotTarget& target)
+        : Ws(ws),
+          Target(target),
+          Units(MeasureBarUnits(ws, target)),
+          Reps(engine::RepetitionsStored(ws)) {
+        const long double rr = Reps;
+        HalfWidth = Units.E / 3.0L / (rr + 1.0L);
+        for (int r = 1; r <= engine::MaxRepetitions; ++r)
+            Offsets[static_cast<std::size_t>(r)] = Offset(r);
+    }
+
+    // Bar r of the point at pixel (px, py).
+    void Fill(int r, std::int64_t px, std::int64_t py, std::int32_t count) {
+        Target.PlotCanvas.SetFillColour(Black);
+        if (Ws.MaxSpikeCount == 0 || Reps <= 0) return;
+        const long double c = r >= 1 && r <= engine::MaxRepetitions
+                                  ? Offsets[static_cast<std::size_t>(r)]
+                                  : Offset(r);
+        const long double halfWidth = HalfWidth;
+        const long double halfHeight = HalfHeight(count);
+        const auto x = static_cast<long double>(px);
+        const auto y = static_cast<long double>(py);
+        // Evaluated in the order written: px - e / 3 / (R + 1) + c. A failed point (-1) swaps
+        // top and bottom and so fills the rectangle of a count of 1.
+        Target.PlotCanvas.FillRect(
+            ToCoord(RoundExt(x - halfWidth + c)), ToCoord(RoundExt(y - halfHeight)),
+            ToCoord(RoundExt(x + halfWidth + c)), ToCoord(RoundExt(y + halfHeight)));
+    }
+
+private:
+    // c = (r - R / 2 - 0.5) * e / R: where bar r stands beside the point.
+    long double Offset(int r) const {
+        const long double rr = Reps;
+        return (static_cast<long double>(r) - rr / 2.0L - 0.5L) * Units.E / rr;
+    }
+
+    // count / MaxSpikeCount * h / 2, worked out once per count value.
+    long double HalfHeight(std::int32_t count) {
+        auto compute = [&] {
+            return static_cast<long double>(count) / static_cast<long double>(Ws.MaxSpikeCount) *
+                   Units.H / 2.0L;
+        };
+        if (count < -1 || count >= static_cast<std::int32_t>(Known.size()) - 1) return compute();
+        auto& slot = Known[static_cast<std::size_t>(count + 1)];
+        if (!slot) slot = compute();
+        return *slot;
+    }
+
+    const engine::Workspace& Ws;
+    PlotTarget& Target;
+    BarUnits Units;
+    int Reps;
+    long double HalfWidth = 0;
+    std::array<long double, engine::MaxRepetitions + 1> Offsets{};
+    std::array<std::optional<long double>, 1024> Known{};
+};
 
 }  // namespace
 
@@ -70,19 +113,25 @@ void DrawPlot(const engine::Workspace& ws, Canvas& canvas, std::int32_t width,
 }
 
 void DrawPlot(const engine::Workspace& ws, engine::DisplayMode mode, Canvas& canvas,
-              std::int32_t width, std::int32_t height) {
+              std::int32_t width, std::int32_t height, PlotData* kept) {
     if (ws.MessList.empty()) return;
     PlotTarget target{canvas, width, height};
     if (!SweepDrawable(ws)) return;
+    PlotData fresh;
+    if (kept)
+        kept->Update(ws);
+    else
+        fresh = PlotData::ReadOnce(ws);
+    PlotData& data = kept ? *kept : fresh;
     switch (mode) {
         case engine::DisplayMode::Bars:
-            DrawBars(ws, target);
+            DrawBars(ws, target, data);
             break;
         case engine::DisplayMode::Colours:
-            DrawColours(ws, target);
+            DrawColours(ws, target, data);
             break;
         case engine::DisplayMode::Table:
-            DrawTable(ws, target);
+            DrawTable(ws, target, data);
             break;
         default:  // no mode chosen: nothing is drawn
             break;
@@ -91,29 +140,27 @@ void DrawPlot(const engine::Workspace& ws, engine::DisplayMode mode, Canvas& can
 
 void DrawBar(const engine::Workspace& ws, PlotTarget& target, int r, std::int32_t u, std::int32_t v,
              std::int32_t count) {
-    FillBar(ws, target, MeasureBarUnits(ws, target), r, u, v, count);
+    const Pixel p = PlotToPixel(target, u, v);
+    BarPainter(ws, target).Fill(r, p.X, p.Y, count);
 }
 
-void DrawBars(const engine::Workspace& ws, PlotTarget& target) {
+void DrawBars(const engine::Workspace& ws, PlotTarget& target, PlotData& data) {
     DrawAxes(ws, target);
     const int reps = engine::RepetitionsStored(ws);
     if (reps <= 0) return;
 
-    // Every point is read and placed once, not once per repetition.
-    const auto points = ReadPoints(ws.MessList);
-    std::vector<Pixel> plotPoints(points.size());
+    // Every point is placed once, not once per repetition.
+    const auto& points = data.Points();
+    std::vector<Pixel> pixels(points.size());
     for (std::size_t i = 0; i < points.size(); ++i)
-        if (points[i]) plotPoints[i] = {XToPlot(ws, points[i]->X), YToPlot(ws, points[i]->Y)};
+        if (points[i])
+            pixels[i] = PlotToPixel(target, XToPlot(ws, points[i]->X), YToPlot(ws, points[i]->Y));
 
-    const BarUnits units = MeasureBarUnits(ws, target);
+    BarPainter bars(ws, target);
     for (int r = 1; r <= reps; ++r) {
-        const auto& results = ws.ErgList[static_cast<std::size_t>(r)];
-        const std::size_t n = std::min(results.size(), points.size());
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!points[i]) continue;
-            FillBar(ws, target, units, r, plotPoints[i].X, plotPoints[i].Y,
-                    engine::SpikeCount(results[i]));
-        }
+        const std::size_t n = std::min(data.Length(r), points.size());
+        for (std::size_t i = 0; i < n; ++i)
+            if (points[i]) bars.Fill(r, pixels[i].X, pixels[i].Y, data.Count(r, i));
     }
 }
 
@@ -172,27 +219,25 @@ void DrawColourCell(const engine::Workspace& ws, PlotTarget& target, double x, d
                                yEdge(y, n.YAbove));
 }
 
-void DrawColours(const engine::Workspace& ws, PlotTarget& target) {
+void DrawColours(const engine::Workspace& ws, PlotTarget& target, PlotData& data) {
     DrawAxes(ws, target);
     const int reps = engine::RepetitionsStored(ws);
-    // The points are read once per drawing and their distinct values sorted, so each cell finds
-    // its neighbours in logarithmic time instead of reading all of MessList again.
-    const auto points = ReadPoints(ws.MessList);
-    const NeighbourIndex index(points);
-    const std::size_t n = std::min(ws.ErgList[1].size(), points.size());
+    // The points are read once and their distinct values sorted, so each cell finds its
+    // neighbours in logarithmic time instead of reading all of MessList again.
+    const auto& points = data.Points();
+    const NeighbourIndex& index = data.Neighbours();
+    const std::size_t n = std::min(data.Length(1), points.size());
     for (std::size_t i = 0; i < n; ++i) {
         if (!points[i]) continue;
         std::int64_t sum = 0;
-        for (int r = 1; r <= reps; ++r) {
-            const auto& results = ws.ErgList[static_cast<std::size_t>(r)];
-            if (i < results.size()) sum += engine::SpikeCount(results[i]);
-        }
+        for (int r = 1; r <= reps; ++r)
+            if (i < data.Length(r)) sum += data.Count(r, i);
         DrawColourCell(ws, target, points[i]->X, points[i]->Y, static_cast<double>(sum),
                        index.Find(points[i]->X, points[i]->Y));
     }
 }
 
-void DrawTable(const engine::Workspace& ws, PlotTarget& target) {
+void DrawTable(const engine::Workspace& ws, PlotTarget& target, PlotData& data) {
     DrawAxes(ws, target);
     Canvas& canvas = target.PlotCanvas;
     const long double width = target.PlotWidth;
@@ -209,8 +254,8 @@ void DrawTable(const engine::Workspace& ws, PlotTarget& target) {
         RoundExt(height * 0.86L / ((Ext(ws.MYStop) - Ext(ws.MYStart)) / Ext(ws.MYStep) + 1.0L));
 
     const int reps = engine::RepetitionsStored(ws);
-    const auto points = ReadPoints(ws.MessList);
-    const std::size_t n = std::min(ws.ErgList[1].size(), points.size());
+    const auto& points = data.Points();
+    const std::size_t n = std::min(data.Length(1), points.size());
     std::string text;
     for (std::size_t i = 0; i < n; ++i) {
         if (!points[i]) continue;
@@ -218,9 +263,8 @@ void DrawTable(const engine::Workspace& ws, PlotTarget& target) {
         text.clear();
         bool allZero = true;
         for (int r = 1; r <= reps; ++r) {
-            const auto& results = ws.ErgList[static_cast<std::size_t>(r)];
-            if (i >= results.size()) continue;
-            const std::int32_t count = engine::SpikeCount(results[i]);
+            if (i >= data.Length(r)) continue;
+            const std::int32_t count = data.Count(r, i);
             if (count != 0) allZero = false;
             if (!text.empty()) text += '/';
             text += std::to_string(count);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "display/canvas.h"
+#include "display/plot_data.h"
 #include "display/plot_frame.h"
 #include "display/plot_points.h"
 #include "engine/workspace.h"
@@ -15,15 +16,15 @@ namespace kmx::display {
 // Nothing is drawn for an empty MessList, a measured step that is not positive, a start above its
 // stop, or a measured sweep value that is not finite: not even the frame.
 void DrawPlot(const engine::Workspace& ws, Canvas& canvas, std::int32_t width, std::int32_t height);
-// The same in the given mode instead of the one chosen in the window (pictures made by the
-// command-line tool).
+// The same in the given mode (the command-line tool draws any mode), reading the lists through
+// `kept` when given: the window keeps one PlotData for all its repaints.
 void DrawPlot(const engine::Workspace& ws, engine::DisplayMode mode, Canvas& canvas,
-              std::int32_t width, std::int32_t height);
+              std::int32_t width, std::int32_t height, PlotData* kept = nullptr);
 
-// Each mode draws the frame first.
-void DrawBars(const engine::Workspace& ws, PlotTarget& target);
-void DrawColours(const engine::Workspace& ws, PlotTarget& target);
-void DrawTable(const engine::Workspace& ws, PlotTarget& target);
+// Each mode draws the frame first; `data` must be up to date with the lists of ws.
+void DrawBars(const engine::Workspace& ws, PlotTarget& target, PlotData& data);
+void DrawColours(const engine::Workspace& ws, PlotTarget& target, PlotData& data);
+void DrawTable(const engine::Workspace& ws, PlotTarget& target, PlotData& data);
 
 // The bar of repetition r (1-based) of the point at plot point (u, v): the R = MAnzWieder bars of
 // a point stand side by side about it, 2e / (3 (R + 1)) pixels wide, centres e / R apart, h
