@@ -46,7 +46,7 @@ Workspace FullState() {
     ws.MXStop = 8000000;
     ws.MYStart = -10;
     ws.MYStep = 1.5e-5;
-    ws.MYStop = 1e20;
+    ws.MYStop = 1.5e20;  // the zeros of an exponent are no fraction
     ws.MParams = ws.Params;
     ws.MParams.Value[ParamIndex(engine::T4Pause, 1)] = 0.125;
     ws.MParams.MessWin1 = 7;
