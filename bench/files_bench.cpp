@@ -72,6 +72,7 @@ void BM_ParameterFileText(benchmark::State& state) {
         benchmark::DoNotOptimize(text);
     }
     state.SetItemsProcessed(state.iterations() * lines);
+    state.counters["lines"] = static_cast<double>(lines);
 }
 
 // The whole save: text, checked writes, fsync and rename.
@@ -105,5 +106,5 @@ void BM_LoadParameterFile(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ParameterFileText)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveParameterFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadParameterFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveParameterFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadParameterFile)->Unit(benchmark::kMillisecond)->UseRealTime();

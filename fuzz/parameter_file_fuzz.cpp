@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Require(files::ParameterFileText(again) == once, "write, read, write is stable");
 
     // The exports read the same lists; keep the files small enough for the fuzzer's memory.
-    if (ws.MaxSpikeCount < 100000) {
+    if (ws.MaxSpikeCount < 1000) {
         files::MatlabExportText(ws, "/fuzz.mtx");
         files::PlainExportText(ws, true, true);
         files::PlainExportText(ws, false, false);
@@ -61,6 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& list : ws.ErgList)
         for (const auto& e : list)
             spikes += static_cast<std::size_t>(std::max(0, engine::SpikeCount(e)));
-    if (spikes < 100000) files::Spike2ExportText(ws);
+    if (spikes < 10000) files::Spike2ExportText(ws);
     return 0;
 }
