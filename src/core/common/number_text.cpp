@@ -55,12 +55,14 @@ std::string FloatToDotStr(double v) {
                 out = digits.substr(0, intLen) + "." + digits.substr(intLen);
             }
         }
+        StripFraction(out);
     } else {
         out = digits.substr(0, 1);
         if (digits.size() > 1) out += "." + digits.substr(1);
+        StripFraction(out);
+        // After the trimming: the zeros of an exponent are no fraction ("1.5E20", not "1.5E2").
         out += "E" + std::to_string(exponent);
     }
-    StripFraction(out);
     return negative ? "-" + out : out;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "calibration/calibration_table.h"
 #include "common/random_source.h"
 #include "engine/stimulus_params.h"
 
@@ -20,7 +21,9 @@ inline constexpr int MaxRepetitions = 10;
 inline constexpr std::int32_t HardwareDevice = 0;  // "Kalomedrix V1.0"
 inline constexpr std::int32_t SimulationMode = 1;  // "Simulation"
 
-enum class DisplayMode { Bars, Colours, Table };
+// The three grouped mode buttons; None: all three up (a parameter-file "DispMode" line that names
+// no mode), the plot then draws nothing until a mode button is clicked.
+enum class DisplayMode { Bars, Colours, Table, None };
 
 // The run flag. Written by the stop box (possibly from another thread), read by every wait loop
 // of a run. Copying a Workspace copies the current value.
@@ -99,6 +102,9 @@ struct Workspace {
     std::int32_t FailedPoints = 0;
     bool PointFailed = false;
     bool PrevPointFailed = false;
+
+    // Level corrections per frequency, applied while CalibUse is checked.
+    calibration::CalibrationTable Calibration;
 
     // Device selection.
     std::int32_t HardwareChoice = SimulationMode;

@@ -1,0 +1,75 @@
+#include "calibration/calibration_file.h"
+
+#include <algorithm>
+
+#include "common/leading_dot_double.h"
+#include "common/number_text.h"
+
+namespace kmx::calibration {
+
+std::string CalibrationText(const CalibrationTable& table) {
+    const int count = std::clamp(table.CalibCount, 0, MaxCalibPoints);
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        files::AppendLine(
+            out, FormatFixed(table.CalibFreq[k], 0) + "/" + FormatFixed(table.CalibDelta[k], 2));
+    }
+    return out;
+}
+
+ReadOutcome ReadCalibration(files::LineSource& source, CalibrationTable& table) {
+    CalibrationTable scratch;
+    std::string line;
+    int count = 0;
+    while (source.ReadLine(line)) {
+        if (count == MaxCalibPoints) return ReadOutcome::TooManyPoints;
+        const auto slash = line.find('/');
+        const auto k = static_cast<std::size_t>(count);
+        if (slash == std::string::npos) {
+            scratch.CalibFreq[k] = 0.0;
+            scratch.CalibDelta[k] = LeadingDotDouble(line);
+        } else {
+            const std::string_view text = line;
+            scratch.CalibFreq[k] = LeadingDotDouble(text.substr(0, slash));
+            scratch.CalibDelta[k] = LeadingDotDouble(text.substr(slash + 1));
+        }
+        ++count;
+    }
+    if (source.Error() != 0) return ReadOutcome::ReadError;
+    scratch.CalibCount = count;
+    table = scratch;
+    return ReadOutcome::Read;
+}
+
+LoadOutcome LoadCalibration(CalibrationTable& table, const std::string& fileName,
+                            Prompts& prompts) {
+    if (!files::FileExists(fileName)) {
+        prompts.Message("Achtung", "Kann " + fileName + " Kalibrierung nicht öffnen!");
+        return LoadOutcome::NotFound;
+    }
+    files::FileLineSource source;
+    ReadOutcome outcome = ReadOutcome::ReadError;
+    if (source.Open(fileName)) outcome = ReadCalibration(source, table);
+    switch (outcome) {
+        case ReadOutcome::Read:
+            return LoadOutcome::Loaded;
+        case ReadOutcome::TooManyPoints:
+            prompts.Message("Achtung", "Kalibrierung " + fileName + " hat mehr als " +
+                                           std::to_string(MaxCalibPoints) +
+                                           " Punkte und wurde nicht geladen!");
+            return LoadOutcome::TooManyPoints;
+        case ReadOutcome::ReadError:
+            break;
+    }
+    prompts.Message("Achtung", "Kann Kalibrierung " + fileName + " nicht lesen (" +
+                                   files::ErrorText(source.Error()) + ")!");
+    return LoadOutcome::ReadError;
+}
+
+bool SaveCalibration(const CalibrationTable& table, const std::string& fileName, Prompts& prompts,
+                     files::FileOps& fileOps) {
+    return files::SafeWriteFile(fileName, CalibrationText(table), fileOps, prompts);
+}
+
+}  // namespace kmx::calibration

@@ -1,0 +1,52 @@
+#include "cli_support.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "files/parameter_file.h"
+
+namespace kmx::cli {
+
+void StderrPrompts::Message(const std::string& caption, const std::string& text) {
+    std::cerr << caption << ": " << text << '\n';
+}
+
+bool StderrPrompts::YesNo(const std::string& caption, const std::string& text) {
+    if (auto it = Answers.find(text); it != Answers.end()) return it->second;
+    std::cerr << caption << ": " << text << " (Nein)\n";
+    return false;
+}
+
+std::optional<std::string> StderrPrompts::Input(const std::string& caption,
+                                                const std::string& prompt, const std::string&) {
+    std::cerr << caption << ": " << prompt << " (Abbrechen)\n";
+    return std::nullopt;
+}
+
+bool LoadSettings(engine::Workspace& ws, const std::string& fileName, Prompts& prompts) {
+    engine::ResetToDefaults(ws);
+    return files::LoadParameterFile(ws, fileName, prompts) == files::LoadOutcome::Loaded;
+}
+
+ParsedArgs ParseArgs(const Args& args, std::initializer_list<std::string_view> known) {
+    ParsedArgs parsed;
+    for (const auto& arg : args) {
+        if (arg.size() > 2 && arg.rfind("--", 0) == 0) {
+            if (std::find(known.begin(), known.end(), arg) == known.end()) {
+                parsed.Error = "unknown option " + arg;
+                return parsed;
+            }
+            parsed.Options.insert(arg);
+        } else {
+            parsed.Operands.push_back(arg);
+        }
+    }
+    return parsed;
+}
+
+int UsageError(const std::string& message) {
+    std::cerr << "kmx: " << message << '\n';
+    return ExitUsage;
+}
+
+}  // namespace kmx::cli

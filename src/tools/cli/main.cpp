@@ -1,0 +1,93 @@
+// kmx: the parameter, data and calibration files of the Kalomedrix Software Package without a
+// window, for scripts and batch jobs.
+#include <iostream>
+
+#include "cli_support.h"
+#include "commands.h"
+
+namespace kmx::cli {
+namespace {
+
+// One line per command. Its handler lives in a file of its own (see commands.h).
+constexpr Command kCommands[] = {
+    {"plan", "[--duration] FILE.KMX",
+     "Prints the points of the plan that the settings of FILE.KMX give, one point text\n"
+     "(X value;Y value, internal units) per line, in the order a run measures them. With\n"
+     "\"Zufall benutzen\" set this is the order of the first run after a program start.\n"
+     "--duration prints the duration estimate instead, as the label \"ca. Dau.:\" shows it.",
+     PlanCommand},
+    {"resave", "FILE.KMX OUT.KMX",
+     "Reads FILE.KMX and writes it again as OUT.KMX (OUT.KMX is replaced without asking).",
+     ResaveCommand},
+    {"export", "matlab|text|spike2 FILE.KMX OUT [--sum] [--sort]",
+     "Exports the measured data of FILE.KMX to OUT as Matlab ASCII, plain text or a\n"
+     "Spike 2 event list. For text, --sum writes the spike count summed over the\n"
+     "repetitions per point and --sort sorts the lines (equal lines once); without them\n"
+     "the two questions of the plain export are answered No. OUT is replaced without asking.",
+     ExportCommand},
+    {"calibration", "FILE.CAL FREQ_HZ...",
+     "Prints the level correction in dB that the calibration file gives at each frequency\n"
+     "(in Hz), one per line, as applied with \"Kal. benutzen\" checked.",
+     CalibrationCommand},
+};
+
+void PrintUsage(std::ostream& out, const Command& command) {
+    out << "Usage: kmx " << command.Name << ' ' << command.Usage << '\n';
+}
+
+void PrintHelp(std::ostream& out) {
+    out << "kmx - Kalomedrix parameter, data and calibration files without a window\n\n"
+           "Usage: kmx COMMAND ARGUMENTS...\n"
+           "       kmx COMMAND --help\n\n";
+    for (const auto& command : kCommands) {
+        out << "kmx " << command.Name << ' ' << command.Usage << '\n';
+        std::string_view help = command.Help;
+        while (!help.empty()) {
+            auto end = help.find('\n');
+            out << "    " << help.substr(0, end) << '\n';
+            help = end == std::string_view::npos ? std::string_view{} : help.substr(end + 1);
+        }
+        out << '\n';
+    }
+    out << "A FILE.KMX is read as the program reads \"Default.KMX\" at start-up: defaults first,\n"
+           "then the file. Messages the window shows in a box go to standard error as\n"
+           "\"Caption: text\". Exit status: 0 done, 1 a file missing, invalid or not written,\n"
+           "2 a wrong command line.\n";
+}
+
+bool IsHelp(std::string_view arg) {
+    return arg == "--help" || arg == "-h" || arg == "help";
+}
+
+int Main(int argc, char** argv) {
+    Args args(argv + 1, argv + argc);
+    if (args.empty()) {
+        PrintHelp(std::cerr);
+        return ExitUsage;
+    }
+    if (IsHelp(args[0])) {
+        PrintHelp(std::cout);
+        return ExitOk;
+    }
+    for (const auto& command : kCommands) {
+        if (args[0] != command.Name) continue;
+        const Args rest(args.begin() + 1, args.end());
+        if (rest.size() == 1 && (rest[0] == "--help" || rest[0] == "-h")) {
+            PrintUsage(std::cout, command);
+            std::cout << command.Help << '\n';
+            return ExitOk;
+        }
+        const int status = command.Run(rest);
+        if (status == ExitUsage) PrintUsage(std::cerr, command);
+        return status;
+    }
+    std::cerr << "kmx: unknown command " << args[0] << " (kmx --help lists them)\n";
+    return ExitUsage;
+}
+
+}  // namespace
+}  // namespace kmx::cli
+
+int main(int argc, char** argv) {
+    return kmx::cli::Main(argc, argv);
+}

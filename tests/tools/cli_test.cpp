@@ -1,0 +1,201 @@
+// Runs the built kmx binary as a script would.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "support/file_fixtures.h"
+
+namespace kmx {
+namespace {
+
+struct Outcome {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+std::string Quoted(const std::string& arg) {
+    std::string q = "'";
+    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs kmx with the arguments in `dir`; `prefix` is shell text put before the command (limits).
+Outcome Kmx(const testing::TempDir& dir, const std::vector<std::string>& args,
+            const std::string& prefix = "") {
+    std::string command = "cd " + Quoted(dir.Path("")) + " && " + prefix + " " + Quoted(KMX_CLI);
+    for (const auto& a : args) command += " " + Quoted(a);
+    command += " >" + Quoted(dir.Path(".out")) + " 2>" + Quoted(dir.Path(".err"));
+    const int raw = std::system(("sh -c " + Quoted(command)).c_str());
+    Outcome run;
+    run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.Out = testing::ReadBytes(dir.Path(".out"));
+    run.Err = testing::ReadBytes(dir.Path(".err"));
+    std::filesystem::remove(dir.Path(".out"));
+    std::filesystem::remove(dir.Path(".err"));
+    return run;
+}
+
+const std::string kHeader = "Kalomedrix Parameterfile v1.0\r\n";
+
+TEST(KmxTool, HelpListsEveryCommand) {
+    testing::TempDir dir;
+    Outcome run = Kmx(dir, {"--help"});
+    EXPECT_EQ(run.Status, 0);
+    for (const char* usage : {"kmx plan [--duration] FILE.KMX", "kmx resave FILE.KMX OUT.KMX",
+                              "kmx export matlab|text|spike2 FILE.KMX OUT [--sum] [--sort]",
+                              "kmx calibration FILE.CAL FREQ_HZ..."})
+        EXPECT_NE(run.Out.find(usage), std::string::npos) << usage;
+    EXPECT_EQ(Kmx(dir, {"plan", "--help"}).Status, 0);
+}
+
+TEST(KmxTool, WrongCommandLinesExitWithTwoAndTheUsage) {
+    testing::TempDir dir;
+    const std::vector<std::vector<std::string>> lines = {
+        {},
+        {"frobnicate"},
+        {"plan"},
+        {"plan", "--fast", "a.KMX"},
+        {"export", "excel", "a.KMX", "b"},
+        {"export", "matlab", "a.KMX", "b", "--sum"},
+        {"calibration", "a.CAL"},
+        {"calibration", "a.CAL", "1kHz"},
+    };
+    for (const auto& args : lines) {
+        Outcome run = Kmx(dir, args);
+        EXPECT_EQ(run.Status, 2) << (args.empty() ? "" : args[0]);
+        EXPECT_FALSE(run.Err.empty());
+    }
+}
+
+TEST(KmxTool, MissingOrInvalidFilesExitWithOneAndTheMessageOnStandardError) {
+    testing::TempDir dir;
+    testing::WriteBytes(dir.Path("bad.KMX"), "kalomedrix parameterfile v1.0\r\n");
+    Outcome missing = Kmx(dir, {"plan", "fehlt.KMX"});
+    EXPECT_EQ(missing.Status, 1);
+    EXPECT_EQ(missing.Err, "Achtung: Konnte Datei fehlt.KMX nicht finden!\n");
+    Outcome bad = Kmx(dir, {"resave", "bad.KMX", "out.KMX"});
+    EXPECT_EQ(bad.Status, 1);
+    EXPECT_EQ(bad.Err, "Achtung: Parameterfile hat ungültiges Format!\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("out.KMX")));
+    Outcome cal = Kmx(dir, {"calibration", "fehlt.CAL", "1000"});
+    EXPECT_EQ(cal.Status, 1);
+    EXPECT_EQ(cal.Err, "Achtung: Kann fehlt.CAL Kalibrierung nicht öffnen!\n");
+}
+
+TEST(KmxTool, UnknownLinesAreReportedButTheFileStillCounts) {
+    testing::TempDir dir;
+    testing::WriteBytes(dir.Path("a.KMX"), kHeader + "Farbe rot\r\nXStop 5000000\r\n");
+    Outcome run = Kmx(dir, {"plan", "a.KMX"});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Err, "Achtung: Kann Farbe rot nicht interpretieren!\n");
+    EXPECT_EQ(run.Out, "5000000;5000\n5000000;10000\n");
+}
+
+TEST(KmxTool, PlanPrintsThePointsInTheOrderOfTheFirstRun) {
+    testing::TempDir dir;
+    // Read over the defaults, as "Default.KMX" at start-up: only XStop and the option differ.
+    testing::WriteBytes(dir.Path("ordered.KMX"), kHeader + "XStop 20000000\r\n");
+    testing::WriteBytes(dir.Path("random.KMX"), kHeader + "XStop 20000000\r\nZufallBox Yes\r\n");
+    EXPECT_EQ(Kmx(dir, {"plan", "ordered.KMX"}).Out,
+              "5000000;5000\n5000000;10000\n10000000;5000\n10000000;10000\n"
+              "15000000;5000\n15000000;10000\n20000000;5000\n20000000;10000\n");
+    // The random source starts as after a program start: the same order every time.
+    const std::string shuffled =
+        "5000000;5000\n5000000;10000\n20000000;10000\n10000000;10000\n"
+        "15000000;5000\n20000000;5000\n10000000;5000\n15000000;10000\n";
+    EXPECT_EQ(Kmx(dir, {"plan", "random.KMX"}).Out, shuffled);
+    EXPECT_EQ(Kmx(dir, {"plan", "random.KMX"}).Out, shuffled);
+}
+
+TEST(KmxTool, PlanDurationPrintsTheLabelText) {
+    testing::TempDir dir;
+    testing::WriteBytes(dir.Path("a.KMX"), kHeader + "AnzWieder 10\r\nMess1Dauer 6000\r\n");
+    Outcome run = Kmx(dir, {"plan", "--duration", "a.KMX"});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, "40 min\n");  // 10 x 40 points x 6 s
+    testing::WriteBytes(dir.Path("huge.KMX"), kHeader + "XStep 1\r\nYStep 1\r\n");
+    EXPECT_EQ(Kmx(dir, {"plan", "--duration", "huge.KMX"}).Out, "zu groß\n");
+    Outcome refused = Kmx(dir, {"plan", "huge.KMX"});
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_EQ(refused.Out, "");
+    EXPECT_NE(refused.Err.find("Achtung: Der Messplan ist zu groß"), std::string::npos);
+}
+
+TEST(KmxTool, ResaveWritesTheFileAgainWithCrLf) {
+    testing::TempDir dir;
+    Outcome same = Kmx(dir, {"resave", testing::DataPath("full_state.KMX"), "copy.KMX"});
+    EXPECT_EQ(same.Status, 0);
+    EXPECT_EQ(same.Err, "");
+    EXPECT_TRUE(testing::SameText(testing::ReadBytes(testing::DataPath("full_state.KMX")),
+                                  testing::ReadBytes(dir.Path("copy.KMX"))));
+    // LF line ends in, CR LF out; a file given in place is replaced.
+    testing::WriteBytes(dir.Path("lf.KMX"),
+                        testing::ReadBytes(testing::DataPath("lf_line_ends.KMX")));
+    EXPECT_EQ(Kmx(dir, {"resave", "lf.KMX", "lf.KMX"}).Status, 0);
+    const std::string out = testing::ReadBytes(dir.Path("lf.KMX"));
+    EXPECT_EQ(out.rfind(kHeader + "XStart 7\r\n", 0), 0u);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), std::count(out.begin(), out.end(), '\r'));
+}
+
+TEST(KmxTool, ExportsMatchTheGoldenFiles) {
+    testing::TempDir dir;
+    const std::string in = testing::DataPath("full_state.KMX");
+    struct Case {
+        std::vector<std::string> Args;
+        std::string Golden;
+    };
+    const Case cases[] = {
+        {{"export", "text", in, "a.txt"}, "full_state_per_repetition.txt"},
+        {{"export", "text", in, "a.txt", "--sort"}, "full_state_per_repetition_sorted.txt"},
+        {{"export", "text", "--sum", in, "a.txt"}, "full_state_summed.txt"},
+        {{"export", "text", in, "a.txt", "--sum", "--sort"}, "full_state_summed_sorted.txt"},
+        {{"export", "spike2", in, "a.txt"}, "full_state.spk"},
+    };
+    for (const auto& c : cases) {
+        testing::WriteBytes(dir.Path("a.txt"), "an old export, replaced without a question");
+        Outcome run = Kmx(dir, c.Args);
+        EXPECT_EQ(run.Status, 0) << c.Golden;
+        EXPECT_EQ(run.Err, "") << c.Golden;
+        EXPECT_TRUE(testing::SameText(testing::ReadBytes(testing::DataPath(c.Golden)),
+                                      testing::ReadBytes(dir.Path("a.txt"))))
+            << c.Golden;
+    }
+
+    // The Matlab file names the full path it was written to.
+    EXPECT_EQ(Kmx(dir, {"export", "matlab", in, "Daten.mtx"}).Status, 0);
+    std::string golden = testing::ReadBytes(testing::DataPath("full_state.mtx"));
+    const std::string full = (std::filesystem::canonical(dir.Path("")) / "Daten.mtx").string();
+    golden.replace(0, golden.find("\r\n"), "neuron=" + full);
+    EXPECT_TRUE(testing::SameText(golden, testing::ReadBytes(dir.Path("Daten.mtx"))));
+}
+
+TEST(KmxTool, CalibrationPrintsTheCorrectionPerFrequency) {
+    testing::TempDir dir;
+    testing::WriteBytes(dir.Path("a.CAL"), "500/2.00\r\n2000/5.00\r\n");
+    Outcome run = Kmx(dir, {"calibration", "a.CAL", "1000", "100", "50000", "1250.5"});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, "3\n2\n5\n3.501\n");
+}
+
+// A real write failure from the kernel: with the file size limited, writing the new file fails
+// with EFBIG part-way. The old file must stay as it was and no temporary file may remain.
+TEST(KmxTool, AWriteThatFailsPartWayKeepsTheOldFile) {
+    testing::TempDir dir;
+    const std::string old = kHeader + "XStart 7\r\n";
+    testing::WriteBytes(dir.Path("out.KMX"), old);
+    // One block of 512 bytes: less than full_state.KMX, more than the old file.
+    Outcome run = Kmx(dir, {"resave", testing::DataPath("full_state.KMX"), "out.KMX"},
+                      "trap '' XFSZ; ulimit -f 1;");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err,
+              "Achtung: Kann out.KMX nicht speichern: Schreiben fehlgeschlagen (File too "
+              "large)! Die vorhandene Datei bleibt unverändert.\n");
+    EXPECT_EQ(testing::ReadBytes(dir.Path("out.KMX")), old);
+    EXPECT_EQ(dir.Files(), std::vector<std::string>{"out.KMX"});
+}
+
+}  // namespace
+}  // namespace kmx
