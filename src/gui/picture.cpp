@@ -1,9 +1,11 @@
 #include "gui/picture.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QPainter>
+#include <cstdio>
 
 #include "display/point_inspection.h"
 #include "display/response_plot.h"
@@ -38,10 +40,6 @@ QImage WhiteImage(QSize size) {
     return image;
 }
 
-std::string SizeText(QSize size) {
-    return std::to_string(size.width()) + " x " + std::to_string(size.height());
-}
-
 }  // namespace
 
 QFont PaintBoxFont() {
@@ -70,49 +68,79 @@ QImage MakeTimingBitmap(const display::TimingRaster& raster, QSize size) {
     return image;
 }
 
-bool SavePicture(const QImage& picture, const QString& path) {
-    const bool png = path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
-    QImageWriter writer(path, png ? "PNG" : "BMP");
-    // RGB32 carries no alpha, so the BMP writer stores 24 bits per pixel, which every reader
-    // opens.
-    return writer.write(picture.convertToFormat(QImage::Format_RGB32));
+QByteArray EncodePicture(const QImage& picture, const std::string& fileName) {
+    const bool png =
+        QString::fromStdString(fileName).endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, png ? "PNG" : "BMP");
+    // RGB32 carries no alpha, so the BMP writer stores 24 bits per pixel.
+    if (!writer.write(picture.convertToFormat(QImage::Format_RGB32))) return {};
+    return bytes;
+}
+
+bool SavePicture(const QImage& picture, const std::string& fileName, files::FileOps& fileOps,
+                 Prompts& prompts) {
+    const QByteArray bytes = EncodePicture(picture, fileName);
+    if (bytes.isEmpty()) {
+        prompts.Message("Achtung", "Konnte das Bild für " + fileName + " nicht erzeugen!");
+        return false;
+    }
+    return files::SafeWriteFile(
+        fileName, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+        fileOps, prompts);
+}
+
+std::string PictureSizeMessage(QSize size) {
+    return "Ein Bild von " + std::to_string(size.width()) + " x " + std::to_string(size.height()) +
+           " Pixeln ist nicht möglich.";
 }
 
 QSize TimingBoxSize(std::size_t repetitions) {
     return {793, display::TimingWindowHeight(repetitions) - 57 - 10};
 }
 
-std::string RenderPlotToFile(const engine::Workspace& ws, const std::string& path, QSize size,
-                             std::optional<engine::DisplayMode> mode) {
+bool RenderPlotToFile(const engine::Workspace& ws, const std::string& fileName, QSize size,
+                      std::optional<engine::DisplayMode> mode, files::FileOps& fileOps,
+                      Prompts& prompts) {
     const QImage image = MakePlotBitmap(ws, size, mode);
-    if (image.isNull()) return "Ein Bild von " + SizeText(size) + " Pixeln ist nicht möglich.";
-    if (!SavePicture(image, QString::fromStdString(path)))
-        return "Konnte Datei " + path + " nicht schreiben!";
-    return {};
+    if (image.isNull()) {
+        prompts.Message("Achtung", PictureSizeMessage(size));
+        return false;
+    }
+    return SavePicture(image, fileName, fileOps, prompts);
 }
 
-std::string RenderRasterToFile(const engine::Workspace& ws, std::size_t index,
-                               const std::string& path, std::optional<QSize> size,
-                               std::string* warning) {
-    if (index >= ws.MessList.size())
-        return "Punkt " + std::to_string(index) + " gibt es nicht (" +
-               std::to_string(ws.MessList.size()) + " Punkte gemessen).";
+bool RenderRasterToFile(const engine::Workspace& ws, std::size_t index, const std::string& fileName,
+                        std::optional<QSize> size, files::FileOps& fileOps, Prompts& prompts) {
+    if (index >= ws.MessList.size()) {
+        prompts.Message("Achtung", "Punkt " + std::to_string(index) + " gibt es nicht (" +
+                                       std::to_string(ws.MessList.size()) + " Punkte gemessen).");
+        return false;
+    }
     display::TimingRaster raster;
     raster.Responses = display::PointResponses(ws, index);
     raster.Caption = display::PointCaption(ws, index);
     raster.XMaximum = display::InitialXMaximum(raster.Responses);
-    if (warning) *warning = raster.XMaximum < 1 ? std::string(display::XMaximumWarning) : "";
+    if (raster.XMaximum < 1) prompts.Message("Achtung", std::string(display::XMaximumWarning));
     const QSize pictureSize = size.value_or(TimingBoxSize(raster.Responses.size()));
     const QImage image = MakeTimingBitmap(raster, pictureSize);
-    if (image.isNull())
-        return "Ein Bild von " + SizeText(pictureSize) + " Pixeln ist nicht möglich.";
-    if (!SavePicture(image, QString::fromStdString(path)))
-        return "Konnte Datei " + path + " nicht schreiben!";
-    return {};
+    if (image.isNull()) {
+        prompts.Message("Achtung", PictureSizeMessage(pictureSize));
+        return false;
+    }
+    return SavePicture(image, fileName, fileOps, prompts);
 }
 
 HeadlessGui::HeadlessGui() {
     if (QCoreApplication::instance()) return;
+    // Qt's own notes about its set-up (no runtime folder, no display) mean nothing to the user of
+    // a command; real failures still come through.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            fprintf(stderr, "%s\n", qPrintable(message));
+    });
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "kmx";

@@ -2,6 +2,7 @@
 // Pictures of the plot and of the spike raster: a new white image of the requested size, drawn by
 // the same code as the screen, saved as a BMP file (or PNG when the name ends in ".png").
 
+#include <QByteArray>
 #include <QFont>
 #include <QImage>
 #include <QSize>
@@ -11,8 +12,10 @@
 #include <optional>
 #include <string>
 
+#include "common/prompts.h"
 #include "display/timing_raster.h"
 #include "engine/workspace.h"
+#include "files/safe_write.h"
 
 class QGuiApplication;
 
@@ -31,24 +34,32 @@ QImage MakePlotBitmap(const engine::Workspace& ws, QSize size,
 // The raster likewise.
 QImage MakeTimingBitmap(const display::TimingRaster& raster, QSize size);
 
-// Writes the picture: PNG when the file name ends in ".png" (any case), otherwise a 24-bit BMP.
-// False when the file cannot be written.
-bool SavePicture(const QImage& picture, const QString& path);
+// The bytes of the picture file: PNG when the file name ends in ".png" (any case), otherwise a
+// BMP of 24 bits per pixel, which every reader opens.
+QByteArray EncodePicture(const QImage& picture, const std::string& fileName);
+
+// Writes the picture as every file of the program is written: an existing file is replaced only
+// by a complete new one. A failure is shown (caption "Achtung") and gives false.
+bool SavePicture(const QImage& picture, const std::string& fileName, files::FileOps& fileOps,
+                 Prompts& prompts);
+
+// "Ein Bild von W x H Pixeln ist nicht möglich." when no image of that size can be made.
+std::string PictureSizeMessage(QSize size);
 
 // The size of the raster's drawing area in the timing window for that many repetitions: 793
 // pixels wide, the window height less its 57-pixel panel and the 5-pixel border on both sides.
 QSize TimingBoxSize(std::size_t repetitions);
 
-// What the picture commands of the command-line tool do. Each gives an empty text on success,
-// otherwise the message to show.
-std::string RenderPlotToFile(const engine::Workspace& ws, const std::string& path, QSize size,
-                             std::optional<engine::DisplayMode> mode = std::nullopt);
-// The raster of MessList entry `index` (counted from 0), drawn with the X maximum the timing window
-// would show first. `warning` receives "Bitte X-Maximum überprüfen!" when that maximum is below 1
-// (a point without spikes); the picture is drawn all the same.
-std::string RenderRasterToFile(const engine::Workspace& ws, std::size_t index,
-                               const std::string& path, std::optional<QSize> size,
-                               std::string* warning = nullptr);
+// The picture commands of the command-line tool: the plot of the workspace in its own display
+// mode or the one given, and the raster of MessList entry `index` (counted from 0) with the X
+// maximum the timing window shows first, by default at the size of the window's raster. As in the
+// window, a point without spikes gives the warning "Bitte X-Maximum überprüfen!" and is drawn
+// all the same. False, with the reason shown, when no picture was written.
+bool RenderPlotToFile(const engine::Workspace& ws, const std::string& fileName, QSize size,
+                      std::optional<engine::DisplayMode> mode, files::FileOps& fileOps,
+                      Prompts& prompts);
+bool RenderRasterToFile(const engine::Workspace& ws, std::size_t index, const std::string& fileName,
+                        std::optional<QSize> size, files::FileOps& fileOps, Prompts& prompts);
 
 // A QGuiApplication on the offscreen platform for drawing without a display (fonts need one),
 // unless the program already has an application object.

@@ -14,11 +14,30 @@
 #include "display/timing_raster.h"
 #include "gui/picture.h"
 #include "gui/qt_canvas.h"
+#include "platform/posix_file_ops.h"
 
 using kmx::display::Rgb;
 using kmx::gui::QtCanvas;
 
 namespace {
+
+// The boxes a command shows, as "Caption: text".
+class RecordedPrompts final : public kmx::Prompts {
+public:
+    std::vector<std::string> Messages;
+    void Message(const std::string& caption, const std::string& text) override {
+        Messages.push_back(caption + ": " + text);
+    }
+    bool YesNo(const std::string& caption, const std::string& text) override {
+        Messages.push_back(caption + ": " + text + " (Nein)");
+        return false;
+    }
+    std::optional<std::string> Input(const std::string& caption, const std::string& prompt,
+                                     const std::string&) override {
+        Messages.push_back(caption + ": " + prompt + " (Abbrechen)");
+        return std::nullopt;
+    }
+};
 
 const QRgb kWhite = qRgb(255, 255, 255);
 const QRgb kBlack = qRgb(0, 0, 0);
@@ -322,10 +341,12 @@ private slots:
     void picturesAreBmpFilesUnlessTheNameEndsInPng() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
+        kmx::platform::PosixFileOps fileOps;
+        RecordedPrompts prompts;
         const QImage image = kmx::gui::MakePlotBitmap(SmallMap(), QSize(700, 542));
         for (const char* name : {"Bild.BMP", "Bild"}) {
             const QString path = dir.filePath(QString::fromLatin1(name));
-            QVERIFY(kmx::gui::SavePicture(image, path));
+            QVERIFY(kmx::gui::SavePicture(image, path.toStdString(), fileOps, prompts));
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadOnly));
             const QByteArray head = file.read(30);
@@ -335,36 +356,53 @@ private slots:
             QCOMPARE(back.convertToFormat(QImage::Format_RGB32), image);
         }
         const QString png = dir.filePath(QStringLiteral("bild.PNG"));
-        QVERIFY(kmx::gui::SavePicture(image, png));
+        QVERIFY(kmx::gui::SavePicture(image, png.toStdString(), fileOps, prompts));
         QFile file(png);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.read(4), QByteArray("\x89PNG"));
         QCOMPARE(QImage(png).convertToFormat(QImage::Format_RGB32), image);
-        QVERIFY(!kmx::gui::SavePicture(image, dir.filePath(QStringLiteral("no/such/dir/x.bmp"))));
+        QVERIFY(prompts.Messages.empty());
+
+        // A folder that does not exist: the safe write says so, nothing is written.
+        const std::string nowhere = dir.filePath(QStringLiteral("no/such/x.bmp")).toStdString();
+        QVERIFY(!kmx::gui::SavePicture(image, nowhere, fileOps, prompts));
+        QCOMPARE(prompts.Messages.size(), std::size_t(1));
+        QVERIFY(prompts.Messages[0].rfind("Achtung: ", 0) == 0);
     }
 
     void renderCommandsWriteTheFileOrSayWhy() {
         QTemporaryDir dir;
+        kmx::platform::PosixFileOps fileOps;
+        RecordedPrompts prompts;
         const std::string plot = dir.filePath(QStringLiteral("map.png")).toStdString();
-        QCOMPARE(kmx::gui::RenderPlotToFile(SmallMap(), plot, QSize(1000, 1000),
-                                            kmx::engine::DisplayMode::Colours),
-                 std::string());
+        QVERIFY(kmx::gui::RenderPlotToFile(SmallMap(), plot, QSize(1000, 1000),
+                                           kmx::engine::DisplayMode::Colours, fileOps, prompts));
         QCOMPARE(QImage(QString::fromStdString(plot)).pixel(700, 600), qRgb(255, 0, 0));
 
         const std::string raster = dir.filePath(QStringLiteral("raster.bmp")).toStdString();
-        std::string warning = "unset";
-        QCOMPARE(kmx::gui::RenderRasterToFile(SmallMap(), 5, raster, std::nullopt, &warning),
-                 std::string());
-        QCOMPARE(warning, std::string());
+        QVERIFY(
+            kmx::gui::RenderRasterToFile(SmallMap(), 5, raster, std::nullopt, fileOps, prompts));
         QCOMPARE(QImage(QString::fromStdString(raster)).size(), QSize(793, 382));
-        QCOMPARE(kmx::gui::RenderRasterToFile(SmallMap(), 1, raster, QSize(300, 200), &warning),
-                 std::string());
-        QCOMPARE(warning, std::string(kmx::display::XMaximumWarning));
-        QCOMPARE(kmx::gui::RenderRasterToFile(SmallMap(), 6, raster, std::nullopt),
-                 std::string("Punkt 6 gibt es nicht (6 Punkte gemessen)."));
-        QVERIFY(!kmx::gui::RenderPlotToFile(SmallMap(), dir.filePath("x/y.bmp").toStdString(),
-                                            QSize(10, 10))
-                     .empty());
+        QVERIFY(prompts.Messages.empty());
+
+        // A point without spikes: the window's warning, and the raster all the same.
+        QVERIFY(
+            kmx::gui::RenderRasterToFile(SmallMap(), 1, raster, QSize(300, 200), fileOps, prompts));
+        QCOMPARE(QImage(QString::fromStdString(raster)).size(), QSize(300, 200));
+        QCOMPARE(prompts.Messages,
+                 std::vector<std::string>{"Achtung: Bitte X-Maximum überprüfen!"});
+
+        prompts.Messages.clear();
+        QVERIFY(
+            !kmx::gui::RenderRasterToFile(SmallMap(), 6, raster, std::nullopt, fileOps, prompts));
+        QVERIFY(!kmx::gui::RenderPlotToFile(SmallMap(), plot, QSize(40000, 10), std::nullopt,
+                                            fileOps, prompts));
+        QCOMPARE(prompts.Messages,
+                 (std::vector<std::string>{
+                     "Achtung: Punkt 6 gibt es nicht (6 Punkte gemessen).",
+                     "Achtung: Ein Bild von 40000 x 10 Pixeln ist nicht möglich."}));
+        // The earlier picture is still there.
+        QCOMPARE(QImage(QString::fromStdString(plot)).size(), QSize(1000, 1000));
     }
 };
 

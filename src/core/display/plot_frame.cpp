@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "common/number_text.h"
 
@@ -10,8 +12,11 @@ namespace kmx::display {
 namespace {
 
 // Tick and label loops advance a double by a step read from the measured sweep. A step that no
-// longer moves the value (far below its resolution), or one that would draw millions of marks,
-// must not hang the window: no plan has more than 2^20 values on an axis.
+// longer moves the value (far below its resolution), or one that would give millions of marks
+// (possible from an edited file), must not hang the window: no plan has more than 2^20 values on
+// an axis, so the loops end there. A mark that repeats the one just drawn (the same line, or the
+// same label at the same place) sets no new pixel and is not drawn again, so a dense axis costs
+// the arithmetic of its marks but only about one drawing per plot unit.
 constexpr long kMaxAxisMarks = 1L << 21;
 
 long double Ext(double v) {
@@ -60,9 +65,12 @@ std::int32_t XToPlot(const engine::Workspace& ws, double x) {
 
 double MirrorY(const engine::Workspace& ws, double y) {
     const long double range = Ext(ws.MYStop) - Ext(ws.MYStart);
-    // r: how far MYStop lies beyond the last grid value.
-    const long double r =
-        range - static_cast<long double>(TruncExt(range / Ext(ws.MYStep))) * Ext(ws.MYStep);
+    // r: how far MYStop lies beyond the last grid value. A count of steps beyond the 64-bit range
+    // (only from an edited file) takes the exact remainder instead of a saturated count.
+    const long double steps = range / Ext(ws.MYStep);
+    const long double r = std::fabs(steps) < 9.2e18L
+                              ? range - static_cast<long double>(TruncExt(steps)) * Ext(ws.MYStep)
+                              : std::fmod(range, Ext(ws.MYStep));
     return static_cast<double>(((Ext(ws.MYStop) - Ext(y)) + Ext(ws.MYStart)) - r);
 }
 
@@ -185,23 +193,27 @@ void DrawAxes(const engine::Workspace& ws, PlotTarget& target) {
             : ws.MXStep;
     if (xTickStep > 0.0) {
         double a = static_cast<double>(Ext(ws.MXStart) - 2.0L * Ext(ws.MXStep));
+        std::optional<std::int32_t> last;
         for (long n = 0; a < ws.MXStop && n < kMaxAxisMarks; ++n) {
             const double next = static_cast<double>(Ext(a) + Ext(xTickStep));
             if (next == a) break;
             a = next;
             const std::int32_t u = XToPlot(ws, a);
-            PlotLine(target, u, 85, u, 95);
+            if (u != last) PlotLine(target, u, 85, u, 95);
+            last = u;
         }
     }
 
     if (ws.MYStep > 0.0) {
         double c = static_cast<double>(Ext(ws.MYStart) - 2.0L * Ext(ws.MYStep));
+        std::optional<std::int32_t> last;
         for (long n = 0; c < ws.MYStop && n < kMaxAxisMarks; ++n) {
             const double next = static_cast<double>(Ext(c) + Ext(ws.MYStep));
             if (next == c) break;
             c = next;
             const std::int32_t v = YToPlot(ws, c);
-            PlotLine(target, 95, v, 105, v);
+            if (v != last) PlotLine(target, 95, v, 105, v);
+            last = v;
         }
     }
 
@@ -213,9 +225,13 @@ void DrawAxes(const engine::Workspace& ws, PlotTarget& target) {
         const double t = overflow ? ws.MXStep : LabelStep(step, span, step, ws.MXStep);
         if (t > 0.0) {
             double d = ws.MXStart;
+            std::optional<std::pair<std::int32_t, std::int64_t>> last;
             for (long n = 0; d <= ws.MXStop && n < kMaxAxisMarks; ++n) {
-                PlotTextTop(target, XToPlot(ws, d), 75,
-                            FormatAxisValue(static_cast<double>(RoundExt(d))));
+                const std::pair<std::int32_t, std::int64_t> label{XToPlot(ws, d), RoundExt(d)};
+                if (label != last)
+                    PlotTextTop(target, label.first, 75,
+                                FormatAxisValue(static_cast<double>(label.second)));
+                last = label;
                 const double next = static_cast<double>(Ext(d) + Ext(t));
                 if (next == d) break;
                 d = next;
@@ -235,9 +251,14 @@ void DrawAxes(const engine::Workspace& ws, PlotTarget& target) {
                                               RoundExt(10.0L * Ext(ws.MYStep)), ws.MYStep);
         if (t > 0.0) {
             double v = ws.MYStart;
+            std::optional<std::pair<std::int32_t, std::int64_t>> last;
             for (long n = 0; v <= ws.MYStop && n < kMaxAxisMarks; ++n) {
-                const auto shown = static_cast<double>(RoundExt(Ext(v) - Ext(ws.YAchsenDelta)));
-                PlotTextRight(target, 88, YToPlot(ws, v), FormatAxisValue(shown));
+                const std::pair<std::int32_t, std::int64_t> label{
+                    YToPlot(ws, v), RoundExt(Ext(v) - Ext(ws.YAchsenDelta))};
+                if (label != last)
+                    PlotTextRight(target, 88, label.first,
+                                  FormatAxisValue(static_cast<double>(label.second)));
+                last = label;
                 const double next = static_cast<double>(Ext(v) + Ext(t));
                 if (next == v) break;
                 v = next;

@@ -25,5 +25,8 @@ int ResaveCommand(const Args& args);
 int ExportCommand(const Args& args);
 // calibration_command.cpp
 int CalibrationCommand(const Args& args);
+// picture_command.cpp
+int RenderCommand(const Args& args);
+int RasterCommand(const Args& args);
 
 }  // namespace kmx::cli

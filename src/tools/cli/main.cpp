@@ -29,6 +29,17 @@ constexpr Command kCommands[] = {
      "Prints the level correction in dB that the calibration file gives at each frequency\n"
      "(in Hz), one per line, as applied with \"Kal. benutzen\" checked.",
      CalibrationCommand},
+    {"render", "FILE.KMX OUT.bmp|OUT.png [--size WxH] [--mode bars|colours|table]",
+     "Draws the plot of FILE.KMX as the window does into a new white picture of WxH pixels\n"
+     "(700x542 unless given), in the display mode stored in the file unless --mode names one,\n"
+     "and writes it as OUT: PNG when the name ends in .png, a BMP otherwise (replaced without\n"
+     "asking). Needs no display.",
+     RenderCommand},
+    {"raster", "FILE.KMX INDEX OUT.bmp|OUT.png [--size WxH]",
+     "Draws the spike raster of point INDEX (MessList entries counted from 0) as the timing\n"
+     "window shows it first, one row per repetition, into a picture of the window's raster\n"
+     "size (793 pixels wide) unless WxH is given, and writes it as OUT like render.",
+     RasterCommand},
 };
 
 void PrintUsage(std::ostream& out, const Command& command) {

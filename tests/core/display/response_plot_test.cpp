@@ -84,6 +84,65 @@ TEST(ResponsePlot, NothingAtAllWithoutDataOrWithABadSweep) {
     }
 }
 
+TEST(ResponsePlot, NoModeChosenDrawsNothing) {
+    auto ws = SmallMap({{"1,1;", "", "", "", "", ""}});
+    ws.Display = engine::DisplayMode::None;  // a "DispMode" line that names no mode
+    EXPECT_TRUE(Draw(ws).empty());
+}
+
+TEST(PlotData, KeptReadingsFollowTheListsAsTheyChange) {
+    // The window keeps what it read at the last paint; after every kind of change the kept
+    // readings must draw exactly what reading everything anew draws.
+    auto ws = SmallMap({{"1,1;", "1,2;"}});
+    ws.Display = engine::DisplayMode::Colours;
+    PlotData kept;
+    struct Step {
+        const char* name;
+        void (*change)(engine::Workspace&);
+    };
+    const Step steps[] = {
+        {"as loaded", [](engine::Workspace&) {}},
+        {"a run adds points",
+         [](engine::Workspace& ws) {
+             ws.ErgList[1].insert(ws.ErgList[1].end(), {"2,2;", "X", "4,4;", "1,1;"});
+             ws.ErgList[2] = {"1,7;"};
+             ws.MAnzWieder = 2;
+         }},
+        {"spikes of a point deleted",
+         [](engine::Workspace& ws) {
+             ws.ErgList[1][2].clear();
+             ws.ErgList[2][0].clear();
+         }},
+        {"another file of the same size",
+         [](engine::Workspace& ws) {
+             ws.MessList = {"1000;20000", "2000;20000", "3000;20000",
+                            "1000;10000", "2000;10000", "3500;10000"};
+             ws.ErgList[1] = {"9,9;", "", "1,3;", "1,1;", "", "2,2;"};
+         }},
+        {"a new run starts",
+         [](engine::Workspace& ws) {
+             ws.MessList.resize(2);
+             for (auto& list : ws.ErgList) list.clear();
+             ws.ErgList[1] = {"", "1,1;"};
+             ws.MAnzWieder = 1;
+         }},
+    };
+    for (const auto& step : steps) {
+        step.change(ws);
+        engine::RecomputeMaxima(ws);
+        RecordingCanvas withKept, fresh;
+        DrawPlot(ws, ws.Display, withKept, 1000, 1000, &kept);
+        DrawPlot(ws, fresh, 1000, 1000);
+        EXPECT_EQ(withKept.Ops, fresh.Ops) << step.name;
+        const PlotData read = PlotData::ReadOnce(ws);
+        for (int r = 1; r <= engine::MaxRepetitions; ++r) {
+            ASSERT_EQ(kept.Length(r), read.Length(r)) << step.name;
+            for (std::size_t i = 0; i < read.Length(r); ++i)
+                EXPECT_EQ(kept.Count(r, i), read.Count(r, i)) << step.name << " " << r << " " << i;
+        }
+    }
+}
+
 TEST(Bars, OneRepetitionCentresItsBarOnThePoint) {
     // e = Round((738 - 525) * 0.9) = 192 units used as pixels; h = Round(500 / 2) = 250.
     const auto ws = SmallMap({{"5,2;", "", "", "", "", "9,4;"}});
