@@ -109,6 +109,22 @@ TEST(PictureCommands, AnEmptyMapIsAWhitePicture) {
     EXPECT_EQ(bytes.find_first_not_of('\xff', offset), std::string::npos);
 }
 
+TEST(PictureCommands, AFileWithoutADisplayModeSaysWhyThePictureIsBlank) {
+    testing::TempDir dir;
+    testing::WriteBytes(dir.Path("none.KMX"),
+                        "Kalomedrix Parameterfile v1.0\r\nDispMode Kreise\r\nMAnzWieder 1\r\n"
+                        "MessList\r\n5000000;5000\r\nEndList\r\nErgList 1\r\n1,1;\r\nEndList\r\n");
+    Outcome run = Kmx(dir, {"render", "none.KMX", "p.bmp", "--size", "64x48"});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_NE(run.Err.find("names no display mode"), std::string::npos) << run.Err;
+    const std::string bytes = testing::ReadBytes(dir.Path("p.bmp"));
+    EXPECT_EQ(bytes.find_first_not_of('\xff', Little32(bytes, 10)), std::string::npos);
+    run = Kmx(dir, {"render", "none.KMX", "p.bmp", "--mode", "bars", "--size", "64x48"});
+    EXPECT_EQ(run.Err, "");
+    EXPECT_NE(testing::ReadBytes(dir.Path("p.bmp")).find_first_not_of('\xff', 54),
+              std::string::npos);
+}
+
 TEST(PictureCommands, RasterOfAPointOneRowPerRepetition) {
     testing::TempDir dir;
     // Point 1 was measured in repetitions 1 to 3: the window's raster is 793 x 533 for three rows.

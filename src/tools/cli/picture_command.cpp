@@ -90,6 +90,9 @@ int RenderCommand(const Args& args) {
     StderrPrompts prompts;
     engine::Workspace ws;
     if (!LoadSettings(ws, parsed.Operands[0], prompts)) return ExitFailed;
+    if (!mode && ws.Display == engine::DisplayMode::None)
+        std::cerr << "kmx: " << parsed.Operands[0]
+                  << " names no display mode, so the plot stays blank (--mode chooses one)\n";
     gui::HeadlessGui gui;
     platform::PosixFileOps fileOps;
     return gui::RenderPlotToFile(ws, parsed.Operands[1], QSize(size.first, size.second), mode,
