@@ -53,18 +53,22 @@ QImage MakePlotBitmap(const engine::Workspace& ws, QSize size,
                       std::optional<engine::DisplayMode> mode) {
     QImage image = WhiteImage(size);
     if (image.isNull()) return image;
-    QPainter painter(&image);
-    QtCanvas canvas(painter, PictureFont());
-    display::DrawPlot(ws, mode.value_or(ws.Display), canvas, size.width(), size.height());
+    {  // the canvas draws what it holds back, and the painter ends, before the image is handed on
+        QPainter painter(&image);
+        QtCanvas canvas(painter, PictureFont());
+        display::DrawPlot(ws, mode.value_or(ws.Display), canvas, size.width(), size.height());
+    }
     return image;
 }
 
 QImage MakeTimingBitmap(const display::TimingRaster& raster, QSize size) {
     QImage image = WhiteImage(size);
     if (image.isNull()) return image;
-    QPainter painter(&image);
-    QtCanvas canvas(painter, PictureFont());
-    display::DrawTiming(raster, canvas, size.width(), size.height());
+    {
+        QPainter painter(&image);
+        QtCanvas canvas(painter, PictureFont());
+        display::DrawTiming(raster, canvas, size.width(), size.height());
+    }
     return image;
 }
 
