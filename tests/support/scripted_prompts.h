@@ -54,7 +54,9 @@ public:
     std::optional<std::string> Input(const std::string& caption, const std::string& prompt,
                                      const std::string& value) override {
         Step step = Next(Kind::Input, caption, prompt);
-        if (step.Value) EXPECT_EQ(*step.Value, value) << "default value of \"" << prompt << "\"";
+        if (step.Value) {
+            EXPECT_EQ(*step.Value, value) << "default value of \"" << prompt << "\"";
+        }
         return step.Entry;
     }
 
