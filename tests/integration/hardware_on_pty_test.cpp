@@ -29,7 +29,10 @@ public:
     bool SetBaudRate(std::uint16_t baud) override { return Port.SetBaudRate(baud); }
     void WriteByte(std::uint8_t byte) override { Port.WriteByte(byte); }
     bool ReadByte(std::uint8_t& byte) override { return Port.ReadByte(byte); }
-    bool WaitReadable(int timeoutMs) override { return Port.WaitReadable(timeoutMs); }
+    bool WaitReadable(int timeoutMs) override {
+        ++Waits;
+        return Port.WaitReadable(timeoutMs);
+    }
     void Close() override {
         Closes += Port.IsOpen();
         Port.Close();
@@ -39,6 +42,7 @@ public:
     PosixSerialPort Port;
     int Opens = 0;
     int Closes = 0;
+    int Waits = 0;
 };
 
 // The program's side: a workspace, the real port and clock, and the link.
@@ -99,6 +103,22 @@ TEST(HardwareOnPty, TheHardwareTestFindsTheDeviceWhenItAnswersAndOnlyThen) {
         EXPECT_TRUE(device.WaitForFrames(expected.size()));
         EXPECT_EQ(device.FrameBytes(), expected);
     }
+}
+
+TEST(HardwareOnPty, AWaitForASilentDeviceBlocksOnThePortInsteadOfSpinning) {
+    devsim::DeviceOptions options;
+    options.Fault.Silent = true;
+    testing::DeviceOnPty device(options);
+    ASSERT_TRUE(device.Ok()) << device.Why();
+    Program program;
+    ASSERT_TRUE(program.port.Open(device.Path()));
+    program.port.SetBaudRate(HardwareBaudRate);
+    int hooks = 0;
+    program.link.SetIdleHook([&] { ++hooks; });
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(program.link.WaitForEvent(ChannelAck));
+    // 0.1 s each, in slices of at most IdleHookIntervalMs: a handful of blocking waits.
+    EXPECT_LE(program.port.Waits, 3 * (100 / IdleHookIntervalMs + 2));
+    EXPECT_GE(hooks, 3 * (100 / IdleHookIntervalMs));
 }
 
 TEST(HardwareOnPty, ARegularFileAsPortIsRefusedAndLeftAsItWas) {
