@@ -224,6 +224,13 @@ bool PosixSerialPort::Fill() {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EIO) Lost = true;
+        if (n == 0 && !Lost) {
+            // Nothing to read, or a line that has gone (a hung-up terminal reads as empty too):
+            // only the hang-up flag tells them apart.
+            pollfd pfd{Fd, POLLIN, 0};
+            if (::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)))
+                Lost = true;
+        }
         return false;
     }
 }

@@ -116,9 +116,11 @@ TEST(HardwareOnPty, AWaitForASilentDeviceBlocksOnThePortInsteadOfSpinning) {
     int hooks = 0;
     program.link.SetIdleHook([&] { ++hooks; });
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(program.link.WaitForEvent(ChannelAck));
-    // 0.1 s each, in slices of at most IdleHookIntervalMs: a handful of blocking waits.
+    // 0.1 s each, in slices of at most IdleHookIntervalMs: a handful of blocking waits, each
+    // followed by the idle hook.
     EXPECT_LE(program.port.Waits, 3 * (100 / IdleHookIntervalMs + 2));
-    EXPECT_GE(hooks, 3 * (100 / IdleHookIntervalMs));
+    EXPECT_GE(program.port.Waits, 3);
+    EXPECT_EQ(hooks, program.port.Waits);
 }
 
 TEST(HardwareOnPty, ARegularFileAsPortIsRefusedAndLeftAsItWas) {

@@ -154,10 +154,12 @@ TEST(PosixSerialPort, NoticesALineThatGoesAwayAndDoesNotHangOnIt) {
     port.SetBaudRate(38400);
     device->Stop();  // the other end closes
 
-    EXPECT_FALSE(port.WaitReadable(50));
-    EXPECT_TRUE(port.LineLost());
+    // The window's receiver reads when the descriptor is readable, and a hung-up line always
+    // is: the read must tell it that the line has gone.
     std::uint8_t byte = 0;
     EXPECT_FALSE(port.ReadByte(byte));
+    EXPECT_TRUE(port.LineLost());
+    EXPECT_FALSE(port.WaitReadable(50));
     for (int i = 0; i < 100; ++i) port.WriteByte(0x84);  // rejected, each given up at once
     EXPECT_NE(port.LastError(), "");
     EXPECT_TRUE(port.IsOpen());  // the caller decides; closing and reopening is the cure
