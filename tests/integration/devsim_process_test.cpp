@@ -98,20 +98,22 @@ TEST(DevsimProcess, PrintsItsPortFirstServesItLogsEveryFrameAndEndsCleanlyOnSigt
     prompts.ExpectMessage(std::string(HardwareTestCaption), std::string(HardwareFoundMessage));
     EXPECT_TRUE(TestHardware(ws, port, link, prompts));
     link.SendCommand(ChannelStop, 0);
-    // Its acknowledgement says that the device has taken (and logged) both frames.
-    std::optional<std::uint16_t> ack;
-    for (int i = 0; i < 50 && !ack; ++i) ack = link.WaitForEvent(ChannelAck);
-    ASSERT_TRUE(ack);
-    port.Close();
-
-    EXPECT_EQ(devsim.End(SIGTERM), 0);
-    std::ifstream in(log);
+    // The device logs each frame as it takes it: read the log until all four are there.
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (int i = 0; i < 50 && lines.size() < 4; ++i) {
+        link.WaitForEvent(ChannelAck);  // blocks up to 0.1 s
+        lines.clear();
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    port.Close();
+    EXPECT_EQ(devsim.End(SIGTERM), 0);
+
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_NE(lines[0].find("84 00 00  channel  1"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("84 00 00  channel  1"), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find("90 00 00  channel  4"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find("90 00 00  channel  4"), std::string::npos) << lines[3];
     EXPECT_NE(lines[0].find(" ms "), std::string::npos);
     std::remove(log.c_str());
 }
