@@ -156,7 +156,7 @@ bool PosixSerialPort::SetBaudRate(std::uint16_t baud) {
                               reinterpret_cast<unsigned char*>(&rs485) + sizeof rs485);
             serial_rs485 ours = rs485;
             ours.flags |= SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND;
-            ours.flags &= ~static_cast<__u32>(SER_RS485_RTS_AFTER_SEND | SER_RS485_RX_DURING_TX);
+            ours.flags &= ~static_cast<__u32>(SER_RS485_RTS_AFTER_SEND);
             ours.delay_rts_before_send = 0;
             ours.delay_rts_after_send = 0;
             if (::ioctl(Fd, TIOCSRS485, &ours) == 0) {

@@ -7,6 +7,10 @@
 
 namespace kmx::device {
 
+namespace {
+constexpr double MsPerDay = 24.0 * 3600.0 * 1000.0;
+}  // namespace
+
 DeviceLink::DeviceLink(SerialPort& port, Clock& clock, EventBuffer& events)
     : Port(port), TheClock(clock), Events(events) {}
 
@@ -70,7 +74,6 @@ auto DeviceLink::Wait(Count count, Take take) -> decltype(take()) {
         if (elapsed >= WaitTimeoutUnits) break;
         const bool decoded = SerTimerTimer() > 0;
         if (decoded && count() > 0) break;
-        const double nowDays = TheClock.NowDays();
         if (!decoded) {
             // Nothing arrived: sleep on the port until a byte comes, the time is up, or the idle
             // hook is due. 1 unit = 10 ms.
@@ -79,11 +82,14 @@ auto DeviceLink::Wait(Count count, Take take) -> decltype(take()) {
                 std::clamp(std::ceil(remainingMs), 1.0, double{IdleHookIntervalMs}));
             Port.WaitReadable(sliceMs);
         }
-        // While bytes keep coming the loop does not block; the hook still gets its turn.
-        if (IdleHook &&
-            (!decoded || (nowDays - LastHookDays) * UnitsPerDay * 10.0 >= IdleHookIntervalMs)) {
-            IdleHook();
-            LastHookDays = TheClock.NowDays();
+        if (IdleHook) {
+            // After every sleep; and while bytes keep coming and the loop never sleeps, still
+            // every IdleHookIntervalMs, so that a chattering device cannot lock the window.
+            const double nowDays = TheClock.NowDays();
+            if (!decoded || (nowDays - LastHookDays) * MsPerDay >= IdleHookIntervalMs) {
+                LastHookDays = nowDays;
+                IdleHook();
+            }
         }
     }
     return take();
