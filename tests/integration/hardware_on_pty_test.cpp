@@ -213,6 +213,35 @@ TEST(HardwareOnPty, TheExchangesOfARunArriveInTheirOrder) {
     EXPECT_EQ(channels.back(), ChannelStop);
 }
 
+TEST(HardwareOnPty, ALostOrExtraByteOnTheLineCostsAtMostOneAcknowledgement) {
+    struct Case {
+        const char* Name;
+        std::vector<long long> Drop, Extra;
+        bool FirstAcknowledged;
+    };
+    const Case cases[] = {
+        {"lost byte", {3}, {}, false},  // the last byte of the first acknowledgement
+        {"extra byte", {}, {3}, true},  // a 0x00 after it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        devsim::DeviceOptions options;
+        options.Fault.DropByte = c.Drop;
+        options.Fault.ExtraByte = c.Extra;
+        testing::DeviceOnPty device(options);
+        ASSERT_TRUE(device.Ok()) << device.Why();
+        Program program;
+        ASSERT_TRUE(program.port.Open(device.Path()));
+        program.port.SetBaudRate(HardwareBaudRate);
+        program.link.SendCommand(16, 2048);
+        EXPECT_EQ(program.Await(ChannelAck, 300).has_value(), c.FirstAcknowledged);
+        for (int channel = 17; channel <= 22; ++channel) {
+            program.link.SendCommand(channel, 100);
+            EXPECT_TRUE(program.Await(ChannelAck)) << channel;
+        }
+    }
+}
+
 TEST(HardwareOnPty, AFloodOverTheBufferEmptiesItAndSendsStop) {
     devsim::DeviceOptions options;
     options.Fault.FloodAfterFrame = 1;

@@ -24,6 +24,10 @@ std::size_t DeviceLink::SerTimerTimer() {
     std::uint8_t byte = 0;
     while (Port.ReadByte(byte)) {
         ++count;
+        // Frames are taken by position. Only a header byte (top bit set) where a data byte
+        // belongs starts the frame anew: a byte lost or added on the line then costs the frame
+        // it hit, not every frame after it.
+        if (RxState != 0 && (byte & 0x80)) RxState = 0;
         switch (RxState) {
             case 0:
                 RxHeader = byte;

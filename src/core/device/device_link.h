@@ -40,8 +40,10 @@ public:
     void SendCommand(int channel, std::uint16_t value);
 
     // Decodes every byte received so far and stores the events. A frame may be completed
-    // across calls. Returns the number of bytes read (0 also when the port is closed). The
-    // window calls it whenever the port's descriptor becomes readable.
+    // across calls. A header byte arriving inside a frame drops the unfinished frame and starts
+    // a new one, so a lost or extra byte costs one event instead of shifting all that follow.
+    // Returns the number of bytes read (0 also when the port is closed). The window calls it
+    // whenever the port's descriptor becomes readable.
     std::size_t SerTimerTimer();
 
     // The decoder starts a new frame with the next byte (done after every open of the port).

@@ -41,8 +41,8 @@ struct FrameContent {
 Frame EncodeCommand(int channel, std::uint16_t value);
 Frame EncodeEvent(int channel, std::uint16_t value);
 
-// Framing is by position only: the program does not look at the top bits, and a byte with the
-// wrong top bit is taken as it comes (the value is formed from whole bytes, modulo 65536).
+// The value is formed from whole bytes, modulo 65536: a data byte with its top bit set (which
+// the hardware never sends) is taken as it comes.
 FrameContent DecodeEvent(std::uint8_t header, std::uint8_t high, std::uint8_t low);
 
 // The hardware's side of a command frame (used by the device model).

@@ -49,14 +49,43 @@ TEST_F(Decoder, CompletesFramesAcrossPollsHoweverTheBytesAreSplit) {
     }
 }
 
-TEST_F(Decoder, ALostByteShiftsTheFramingUntilResetDecoder) {
-    port.Receive({0x98, 0x12, /* 0x03 lost */ 0xA4, 0x00, 0x00});
+TEST_F(Decoder, ALostOrExtraByteCostsTheFrameItHitNotTheFramesAfterIt) {
+    struct Case {
+        const char* Name;
+        Bytes Wire;
+        std::vector<int> Channels;  // of the events stored, in slot order
+    };
+    const Case cases[] = {
+        {"intact", {0x98, 0x12, 0x03, 0xA4, 0x00, 0x00, 0x9C, 0x00, 0x00}, {6, 9, 7}},
+        {"last byte lost", {0x98, 0x12, 0xA4, 0x00, 0x00, 0x9C, 0x00, 0x00}, {9, 7}},
+        {"header lost", {0x12, 0x03, 0xA4, 0x00, 0x00, 0x9C, 0x00, 0x00}, {9, 7}},
+        {"extra byte between",
+         {0x98, 0x12, 0x03, 0x00, 0xA4, 0x00, 0x00, 0x9C, 0x00, 0x00},
+         {6, 9, 7}},
+        {"extra header inside",
+         {0x98, 0x80, 0x12, 0x03, 0xA4, 0x00, 0x00, 0x9C, 0x00, 0x00},
+         {0, 9, 7}},
+        {"data byte lost in the middle", {0x98, 0x12, 0x03, 0xA4, 0x00, 0x9C, 0x00, 0x00}, {6, 7}},
+        {"last frame unfinished", {0x98, 0x12, 0x03, 0xA4, 0x00, 0x00, 0x9C, 0x00}, {6, 9}},
+    };
+    for (const Case& c : cases) {
+        link.ClearEvents();
+        link.ResetDecoder();
+        port.Receive(c.Wire);
+        link.SerTimerTimer();
+        std::vector<int> channels;
+        for (int slot = 0; slot < EventSlots && events.Slot(slot).SlotState == SlotOccupied; ++slot)
+            channels.push_back(events.Slot(slot).Channel);
+        EXPECT_EQ(channels, c.Channels) << c.Name;
+    }
+}
+
+TEST_F(Decoder, ResetDecoderStartsAFrameWithTheNextByte) {
+    port.Receive({0x20});  // one data byte of a frame whose header was never seen
     link.SerTimerTimer();
-    EXPECT_EQ(link.CountEvents(6), 1);  // 0x98 0x12 0xA4: a wrong event, as the wire gave it
-    EXPECT_EQ(link.CountEvents(9), 0);
-    EXPECT_EQ(link.DecoderState(), 2);
+    EXPECT_EQ(link.DecoderState(), 1);
     link.ResetDecoder();
-    port.Receive({0xA4, 0x00, 0x00});
+    port.Receive({0x24, 0x00, 0x00});  // a header without its top bit: still a header here
     link.SerTimerTimer();
     EXPECT_EQ(link.CountEvents(9), 1);
 }
