@@ -11,6 +11,7 @@
 
 #include "calibration/calibration_table.h"
 #include "common/random_source.h"
+#include "device/event_buffer.h"
 #include "engine/stimulus_params.h"
 
 namespace kmx::engine {
@@ -109,6 +110,9 @@ struct Workspace {
     // Device selection.
     std::int32_t HardwareChoice = SimulationMode;
     std::string ComPort = "COM1:";
+
+    // Events received from the hardware, with their arrival stamps (the device link fills it).
+    device::EventBuffer Events;
 
     // The program's one random source (shuffled plans, simulated responses).
     RandomSource Random;
