@@ -157,6 +157,7 @@ void DeviceModel::EndWindow(double atMs) {
     Response = Options.Response == ResponseKind::Neuron
                    ? NeuronResponse(Playing, Options.Neuron, Rng)
                    : RandomResponse(Playing, Rng);
+    if (Options.KeepHistory) Played.push_back({Playing, Response});
     const std::vector<SpikeBin>& spikes = Response;
     // A time base before the spikes of each further 256 ms: the program adds its value * 256 to
     // the low 8 bits of the spike times that follow it.

@@ -56,6 +56,13 @@ struct DeviceOptions {
     std::uint64_t Seed = 1;
     NeuronParams Neuron;
     Faults Fault;
+    bool KeepHistory = false;  // remember every played point (tests compare against it)
+};
+
+// One played point: the stimulus latched at its ready and the spikes of its window.
+struct PlayedPoint {
+    LoadedStimulus Stimulus{};
+    std::vector<SpikeBin> Spikes;
 };
 
 struct ReceivedFrame {
@@ -85,6 +92,8 @@ public:
     // The stimulus latched at the last ready, and the spikes reported for the last window.
     const LoadedStimulus& LastPlayed() const { return Playing; }
     const std::vector<SpikeBin>& LastResponse() const { return Response; }
+    // Every played point in order, when DeviceOptions::KeepHistory is set.
+    const std::vector<PlayedPoint>& History() const { return Played; }
     int PointsStarted() const { return Points; }
     bool Running() const { return State != Phase::Idle; }
 
@@ -128,6 +137,7 @@ private:
     LoadedStimulus Stimulus{};
     LoadedStimulus Playing{};
     std::vector<SpikeBin> Response;
+    std::vector<PlayedPoint> Played;
     Phase State = Phase::Idle;
     double WindowEndMs = 0.0;
     double WindowEndedMs = 0.0;

@@ -1,0 +1,357 @@
+#include "engine/measurement_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "device/frame.h"
+#include "engine/plan.h"
+#include "engine/response_acquisition.h"
+#include "engine/spike_list.h"
+#include "support/fake_clock.h"
+#include "support/fake_serial_port.h"
+#include "support/model_serial_port.h"
+#include "support/recording_run_host.h"
+#include "support/scripted_prompts.h"
+#include "tools/devsim/device_model.h"
+
+namespace kmx::device {
+void PrintTo(const StimulusCommand& c, std::ostream* os) {
+    *os << "{" << c.Channel << ", " << c.Value << "}";
+}
+}  // namespace kmx::device
+
+namespace kmx::engine {
+namespace {
+
+using device::StimulusCommand;
+using testing::FakeClock;
+using testing::RecordingRunHost;
+using testing::ScriptedPrompts;
+
+// X: 1 kHz and 2 kHz of sine 1; Y: 10, 20 and 30 dB of sine 1; two repetitions.
+void SweepTwoByThree(Workspace& ws) {
+    ws.XStart = 1000000;
+    ws.XStep = 1000000;
+    ws.XStop = 2000000;
+    ws.YStart = 10000;
+    ws.YStep = 10000;
+    ws.YStop = 30000;
+    ws.WiederholText = "2";
+    ws.Params.MessWin1 = 15;  // every phase of sine 1 counts: (5 ms, 1075 ms]
+}
+
+// The program against the emulated hardware in memory, on a fake clock.
+struct Rig {
+    explicit Rig(devsim::DeviceOptions options = DefaultDevice())
+        : Model(std::move(options)), Port(Model, Clock), Link(Port, Clock, Ws->Events) {
+        Ws->HardwareChoice = HardwareDevice;
+        Port.Open("sim");
+    }
+    static devsim::DeviceOptions DefaultDevice() {
+        devsim::DeviceOptions o;
+        o.PlayMs = 1100;  // longer than programming a point: events arrive while collecting
+        o.KeepHistory = true;
+        return o;
+    }
+    void Run() {
+        RunContext run{*Ws, Host, Ask, Link};
+        StartenButClick(run);
+    }
+    std::vector<StimulusCommand> Commands() const {
+        std::vector<StimulusCommand> out;
+        for (const auto& f : Model.Frames()) out.push_back({f.Channel, f.Value});
+        return out;
+    }
+
+    std::unique_ptr<Workspace> Ws = std::make_unique<Workspace>();
+    FakeClock Clock;
+    devsim::DeviceModel Model;
+    testing::ModelSerialPort Port;
+    device::DeviceLink Link;
+    RecordingRunHost Host{*Ws};
+    ScriptedPrompts Ask;
+};
+
+// What a whole 2 x 3 run with two repetitions sends, worked out by hand from the scaling rules:
+// 1 kHz -> 410, 2 kHz -> 819; 10/20/30 dB -> 27/53/80 steps -> 3341/6682/10280; the final
+// record of a repetition has both start delays at 5 s (25000 and 25000 + 25000 - 1).
+std::vector<StimulusCommand> ExpectedTwoByThreeRun() {
+    const std::vector<StimulusCommand> firstPoint = {
+        {16, 410},  {17, 3341}, {18, 25}, {19, 200}, {20, 300}, {21, 200}, {22, 5000},
+        {24, 2048}, {25, 0},    {26, 25}, {27, 200}, {28, 300}, {29, 200}, {30, 0},
+    };
+    const std::vector<StimulusCommand> rest = {
+        {17, 6682},  {17, 10280},          // points 2, 3
+        {16, 819},   {17, 3341},           // point 4
+        {17, 6682},  {17, 10280},          // points 5, 6
+        {18, 25000}, {26, 49999}, {4, 0},  // final record, stop
+    };
+    std::vector<StimulusCommand> all = firstPoint;
+    all.push_back({3, 0});
+    all.insert(all.end(), rest.begin(), rest.end());
+    // Repetition 2 starts from the final record of repetition 1.
+    const std::vector<StimulusCommand> again = {{16, 410}, {17, 3341}, {18, 25}, {26, 25}, {3, 0}};
+    all.insert(all.end(), again.begin(), again.end());
+    all.insert(all.end(), rest.begin(), rest.end());
+    return all;
+}
+
+std::vector<std::pair<int, int>> Pairs(std::string_view spikeList) {
+    std::vector<std::pair<int, int>> pairs;
+    while (!spikeList.empty()) {
+        const auto comma = spikeList.find(',');
+        const auto semi = spikeList.find(';');
+        pairs.emplace_back(std::stoi(std::string(spikeList.substr(0, comma))),
+                           std::stoi(std::string(spikeList.substr(comma + 1, semi - comma - 1))));
+        spikeList.remove_prefix(semi + 1);
+    }
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
+
+TEST(MeasurementRun, HardwareRunSendsEveryCommandOfThePlanInOrder) {
+    Rig rig;
+    SweepTwoByThree(*rig.Ws);
+    rig.Run();
+
+    EXPECT_EQ(rig.Commands(), ExpectedTwoByThreeRun());
+    const Workspace& ws = *rig.Ws;
+    EXPECT_EQ(ws.MAnzWieder, 2);
+    const PointList expectedPoints = {"1000000;10000", "1000000;20000", "1000000;30000",
+                                      "2000000;10000", "2000000;20000", "2000000;30000"};
+    EXPECT_EQ(ws.MessList, expectedPoints);
+    EXPECT_EQ(ws.ErgList[1].size(), 6u);
+    EXPECT_EQ(ws.ErgList[2].size(), 6u);
+    EXPECT_EQ(rig.Host.State.back(), "Status: Bereit");
+    EXPECT_EQ(rig.Host.Progress.back(), "Messung: -");
+    EXPECT_EQ(rig.Host.StopBoxShown, 1);
+    EXPECT_EQ(rig.Host.StopBoxClosed, 1);
+}
+
+TEST(MeasurementRun, CollectedSpikesAreTheDevicesSpikesInsideTheCountedPhases) {
+    Rig rig;
+    SweepTwoByThree(*rig.Ws);
+    rig.Ws->Params.MessWin1 = 2;                           // the plateau only: (15 ms, 65 ms]
+    rig.Ws->Params.Value[ParamIndex(T2Plateau, 0)] = 500;  // (15 ms, 515 ms]: crosses time bases
+    rig.Run();
+
+    const Workspace& ws = *rig.Ws;
+    const auto& history = rig.Model.History();
+    ASSERT_GE(history.size(), 12u);
+    int counted = 0;
+    for (int r = 1; r <= 2; ++r) {
+        for (std::size_t k = 0; k < 6; ++k) {
+            const auto& played = history[static_cast<std::size_t>(r - 1) * 6 + k];
+            const TStimulusParams point = PointToParams(ws, ws.MessList[k]);
+            std::vector<std::pair<int, int>> expected;
+            for (const auto& bin : played.Spikes)
+                if (SpikeInWindow(point, bin.TimeMs)) expected.emplace_back(bin.TimeMs, bin.Count);
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(Pairs(ws.ErgList[r][k]), expected) << "repetition " << r << " point " << k;
+            counted += static_cast<int>(expected.size());
+        }
+    }
+    EXPECT_GT(counted, 0);
+    Workspace recomputed = ws;
+    RecomputeMaxima(recomputed);
+    EXPECT_EQ(recomputed.MaxSpikeCount, ws.MaxSpikeCount);
+    EXPECT_EQ(recomputed.MaxSpikeSum, ws.MaxSpikeSum);
+}
+
+TEST(MeasurementRun, AStopKeepsWhatWasMeasuredAndDoesNotWaitForTheStopAcknowledgement) {
+    Rig rig;
+    SweepTwoByThree(*rig.Ws);
+    rig.Host.StopAtProgress = 9;  // while point 3 of repetition 2 is under way
+    rig.Run();
+
+    const Workspace& ws = *rig.Ws;
+    EXPECT_EQ(ws.MAnzWieder, 2);
+    EXPECT_EQ(ws.MessList.size(), 6u);
+    EXPECT_EQ(ws.ErgList[1].size(), 6u);
+    EXPECT_EQ(ws.ErgList[2].size(), 3u);  // the point under way keeps its partial response
+    const auto commands = rig.Commands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back(), (StimulusCommand{4, 0}));
+    EXPECT_EQ(rig.Host.Progress.back(), "Messung: -");
+    EXPECT_EQ(rig.Host.StopBoxClosed, 1);
+}
+
+TEST(MeasurementRun, AMissingAcknowledgementStallsUntilTheStop) {
+    auto options = Rig::DefaultDevice();
+    options.Fault.NoAck = {3};  // the third command of the run is never acknowledged
+    Rig rig(options);
+    SweepTwoByThree(*rig.Ws);
+    int idle = 0;
+    rig.Link.SetIdleHook([&] {
+        if (++idle == 200) rig.Ws->Measuring.Set(false);  // the user gives up
+    });
+    rig.Run();
+
+    EXPECT_GE(idle, 200);
+    // The stop came while the first point was programmed: the repetition still names itself,
+    // with no point measured.
+    EXPECT_EQ(rig.Ws->MAnzWieder, 1);
+    EXPECT_TRUE(rig.Ws->MessList.empty());
+    EXPECT_TRUE(rig.Ws->ErgList[1].empty());
+    // The remaining commands of the point, the start and the stop still go out, without waiting.
+    const auto commands = rig.Commands();
+    ASSERT_EQ(commands.size(), 16u);
+    EXPECT_EQ(commands[14], (StimulusCommand{3, 0}));
+    EXPECT_EQ(commands[15], (StimulusCommand{4, 0}));
+    EXPECT_EQ(rig.Host.State.back(), "Status: Bereit");
+}
+
+TEST(MeasurementRun, ALevelOutOfRangeGivesXAndIsReported) {
+    Rig rig;
+    SweepTwoByThree(*rig.Ws);
+    rig.Ws->WiederholText = "1";
+    rig.Ws->YStop = 130000;  // 10 .. 130 dB: 130 dB is beyond the attenuator
+    rig.Ws->YStep = 120000;
+    rig.Ask.ExpectMessage("Fehlmessungen!",
+                          "Achtung, insgesamt 2 Messungen \raußerhalb des Amplitudenbereichs!");
+    rig.Run();
+
+    const Workspace& ws = *rig.Ws;
+    ASSERT_EQ(ws.MessList.size(), 4u);
+    EXPECT_NE(ws.ErgList[1][0], "X");
+    EXPECT_EQ(ws.ErgList[1][1], "X");
+    EXPECT_NE(ws.ErgList[1][2], "X");
+    EXPECT_EQ(ws.ErgList[1][3], "X");
+    EXPECT_EQ(ws.FailedPoints, 2);
+}
+
+TEST(MeasurementRun, WithCalibrationBothLevelsGoOutAtEveryPoint) {
+    Rig rig;
+    SweepTwoByThree(*rig.Ws);
+    rig.Ws->WiederholText = "1";
+    rig.Ws->CalibUse = true;
+    rig.Ws->Calibration.CalibCount = 2;
+    rig.Ws->Calibration.CalibFreq[0] = 100;
+    rig.Ws->Calibration.CalibFreq[1] = 100000;
+    rig.Ws->Calibration.CalibDelta[0] = 3;
+    rig.Ws->Calibration.CalibDelta[1] = 3;
+    rig.Run();
+
+    // Between two starts/stops: every programming carries channels 17 and 25.
+    int seventeen = 0, twentyFive = 0;
+    for (const auto& c : rig.Commands()) {
+        seventeen += c.Channel == 17;
+        twentyFive += c.Channel == 25;
+    }
+    EXPECT_EQ(seventeen, 7);  // six points and the final record
+    EXPECT_EQ(twentyFive, 7);
+    EXPECT_EQ(rig.Commands()[1], (StimulusCommand{17, 4369}));  // 13 dB: 35 steps -> 17 * 257
+}
+
+TEST(MeasurementRun, BadRepetitionCountsRunNothing) {
+    for (const char* text : {"0", "11", "", "2x", "-1"}) {
+        Workspace ws;
+        ws.WiederholText = text;
+        ws.MessList = {"1;2"};
+        FakeClock clock;
+        testing::FakeSerialPort port(clock);
+        device::DeviceLink link(port, clock, ws.Events);
+        RecordingRunHost host(ws);
+        ScriptedPrompts ask;
+        ask.ExpectMessage("Achtung", "Bitte Wert bei Wiederholungen überprüfen (1-10)!");
+        RunContext run{ws, host, ask, link};
+        StartenButClick(run);
+        EXPECT_EQ(ws.MessList.size(), 1u) << text;  // nothing touched
+        EXPECT_EQ(host.StopBoxShown, 1);
+        EXPECT_EQ(host.StopBoxClosed, 1);
+        EXPECT_EQ(host.State.back(), "Status: Bereit");
+    }
+}
+
+TEST(MeasurementRun, SimulationFillsTheListsWithoutTouchingThePort) {
+    auto ws = std::make_unique<Workspace>();
+    ws->WiederholText = "2";
+    ws->YStop = 15000;  // 20 X values x 3 Y values
+    FakeClock clock;
+    testing::FakeSerialPort port(clock);
+    port.Open("x");
+    device::DeviceLink link(port, clock, ws->Events);
+    RecordingRunHost host(*ws);
+    ScriptedPrompts ask;
+    RunContext run{*ws, host, ask, link};
+    StartenButClick(run);
+
+    EXPECT_TRUE(port.Written.empty());
+    EXPECT_EQ(port.Waits, 0);
+    EXPECT_EQ(ws->MessList.size(), 60u);
+    EXPECT_EQ(ws->ErgList[1].size(), 60u);
+    EXPECT_EQ(ws->ErgList[2].size(), 60u);
+    EXPECT_EQ(ws->MAnzWieder, 2);
+    for (const auto& r : ws->ErgList[1]) EXPECT_GE(SpikeCount(r), 1);
+    Workspace recomputed = *ws;
+    RecomputeMaxima(recomputed);
+    EXPECT_EQ(recomputed.MaxSpikeCount, ws->MaxSpikeCount);
+    EXPECT_EQ(recomputed.MaxSpikeSum, ws->MaxSpikeSum);
+    EXPECT_EQ(host.Labels, std::vector<std::string>{"2 min"});  // Round(2 * 60 * 1.02 / 60)
+    ASSERT_EQ(host.Progress.size(), 121u);
+    EXPECT_EQ(host.Progress[0], "Messung: 1/120, Restdauer ca. 2 Min. (Letze Messung: 0 Spikes)");
+    EXPECT_EQ(host.Progress[119].substr(0, 17), "Messung: 120/120,");
+    EXPECT_EQ(host.Repaints, 1);  // online display off: only the final repaint
+}
+
+TEST(MeasurementRun, AnEmptyPlanRunsNoRepetition) {
+    Workspace ws;
+    ws.XStart = 2;
+    ws.XStop = 1;
+    FakeClock clock;
+    testing::FakeSerialPort port(clock);
+    device::DeviceLink link(port, clock, ws.Events);
+    RecordingRunHost host(ws);
+    ScriptedPrompts ask;
+    RunContext run{ws, host, ask, link};
+    StartenButClick(run);
+    EXPECT_EQ(host.Labels, std::vector<std::string>{"0 min"});
+    EXPECT_EQ(ws.MAnzWieder, 0);
+    EXPECT_TRUE(ws.MessList.empty());
+}
+
+TEST(MeasurementRun, ProgressCountsAcrossRepetitions) {
+    // R = 2, P = 3: 1/6 .. 6/6; the first point's remaining time is for all six points.
+    EXPECT_EQ(RunProgressText(1, 1, 2, 3, 20000, 0),
+              "Messung: 1/6, Restdauer ca. 2 Min. (Letze Messung: 0 Spikes)");
+    EXPECT_EQ(RunProgressText(3, 2, 2, 3, 20000, 7),
+              "Messung: 6/6, Restdauer ca. 0 Min. (Letze Messung: 7 Spikes)");
+    EXPECT_EQ(RunProgressText(2, 1, 2, 3, 60000, -1),
+              "Messung: 2/6, Restdauer ca. 5 Min. (Letze Messung: -1 Spikes)");
+}
+
+// A spike stamped after the end of the window stays in the buffer for the next point.
+TEST(CollectResponse, SpikesAfterTheEndEventBelongToTheNextPoint) {
+    auto ws = std::make_unique<Workspace>();
+    ws->HardwareChoice = HardwareDevice;
+    ws->Measuring.Set(true);
+    ws->PointParams = DefaultParams();
+    ws->PointParams.MessWin1 = 15;
+    FakeClock clock;
+    testing::FakeSerialPort port(clock);
+    port.Open("x");
+    device::DeviceLink link(port, clock, ws->Events);
+    RecordingRunHost host(*ws);
+    ScriptedPrompts ask;
+    RunContext run{*ws, host, ask, link};
+
+    auto event = [](int channel, std::uint16_t value) {
+        const auto f = device::EncodeEvent(channel, value);
+        return std::vector<std::uint8_t>(f.begin(), f.end());
+    };
+    auto join = [](std::initializer_list<std::vector<std::uint8_t>> parts) {
+        std::vector<std::uint8_t> all;
+        for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    port.ReceiveAt(clock.Ms + 50, join({event(6, 0x1401), event(11, 1), event(6, 0x0202),
+                                        event(7, 0), event(6, 0x3203)}));
+    EXPECT_EQ(CollectResponse(run), "20,1;258,2;");
+    port.ReceiveAt(clock.Ms + 50, event(7, 0));
+    EXPECT_EQ(CollectResponse(run), "50,3;");
+}
+
+}  // namespace
+}  // namespace kmx::engine
