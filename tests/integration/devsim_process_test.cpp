@@ -1,9 +1,5 @@
 // kmx-devsim as a program: the path on its first line, serving until SIGTERM, the frame log.
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -16,69 +12,16 @@
 #include "engine/workspace.h"
 #include "platform/monotonic_clock.h"
 #include "platform/posix_serial_port.h"
+#include "support/child_process.h"
 #include "support/scripted_prompts.h"
-
-extern char** environ;
 
 namespace kmx::device {
 namespace {
 
 // kmx-devsim started with the given arguments, its standard output on a pipe.
-struct Devsim {
-    explicit Devsim(const std::vector<std::string>& args) {
-        int out[2];
-        if (::pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<std::string> all = {KMX_DEVSIM_EXE};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&Pid, KMX_DEVSIM_EXE, &actions, nullptr, argv.data(), environ) != 0)
-            Pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        Out = out[0];
-    }
-    ~Devsim() {
-        if (Pid > 0) {
-            ::kill(Pid, SIGKILL);
-            ::waitpid(Pid, nullptr, 0);
-        }
-        if (Out >= 0) ::close(Out);
-    }
-    // Standard output up to the first line end (or its end), within a deadline.
-    std::string FirstLine(int deadlineMs = 5000) { return ReadUntil(deadlineMs, true); }
-    std::string AllOutput(int deadlineMs = 5000) { return ReadUntil(deadlineMs, false); }
-    // Sends the signal and returns the exit status (-1 if it did not end normally).
-    int End(int signal) {
-        ::kill(Pid, signal);
-        return Wait();
-    }
-    int Wait() {
-        int status = 0;
-        ::waitpid(Pid, &status, 0);
-        Pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    pid_t Pid = -1;
-    int Out = -1;
-
-private:
-    std::string ReadUntil(int deadlineMs, bool oneLine) {
-        std::string text;
-        char c = 0;
-        pollfd pfd{Out, POLLIN, 0};
-        while (::poll(&pfd, 1, deadlineMs) > 0 && ::read(Out, &c, 1) == 1) {
-            if (oneLine && c == '\n') break;
-            text += c;
-        }
-        return text;
-    }
+struct Devsim : testing::ChildProcess {
+    explicit Devsim(const std::vector<std::string>& args) : ChildProcess(KMX_DEVSIM_EXE, args) {}
+    std::string FirstLine(int deadlineMs = 5000) { return NextLine(deadlineMs); }
 };
 
 TEST(DevsimProcess, PrintsItsPortFirstServesItLogsEveryFrameAndEndsCleanlyOnSigterm) {

@@ -112,7 +112,7 @@ std::string RunProgressText(int k, int r, int repetitions, std::size_t points, d
            " Min. (Letze Messung: " + std::to_string(lastSpikeCount) + " Spikes)";
 }
 
-void StartenButClick(RunContext& run) {
+RunOutcome StartenButClick(RunContext& run) {
     Workspace& ws = run.Ws;
     RunHost& host = run.Host;
 
@@ -134,7 +134,7 @@ void StartenButClick(RunContext& run) {
     if (!repetitionsText || *repetitionsText < 1 || *repetitionsText > MaxRepetitions) {
         run.Ask.Message("Achtung", "Bitte Wert bei Wiederholungen überprüfen (1-10)!");
         finish();
-        return;
+        return RunOutcome::Refused;
     }
     const int repetitions = *repetitionsText;
 
@@ -144,7 +144,7 @@ void StartenButClick(RunContext& run) {
     if (plan.TooLarge) {
         run.Ask.Message("Achtung", PlanTooLargeMessage());
         finish();
-        return;
+        return RunOutcome::Refused;
     }
     const PointList& points = plan.Points;
     const std::size_t p = points.size();
@@ -235,12 +235,14 @@ void StartenButClick(RunContext& run) {
     }
 
     host.RepaintPlot();
+    const RunOutcome outcome = ws.Measuring ? RunOutcome::Completed : RunOutcome::Stopped;
     finish();
 
     if (ws.FailedPoints > 0) {
         run.Ask.Message("Fehlmessungen!", "Achtung, insgesamt " + std::to_string(ws.FailedPoints) +
                                               " Messungen \raußerhalb des Amplitudenbereichs!");
     }
+    return outcome;
 }
 
 }  // namespace kmx::engine

@@ -31,8 +31,14 @@ void ProgramStimulus(RunContext& run, const TStimulusParams& point);
 // The SpikeList of the point whose response is due (PointParams).
 std::string CollectResponse(RunContext& run);
 
+enum class RunOutcome {
+    Refused,    // a bad repetition count or a plan too large: nothing was measured or changed
+    Completed,  // every point of every repetition
+    Stopped,    // the stop box was confirmed; what was measured is kept
+};
+
 // "Starten": runs the whole measurement and returns when it has ended or was stopped.
-void StartenButClick(RunContext& run);
+RunOutcome StartenButClick(RunContext& run);
 
 // The status text of point k (1-based) of repetition r.
 std::string RunProgressText(int k, int r, int repetitions, std::size_t points, double mess1DauerMs,

@@ -25,5 +25,8 @@ int ResaveCommand(const Args& args);
 int ExportCommand(const Args& args);
 // calibration_command.cpp
 int CalibrationCommand(const Args& args);
+// run_command.cpp
+int RunCommand(const Args& args);
+int ProbeCommand(const Args& args);
 
 }  // namespace kmx::cli

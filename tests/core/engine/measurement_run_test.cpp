@@ -14,6 +14,7 @@
 #include "support/model_serial_port.h"
 #include "support/recording_run_host.h"
 #include "support/scripted_prompts.h"
+#include "support/two_by_three_run.h"
 #include "tools/devsim/device_model.h"
 
 namespace kmx::device {
@@ -26,21 +27,11 @@ namespace kmx::engine {
 namespace {
 
 using device::StimulusCommand;
+using testing::ExpectedTwoByThreeRun;
 using testing::FakeClock;
 using testing::RecordingRunHost;
 using testing::ScriptedPrompts;
-
-// X: 1 kHz and 2 kHz of sine 1; Y: 10, 20 and 30 dB of sine 1; two repetitions.
-void SweepTwoByThree(Workspace& ws) {
-    ws.XStart = 1000000;
-    ws.XStep = 1000000;
-    ws.XStop = 2000000;
-    ws.YStart = 10000;
-    ws.YStep = 10000;
-    ws.YStop = 30000;
-    ws.WiederholText = "2";
-    ws.Params.MessWin1 = 15;  // every phase of sine 1 counts: (5 ms, 1075 ms]
-}
+using testing::SweepTwoByThree;
 
 // The program against the emulated hardware in memory, on a fake clock.
 struct Rig {
@@ -55,9 +46,9 @@ struct Rig {
         o.KeepHistory = true;
         return o;
     }
-    void Run() {
+    RunOutcome Run() {
         RunContext run{*Ws, Host, Ask, Link};
-        StartenButClick(run);
+        return StartenButClick(run);
     }
     std::vector<StimulusCommand> Commands() const {
         std::vector<StimulusCommand> out;
@@ -73,30 +64,6 @@ struct Rig {
     RecordingRunHost Host{*Ws};
     ScriptedPrompts Ask;
 };
-
-// What a whole 2 x 3 run with two repetitions sends, worked out by hand from the scaling rules:
-// 1 kHz -> 410, 2 kHz -> 819; 10/20/30 dB -> 27/53/80 steps -> 3341/6682/10280; the final
-// record of a repetition has both start delays at 5 s (25000 and 25000 + 25000 - 1).
-std::vector<StimulusCommand> ExpectedTwoByThreeRun() {
-    const std::vector<StimulusCommand> firstPoint = {
-        {16, 410},  {17, 3341}, {18, 25}, {19, 200}, {20, 300}, {21, 200}, {22, 5000},
-        {24, 2048}, {25, 0},    {26, 25}, {27, 200}, {28, 300}, {29, 200}, {30, 0},
-    };
-    const std::vector<StimulusCommand> rest = {
-        {17, 6682},  {17, 10280},          // points 2, 3
-        {16, 819},   {17, 3341},           // point 4
-        {17, 6682},  {17, 10280},          // points 5, 6
-        {18, 25000}, {26, 49999}, {4, 0},  // final record, stop
-    };
-    std::vector<StimulusCommand> all = firstPoint;
-    all.push_back({3, 0});
-    all.insert(all.end(), rest.begin(), rest.end());
-    // Repetition 2 starts from the final record of repetition 1.
-    const std::vector<StimulusCommand> again = {{16, 410}, {17, 3341}, {18, 25}, {26, 25}, {3, 0}};
-    all.insert(all.end(), again.begin(), again.end());
-    all.insert(all.end(), rest.begin(), rest.end());
-    return all;
-}
 
 std::vector<std::pair<int, int>> Pairs(std::string_view spikeList) {
     std::vector<std::pair<int, int>> pairs;
@@ -114,7 +81,7 @@ std::vector<std::pair<int, int>> Pairs(std::string_view spikeList) {
 TEST(MeasurementRun, HardwareRunSendsEveryCommandOfThePlanInOrder) {
     Rig rig;
     SweepTwoByThree(*rig.Ws);
-    rig.Run();
+    EXPECT_EQ(rig.Run(), RunOutcome::Completed);
 
     EXPECT_EQ(rig.Commands(), ExpectedTwoByThreeRun());
     const Workspace& ws = *rig.Ws;
@@ -164,7 +131,7 @@ TEST(MeasurementRun, AStopKeepsWhatWasMeasuredAndDoesNotWaitForTheStopAcknowledg
     Rig rig;
     SweepTwoByThree(*rig.Ws);
     rig.Host.StopAtProgress = 9;  // while point 3 of repetition 2 is under way
-    rig.Run();
+    EXPECT_EQ(rig.Run(), RunOutcome::Stopped);
 
     const Workspace& ws = *rig.Ws;
     EXPECT_EQ(ws.MAnzWieder, 2);
@@ -257,7 +224,7 @@ TEST(MeasurementRun, BadRepetitionCountsRunNothing) {
         ScriptedPrompts ask;
         ask.ExpectMessage("Achtung", "Bitte Wert bei Wiederholungen überprüfen (1-10)!");
         RunContext run{ws, host, ask, link};
-        StartenButClick(run);
+        EXPECT_EQ(StartenButClick(run), RunOutcome::Refused);
         EXPECT_EQ(ws.MessList.size(), 1u) << text;  // nothing touched
         EXPECT_EQ(host.StopBoxShown, 1);
         EXPECT_EQ(host.StopBoxClosed, 1);
