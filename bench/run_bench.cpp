@@ -31,16 +31,6 @@ public:
     std::string Last;
 };
 
-class NoPrompts final : public Prompts {
-public:
-    void Message(const std::string&, const std::string&) override {}
-    bool YesNo(const std::string&, const std::string&) override { return false; }
-    std::optional<std::string> Input(const std::string&, const std::string&,
-                                     const std::string&) override {
-        return std::nullopt;
-    }
-};
-
 // The real port, counting the bytes that cross it.
 class CountingPort final : public device::SerialPort {
 public:
@@ -98,7 +88,7 @@ void BM_PacedRunOnPty(benchmark::State& state) {
         port.Open(device.Path());
         port.SetBaudRate(38400);
         QuietHost host;
-        NoPrompts prompts;
+        SilentPrompts prompts;
         engine::RunContext run{*ws, host, prompts, link};
 
         const auto start = std::chrono::steady_clock::now();
@@ -132,7 +122,7 @@ void BM_SimulatedRun(benchmark::State& state) {
     platform::PosixSerialPort port;  // never opened: simulation sends nothing
     device::DeviceLink link(port, clock, ws->Events);
     QuietHost host;
-    NoPrompts prompts;
+    SilentPrompts prompts;
     engine::RunContext run{*ws, host, prompts, link};
     for (auto _ : state) engine::StartenButClick(run);
     state.SetItemsProcessed(state.iterations() * 100000);

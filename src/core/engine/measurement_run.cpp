@@ -151,12 +151,7 @@ RunOutcome StartenButClick(RunContext& run) {
 
     ws.SentParams = UnknownParams();
     ws.MLogStimulus = ws.LogStimulusBox;
-    ws.MXStart = ws.XStart;
-    ws.MXStep = ws.XStep;
-    ws.MXStop = ws.XStop;
-    ws.MYStart = ws.YStart;
-    ws.MYStep = ws.YStep;
-    ws.MYStop = ws.YStop;
+    CopySweepToMeasured(ws);
 
     ws.MessList.clear();
     ws.MaxSpikeCount = 0;

@@ -124,6 +124,9 @@ struct Workspace {
 // device selection keep their values. The window then updates the duration label and repaints.
 void ResetToDefaults(Workspace& ws);
 
+// MXStart..MYStop := XStart..YStop: the sweep now describes the stored results.
+void CopySweepToMeasured(Workspace& ws);
+
 // MAnzWieder clamped to the lists that exist (0..10): every reader walks ErgList[1..this].
 int RepetitionsStored(const Workspace& ws);
 

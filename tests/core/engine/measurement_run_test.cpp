@@ -65,6 +65,20 @@ struct Rig {
     ScriptedPrompts Ask;
 };
 
+// The program against a port the test scripts byte by byte (or that stays silent).
+struct ScriptedRig {
+    ScriptedRig() { Port.Open("x"); }
+    RunOutcome Run() { return StartenButClick(Context); }
+
+    std::unique_ptr<Workspace> Ws = std::make_unique<Workspace>();
+    FakeClock Clock;
+    testing::FakeSerialPort Port{Clock};
+    device::DeviceLink Link{Port, Clock, Ws->Events};
+    RecordingRunHost Host{*Ws};
+    ScriptedPrompts Ask;
+    RunContext Context{*Ws, Host, Ask, Link};
+};
+
 std::vector<std::pair<int, int>> Pairs(std::string_view spikeList) {
     std::vector<std::pair<int, int>> pairs;
     while (!spikeList.empty()) {
@@ -212,38 +226,36 @@ TEST(MeasurementRun, WithCalibrationBothLevelsGoOutAtEveryPoint) {
     EXPECT_EQ(rig.Commands()[1], (StimulusCommand{17, 4369}));  // 13 dB: 35 steps -> 17 * 257
 }
 
-TEST(MeasurementRun, BadRepetitionCountsRunNothing) {
-    for (const char* text : {"0", "11", "", "2x", "-1"}) {
-        Workspace ws;
-        ws.WiederholText = text;
+TEST(MeasurementRun, BadRepetitionCountsAndHugePlansRunNothing) {
+    for (const char* text : {"0", "11", "", "2x", "-1", "huge"}) {
+        ScriptedRig rig;
+        Workspace& ws = *rig.Ws;
         ws.MessList = {"1;2"};
-        FakeClock clock;
-        testing::FakeSerialPort port(clock);
-        device::DeviceLink link(port, clock, ws.Events);
-        RecordingRunHost host(ws);
-        ScriptedPrompts ask;
-        ask.ExpectMessage("Achtung", "Bitte Wert bei Wiederholungen überprüfen (1-10)!");
-        RunContext run{ws, host, ask, link};
-        EXPECT_EQ(StartenButClick(run), RunOutcome::Refused);
+        ws.MXStart = 7;
+        if (std::string(text) == "huge") {
+            ws.XStep = 1e-9;
+            rig.Ask.ExpectMessage("Achtung", PlanTooLargeMessage());
+        } else {
+            ws.WiederholText = text;
+            rig.Ask.ExpectMessage("Achtung", "Bitte Wert bei Wiederholungen überprüfen (1-10)!");
+        }
+        EXPECT_EQ(rig.Run(), RunOutcome::Refused);
         EXPECT_EQ(ws.MessList.size(), 1u) << text;  // nothing touched
-        EXPECT_EQ(host.StopBoxShown, 1);
-        EXPECT_EQ(host.StopBoxClosed, 1);
-        EXPECT_EQ(host.State.back(), "Status: Bereit");
+        EXPECT_EQ(ws.MXStart, 7) << text;
+        EXPECT_EQ(rig.Host.StopBoxShown, 1);
+        EXPECT_EQ(rig.Host.StopBoxClosed, 1);
+        EXPECT_EQ(rig.Host.State.back(), "Status: Bereit");
     }
 }
 
 TEST(MeasurementRun, SimulationFillsTheListsWithoutTouchingThePort) {
-    auto ws = std::make_unique<Workspace>();
+    ScriptedRig rig;
+    auto& ws = rig.Ws;
+    auto& port = rig.Port;
+    auto& host = rig.Host;
     ws->WiederholText = "2";
     ws->YStop = 15000;  // 20 X values x 3 Y values
-    FakeClock clock;
-    testing::FakeSerialPort port(clock);
-    port.Open("x");
-    device::DeviceLink link(port, clock, ws->Events);
-    RecordingRunHost host(*ws);
-    ScriptedPrompts ask;
-    RunContext run{*ws, host, ask, link};
-    StartenButClick(run);
+    EXPECT_EQ(rig.Run(), RunOutcome::Completed);
 
     EXPECT_TRUE(port.Written.empty());
     EXPECT_EQ(port.Waits, 0);
@@ -264,19 +276,13 @@ TEST(MeasurementRun, SimulationFillsTheListsWithoutTouchingThePort) {
 }
 
 TEST(MeasurementRun, AnEmptyPlanRunsNoRepetition) {
-    Workspace ws;
-    ws.XStart = 2;
-    ws.XStop = 1;
-    FakeClock clock;
-    testing::FakeSerialPort port(clock);
-    device::DeviceLink link(port, clock, ws.Events);
-    RecordingRunHost host(ws);
-    ScriptedPrompts ask;
-    RunContext run{ws, host, ask, link};
-    StartenButClick(run);
-    EXPECT_EQ(host.Labels, std::vector<std::string>{"0 min"});
-    EXPECT_EQ(ws.MAnzWieder, 0);
-    EXPECT_TRUE(ws.MessList.empty());
+    ScriptedRig rig;
+    rig.Ws->XStart = 2;
+    rig.Ws->XStop = 1;
+    rig.Run();
+    EXPECT_EQ(rig.Host.Labels, std::vector<std::string>{"0 min"});
+    EXPECT_EQ(rig.Ws->MAnzWieder, 0);
+    EXPECT_TRUE(rig.Ws->MessList.empty());
 }
 
 TEST(MeasurementRun, ProgressCountsAcrossRepetitions) {
@@ -291,18 +297,15 @@ TEST(MeasurementRun, ProgressCountsAcrossRepetitions) {
 
 // A spike stamped after the end of the window stays in the buffer for the next point.
 TEST(CollectResponse, SpikesAfterTheEndEventBelongToTheNextPoint) {
-    auto ws = std::make_unique<Workspace>();
+    ScriptedRig rig;
+    auto& ws = rig.Ws;
+    auto& port = rig.Port;
+    auto& clock = rig.Clock;
+    auto& run = rig.Context;
     ws->HardwareChoice = HardwareDevice;
     ws->Measuring.Set(true);
     ws->PointParams = DefaultParams();
     ws->PointParams.MessWin1 = 15;
-    FakeClock clock;
-    testing::FakeSerialPort port(clock);
-    port.Open("x");
-    device::DeviceLink link(port, clock, ws->Events);
-    RecordingRunHost host(*ws);
-    ScriptedPrompts ask;
-    RunContext run{*ws, host, ask, link};
 
     auto event = [](int channel, std::uint16_t value) {
         const auto f = device::EncodeEvent(channel, value);
