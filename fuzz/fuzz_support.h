@@ -1,5 +1,6 @@
 #pragma once
-// Shared by the fuzz targets: boxes go nowhere, and a broken promise stops the run at once.
+// Shared by the fuzz targets: boxes go nowhere (SilentPrompts), and a broken promise stops the
+// run at once.
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,15 +11,7 @@
 
 namespace kmx::fuzz {
 
-class SilentPrompts final : public Prompts {
-public:
-    void Message(const std::string&, const std::string&) override {}
-    bool YesNo(const std::string&, const std::string&) override { return false; }
-    std::optional<std::string> Input(const std::string&, const std::string&,
-                                     const std::string&) override {
-        return std::nullopt;
-    }
-};
+using kmx::SilentPrompts;
 
 inline void Require(bool holds, const char* what) {
     if (!holds) {

@@ -124,6 +124,27 @@ TEST(KmxTool, PlanDurationPrintsTheLabelText) {
     EXPECT_NE(refused.Err.find("Achtung: Der Messplan ist zu groß"), std::string::npos);
 }
 
+TEST(KmxTool, ASimulatedRunGivesTheSameResultFileInEveryProcess) {
+    testing::TempDir dir;
+    testing::WriteBytes(dir.Path("defaults.KMX"), kHeader);
+    Outcome first = Kmx(dir, {"run", "defaults.KMX", "--out", "first.KMX"});
+    Outcome second = Kmx(dir, {"run", "defaults.KMX", "--out", "second.KMX"});
+    EXPECT_EQ(first.Status, 0) << first.Err;
+    EXPECT_EQ(second.Status, 0) << second.Err;
+    EXPECT_NE(first.Err.find("Messung: 40/40"), std::string::npos) << first.Err;
+    const std::string result = testing::ReadBytes(dir.Path("first.KMX"));
+    EXPECT_EQ(result, testing::ReadBytes(dir.Path("second.KMX")));
+    EXPECT_NE(result.find("MAnzWieder 1\r\nMess1Dauer"), std::string::npos);
+    EXPECT_NE(result.find("ErgList 1\r\n15,5;\r\n"), std::string::npos);  // the first draws
+
+    testing::WriteBytes(dir.Path("bad.KMX"), kHeader + "AnzWieder 11\r\n");
+    Outcome refused = Kmx(dir, {"run", "bad.KMX", "--out", "bad-result.KMX"});
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_NE(refused.Err.find("Achtung: Bitte Wert bei Wiederholungen"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("bad-result.KMX")));
+    EXPECT_EQ(Kmx(dir, {"run", "defaults.KMX"}).Status, 2);  // no --out
+}
+
 TEST(KmxTool, ResaveWritesTheFileAgainWithCrLf) {
     testing::TempDir dir;
     Outcome same = Kmx(dir, {"resave", testing::DataPath("full_state.KMX"), "copy.KMX"});

@@ -20,4 +20,16 @@ public:
                                              const std::string& value) = 0;
 };
 
+// Shows nothing: messages are dropped, questions answered No, input queries cancelled. For batch
+// work where no one is there to answer (benchmarks, fuzzing).
+class SilentPrompts final : public Prompts {
+public:
+    void Message(const std::string&, const std::string&) override {}
+    bool YesNo(const std::string&, const std::string&) override { return false; }
+    std::optional<std::string> Input(const std::string&, const std::string&,
+                                     const std::string&) override {
+        return std::nullopt;
+    }
+};
+
 }  // namespace kmx

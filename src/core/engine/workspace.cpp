@@ -36,6 +36,10 @@ void ResetToDefaults(Workspace& ws) {
     ws.MaxSpikeSum = 0;
 
     ws.MParams = ws.Params;
+    CopySweepToMeasured(ws);
+}
+
+void CopySweepToMeasured(Workspace& ws) {
     ws.MXStart = ws.XStart;
     ws.MXStep = ws.XStep;
     ws.MXStop = ws.XStop;

@@ -11,6 +11,7 @@
 
 #include "calibration/calibration_table.h"
 #include "common/random_source.h"
+#include "device/event_buffer.h"
 #include "engine/stimulus_params.h"
 
 namespace kmx::engine {
@@ -110,6 +111,9 @@ struct Workspace {
     std::int32_t HardwareChoice = SimulationMode;
     std::string ComPort = "COM1:";
 
+    // Events received from the hardware, with their arrival stamps (the device link fills it).
+    device::EventBuffer Events;
+
     // The program's one random source (shuffled plans, simulated responses).
     RandomSource Random;
 };
@@ -119,6 +123,9 @@ struct Workspace {
 // copied from them. MAnzWieder, MLogStimulus, the other options, the comment, SentParams and the
 // device selection keep their values. The window then updates the duration label and repaints.
 void ResetToDefaults(Workspace& ws);
+
+// MXStart..MYStop := XStart..YStop: the sweep now describes the stored results.
+void CopySweepToMeasured(Workspace& ws);
 
 // MAnzWieder clamped to the lists that exist (0..10): every reader walks ErgList[1..this].
 int RepetitionsStored(const Workspace& ws);

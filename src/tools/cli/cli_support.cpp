@@ -8,7 +8,15 @@
 namespace kmx::cli {
 
 void StderrPrompts::Message(const std::string& caption, const std::string& text) {
-    std::cerr << caption << ": " << text << '\n';
+    // One message, one line: a line break inside a box text (a lone CR) becomes a blank.
+    std::string line;
+    for (char c : text) {
+        if (c != '\r' && c != '\n')
+            line += c;
+        else if (!line.empty() && line.back() != ' ')
+            line += ' ';
+    }
+    std::cerr << caption << ": " << line << '\n';
 }
 
 bool StderrPrompts::YesNo(const std::string& caption, const std::string& text) {

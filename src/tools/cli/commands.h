@@ -25,6 +25,9 @@ int ResaveCommand(const Args& args);
 int ExportCommand(const Args& args);
 // calibration_command.cpp
 int CalibrationCommand(const Args& args);
+// run_command.cpp
+int RunCommand(const Args& args);
+int ProbeCommand(const Args& args);
 // picture_command.cpp
 int RenderCommand(const Args& args);
 int RasterCommand(const Args& args);

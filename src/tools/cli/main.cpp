@@ -1,5 +1,5 @@
-// kmx: the parameter, data and calibration files of the Kalomedrix Software Package without a
-// window, for scripts and batch jobs.
+// kmx: measurements and the parameter, data and calibration files of the Kalomedrix Software
+// Package without a window, for scripts and batch jobs.
 #include <iostream>
 
 #include "cli_support.h"
@@ -29,6 +29,19 @@ constexpr Command kCommands[] = {
      "Prints the level correction in dB that the calibration file gives at each frequency\n"
      "(in Hz), one per line, as applied with \"Kal. benutzen\" checked.",
      CalibrationCommand},
+    {"run", "FILE.KMX --out RESULT.KMX [--port PATH] [--calibration FILE.CAL]",
+     "Runs one measurement with the settings of FILE.KMX and saves settings and results as\n"
+     "RESULT.KMX. Without --port the run is simulated (the random source starts afresh, so\n"
+     "the same settings give the same result file). With --port the hardware test runs\n"
+     "first on that port (\"COM1:\"..\"COM9:\" are /dev/ttyS0../dev/ttyS8, anything else\n"
+     "is a device path); the run uses the device when it answered, otherwise kmx exits 1.\n"
+     "--calibration loads a calibration table, applied when the settings have\n"
+     "\"Kal. benutzen\" checked. Progress goes to standard error as the status bar shows\n"
+     "it. Ctrl-C stops the run as the stop box does: what was measured is saved, exit 0.\n"
+     "A repetition count outside 1..10 or a plan too large: the message, exit 1, no file.",
+     RunCommand},
+    {"probe", "--port PATH",
+     "Runs the hardware test alone on the port: exit 0 when the hardware answered.", ProbeCommand},
     {"render", "FILE.KMX OUT.bmp|OUT.png [--size WxH] [--mode bars|colours|table]",
      "Draws the plot of FILE.KMX as the window does into a new white picture of WxH pixels\n"
      "(700x542 unless given), in the display mode stored in the file unless --mode names one,\n"
@@ -47,7 +60,8 @@ void PrintUsage(std::ostream& out, const Command& command) {
 }
 
 void PrintHelp(std::ostream& out) {
-    out << "kmx - Kalomedrix parameter, data and calibration files without a window\n\n"
+    out << "kmx - Kalomedrix measurements, parameter, data and calibration files without a "
+           "window\n\n"
            "Usage: kmx COMMAND ARGUMENTS...\n"
            "       kmx COMMAND --help\n\n";
     for (const auto& command : kCommands) {

@@ -1,0 +1,134 @@
+// Measurement runs: (a) a paced run of 100 points on a pseudo-terminal against the emulated
+// hardware with zero play time, as a multiple of the wire time of the bytes exchanged; (b) the
+// CPU the program's thread used meanwhile, as a share of the wall time; (c) a simulated run of
+// 10000 points x 10 repetitions without online display.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "common/prompts.h"
+#include "device/device_link.h"
+#include "engine/measurement_run.h"
+#include "platform/monotonic_clock.h"
+#include "platform/posix_serial_port.h"
+#include "tools/devsim/device_model.h"
+#include "tools/devsim/pty_server.h"
+
+namespace {
+
+using namespace kmx;
+
+class QuietHost final : public engine::RunHost {
+public:
+    void ShowStopBox() override {}
+    void CloseStopBox() override {}
+    void SetStatus(int, const std::string& text) override { Last = text; }
+    void SetDurationLabel(const std::string&) override {}
+    void RepaintPlot() override {}
+    std::string Last;
+};
+
+// The real port, counting the bytes that cross it.
+class CountingPort final : public device::SerialPort {
+public:
+    bool Open(const std::string& name) override { return Port.Open(name); }
+    bool IsOpen() const override { return Port.IsOpen(); }
+    bool SetBaudRate(std::uint16_t baud) override { return Port.SetBaudRate(baud); }
+    void WriteByte(std::uint8_t byte) override {
+        ++Written;
+        Port.WriteByte(byte);
+    }
+    bool ReadByte(std::uint8_t& byte) override {
+        const bool got = Port.ReadByte(byte);
+        Read += got;
+        return got;
+    }
+    bool WaitReadable(int timeoutMs) override { return Port.WaitReadable(timeoutMs); }
+    void Close() override { Port.Close(); }
+    int Descriptor() const override { return Port.Descriptor(); }
+
+    platform::PosixSerialPort Port;
+    long long Written = 0;
+    long long Read = 0;
+};
+
+double ThreadCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void BM_PacedRunOnPty(benchmark::State& state) {
+    devsim::DeviceOptions options;
+    options.Pace = true;
+    options.PlayMs = 0;
+    options.SettleMs = 1;
+    for (auto _ : state) {
+        devsim::PtyDevice device(options);
+        std::string error;
+        if (!device.Start(error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        auto ws = std::make_unique<engine::Workspace>();
+        ws->XStart = 1000000;
+        ws->XStep = 1000000;
+        ws->XStop = 10000000;
+        ws->YStart = 10000;
+        ws->YStep = 1000;
+        ws->YStop = 19000;  // 10 x 10 points
+        ws->HardwareChoice = engine::HardwareDevice;
+        CountingPort port;
+        platform::MonotonicClock clock;
+        device::DeviceLink link(port, clock, ws->Events);
+        port.Open(device.Path());
+        port.SetBaudRate(38400);
+        QuietHost host;
+        SilentPrompts prompts;
+        engine::RunContext run{*ws, host, prompts, link};
+
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuSeconds();
+        engine::StartenButClick(run);
+        const double cpu = ThreadCpuSeconds() - cpuStart;
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double wire = static_cast<double>(port.Written + port.Read) * devsim::ByteMs / 1000.0;
+        state.SetIterationTime(wall);
+        state.counters["points"] = static_cast<double>(ws->ErgList[1].size());
+        state.counters["bytes"] = static_cast<double>(port.Written + port.Read);
+        state.counters["wire_s"] = wire;
+        state.counters["wall_over_wire"] = wall / wire;
+        state.counters["cpu_share"] = cpu / wall;
+        port.Close();
+        device.Stop();
+    }
+}
+
+void BM_SimulatedRun(benchmark::State& state) {
+    auto ws = std::make_unique<engine::Workspace>();
+    ws->XStart = 1;
+    ws->XStep = 1;
+    ws->XStop = 100;
+    ws->YStart = 1;
+    ws->YStep = 1;
+    ws->YStop = 100;  // 100 x 100 points
+    ws->WiederholText = "10";
+    platform::MonotonicClock clock;
+    platform::PosixSerialPort port;  // never opened: simulation sends nothing
+    device::DeviceLink link(port, clock, ws->Events);
+    QuietHost host;
+    SilentPrompts prompts;
+    engine::RunContext run{*ws, host, prompts, link};
+    for (auto _ : state) engine::StartenButClick(run);
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PacedRunOnPty)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimulatedRun)->Unit(benchmark::kMillisecond);

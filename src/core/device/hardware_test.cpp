@@ -1,0 +1,43 @@
+#include "device/hardware_test.h"
+
+#include <string>
+
+#include "device/frame.h"
+
+namespace kmx::device {
+
+bool TestHardware(engine::Workspace& ws, SerialPort& port, DeviceLink& link, Prompts& prompts) {
+    port.Close();
+    if (ws.HardwareChoice != engine::HardwareDevice) return false;
+
+    bool found = false;
+    for (int attempt = 0; attempt < HardwareTestAttempts && !found; ++attempt) {
+        if (!port.Open(ws.ComPort)) {
+            prompts.Message(std::string(PortBusyCaption), std::string(PortBusyMessage));
+            break;
+        }
+        link.ResetDecoder();
+        port.SetBaudRate(HardwareBaudRate);
+        link.ClearEvents();
+        link.SendCommand(ChannelIdentify, 0);
+        if (link.WaitForEvent(ChannelIdentifyAnswer)) {
+            link.SendCommand(ChannelStop, 0);
+            prompts.Message(std::string(HardwareTestCaption), std::string(HardwareFoundMessage));
+            // The acknowledgement of that stop has come in while the box was up; the idle
+            // receiver would have stored it by now. It must not be taken for the acknowledgement
+            // of the first command of the next run.
+            link.SerTimerTimer();
+            link.ClearEvents();
+            found = true;
+        } else {
+            port.Close();
+        }
+    }
+    if (!found) {
+        prompts.Message(std::string(HardwareTestCaption), std::string(HardwareMissingMessage));
+        ws.HardwareChoice = engine::SimulationMode;
+    }
+    return found;
+}
+
+}  // namespace kmx::device

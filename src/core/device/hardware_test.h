@@ -1,0 +1,38 @@
+#pragma once
+// The test behind the main window's "Hardware" button, after its dialog: when the stimulus
+// hardware is chosen, open the port, ask the hardware to identify itself, and fall back to the
+// simulation when it does not answer.
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/prompts.h"
+#include "device/device_link.h"
+#include "device/serial_port.h"
+#include "engine/workspace.h"
+
+namespace kmx::device {
+
+inline constexpr int HardwareTestAttempts = 10;
+inline constexpr std::uint16_t HardwareBaudRate = 38400;
+
+inline constexpr std::string_view PortBusyCaption = "Achtung";
+inline constexpr std::string_view PortBusyMessage =
+    "Serielle Schnittstelle belegt (evtl. Programm neustarten?)!";
+inline constexpr std::string_view HardwareTestCaption = "Hardware Test";
+inline constexpr std::string_view HardwareFoundMessage = "Kalomedrix Hardware gefunden";
+inline constexpr std::string_view HardwareMissingMessage =
+    "Konnte Kalomedrix Hardware nicht finden!";
+
+// Closes the port; then, if ws.HardwareChoice is the hardware (0), makes up to 10 attempts: open
+// ws.ComPort (a failed open shows the "belegt" box and ends the attempts), reset the decoder, set
+// 38400 baud, empty the event buffer, send identify and wait once (0.1 s) for its answer. On an
+// answer: send stop, show "gefunden", empty the buffer again; the port stays open. An attempt
+// without an answer closes the port. Without an answer in any attempt: the "nicht finden" box
+// and ws.HardwareChoice := simulation. Any other HardwareChoice makes no test.
+//
+// Returns true when the hardware was found (the port is then open). The window takes its watch
+// off the port's descriptor before the call and hooks the new one afterwards.
+bool TestHardware(engine::Workspace& ws, SerialPort& port, DeviceLink& link, Prompts& prompts);
+
+}  // namespace kmx::device

@@ -1,0 +1,39 @@
+#pragma once
+// Byte access to the serial port that connects the stimulus hardware. There is at most one open
+// port in the program; the window owns the real one, tests put an in-memory one here.
+
+#include <cstdint>
+#include <string>
+
+namespace kmx::device {
+
+class SerialPort {
+public:
+    virtual ~SerialPort() = default;
+
+    // Opens the port by the name the user chose ("COM1:" or a device path). False when the port
+    // does not exist, is no serial device, or is in use by another program.
+    virtual bool Open(const std::string& name) = 0;
+    virtual bool IsOpen() const = 0;
+    // Baud rate and line format (8 data bits, no parity, one stop bit, raw). False on a closed
+    // port or a rate the port cannot run at; nobody has ever acted on the result.
+    virtual bool SetBaudRate(std::uint16_t baud) = 0;
+    // Sends one byte; does nothing on a closed port.
+    virtual void WriteByte(std::uint8_t byte) = 0;
+    // Takes one received byte if one is there. Never waits; false on a closed port.
+    virtual bool ReadByte(std::uint8_t& byte) = 0;
+    // Blocks until a byte is readable or timeoutMs have passed; true when a byte is readable.
+    // On a closed port (or one whose line has gone) it waits out the time and returns false, so
+    // that a caller's wait loop never spins.
+    virtual bool WaitReadable(int timeoutMs) = 0;
+    // Closes the port if one is open; harmless when none is.
+    virtual void Close() = 0;
+    // The descriptor to watch for readability (the window hooks it into its event loop), -1 when
+    // closed. It changes with every open.
+    virtual int Descriptor() const = 0;
+    // True once the line has gone away under an open port (an adapter pulled out, the other end
+    // of a pseudo-terminal closed). Reading gives nothing from then on; close and reopen.
+    virtual bool LineLost() const { return false; }
+};
+
+}  // namespace kmx::device

@@ -1,0 +1,243 @@
+#include "engine/measurement_run.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "calibration/calibration_table.h"
+#include "common/number_text.h"
+#include "device/frame.h"
+#include "engine/plan.h"
+#include "engine/response_acquisition.h"
+#include "engine/spike_list.h"
+
+namespace kmx::engine {
+
+namespace {
+
+// The start delays of the record programmed after the last point: the hardware then plays
+// silence while the last response is collected.
+constexpr double kFinalStartDelayMs = 5000.0;
+
+bool HardwareMode(const Workspace& ws) {
+    return ws.HardwareChoice == HardwareDevice;
+}
+
+// Waits for an event of the channel for as long as the run is not stopped; after a stop the
+// wait is not even begun.
+void AwaitWhileMeasuring(RunContext& run, int channel) {
+    while (run.Ws.Measuring && !run.Link.WaitForEvent(channel)) {
+    }
+}
+
+void AbsorbTimeBases(RunContext& run, TimeBaseTable& table) {
+    while (run.Ws.Measuring && run.Link.CountEvents(device::ChannelTimeBase) > 0) {
+        if (auto e = run.Link.WaitForEventWithTime(device::ChannelTimeBase))
+            table.Add(e->Stamp, e->Value);
+    }
+}
+
+std::string CollectFromDevice(RunContext& run) {
+    std::string response;
+    TimeBaseTable table(run.Link.ClockNow() - 0.5);
+    const TStimulusParams& point = run.Ws.PointParams;
+
+    std::optional<double> endStamp;
+    while (run.Ws.Measuring) {  // loop A: until the end of the response window
+        if (auto end = run.Link.WaitForEventWithTime(device::ChannelWindowEnd)) {
+            endStamp = end->Stamp;
+            break;
+        }
+        AbsorbTimeBases(run, table);
+        if (auto spike = run.Link.WaitForEventWithTime(device::ChannelSpike)) {
+            AbsorbTimeBases(run, table);
+            ProcessSpikeEvent(point, table, spike->Value, spike->Stamp, response);
+        }
+    }
+    if (endStamp) {  // loop B: spikes stamped after the end event stay for the next point
+        AbsorbTimeBases(run, table);
+        while (run.Ws.Measuring && run.Link.CountEventsUpTo(device::ChannelSpike, *endStamp) > 0) {
+            auto spike = run.Link.WaitForEventUpTo(device::ChannelSpike, *endStamp);
+            AbsorbTimeBases(run, table);
+            if (spike) ProcessSpikeEvent(point, table, spike->Value, spike->Stamp, response);
+        }
+    }
+    return response;
+}
+
+}  // namespace
+
+device::LevelCorrection LevelCorrectionOf(const Workspace& ws) {
+    return [&ws](double freqHz) {
+        return calibration::CalibCorrection(ws.Calibration, ws.CalibUse, freqHz);
+    };
+}
+
+void ProgramStimulus(RunContext& run, const TStimulusParams& point) {
+    Workspace& ws = run.Ws;
+    const device::LevelCorrection correction = LevelCorrectionOf(ws);
+    if (ws.HardwareChoice == HardwareDevice) {
+        TStimulusParams working;
+        const auto commands = device::HardwareStimulusCommands(ws, point, correction, working);
+        for (const auto& command : commands) {
+            run.Link.SendCommand(command.Channel, command.Value);
+            AwaitWhileMeasuring(run, device::ChannelAck);
+        }
+        ws.SentParams = working;
+    } else if (ws.HardwareChoice == SimulationMode) {
+        device::SimulateStimulusProgramming(ws, point, correction);
+    } else {
+        ws.SentParams = point;
+    }
+}
+
+std::string CollectResponse(RunContext& run) {
+    Workspace& ws = run.Ws;
+    std::string response;
+    if (ws.HardwareChoice == HardwareDevice)
+        response = CollectFromDevice(run);
+    else if (ws.HardwareChoice == SimulationMode)
+        response = SimulatedResponse(ws.Random);
+    return FinishResponse(ws, std::move(response));
+}
+
+std::string RunProgressText(int k, int r, int repetitions, std::size_t points, double mess1DauerMs,
+                            int lastSpikeCount) {
+    const auto p = static_cast<std::int64_t>(points);
+    const std::int64_t total = static_cast<std::int64_t>(repetitions) * p;
+    const std::int64_t done = p * (r - 1) + k - 1;
+    const std::int64_t restMin =
+        RoundToInt(static_cast<double>(total - done) * mess1DauerMs / 60.0 / 1000.0);
+    return "Messung: " + std::to_string(k + p * (r - 1)) + "/" + std::to_string(total) +
+           ", Restdauer ca. " + std::to_string(restMin) +
+           " Min. (Letze Messung: " + std::to_string(lastSpikeCount) + " Spikes)";
+}
+
+RunOutcome StartenButClick(RunContext& run) {
+    Workspace& ws = run.Ws;
+    RunHost& host = run.Host;
+
+    ws.Measuring.Set(true);
+    host.ShowStopBox();
+    host.SetStatus(1, "Status: Messung läuft");
+
+    const auto repetitionsText = ParseInt32(ws.WiederholText);
+    ws.FailedPoints = 0;
+    ws.PointFailed = false;
+    ws.PrevPointFailed = false;
+
+    auto finish = [&] {
+        host.SetStatus(0, "Messung: -");
+        host.SetStatus(1, "Status: Bereit");
+        host.CloseStopBox();
+    };
+
+    if (!repetitionsText || *repetitionsText < 1 || *repetitionsText > MaxRepetitions) {
+        run.Ask.Message("Achtung", "Bitte Wert bei Wiederholungen überprüfen (1-10)!");
+        finish();
+        return RunOutcome::Refused;
+    }
+    const int repetitions = *repetitionsText;
+
+    // The plan is built before anything is touched: a refused plan leaves the stored results
+    // and their description as they were.
+    Plan plan = BuildPlan(ws);
+    if (plan.TooLarge) {
+        run.Ask.Message("Achtung", PlanTooLargeMessage());
+        finish();
+        return RunOutcome::Refused;
+    }
+    const PointList& points = plan.Points;
+    const std::size_t p = points.size();
+
+    ws.SentParams = UnknownParams();
+    ws.MLogStimulus = ws.LogStimulusBox;
+    CopySweepToMeasured(ws);
+
+    ws.MessList.clear();
+    ws.MaxSpikeCount = 0;
+    ws.MaxSpikeSum = 0;
+    host.SetDurationLabel(std::to_string(EstimateMinutes(repetitions, p, ws.Mess1Dauer)) + " min");
+    ws.MParams = ws.Params;
+    for (auto& list : ws.ErgList) list.clear();
+    int lastSpikeCount = 0;
+
+    const bool hardware = HardwareMode(ws);
+    for (int r = 1; ws.Measuring && r <= repetitions && p > 0; ++r) {
+        auto& results = ws.ErgList[static_cast<std::size_t>(r)];
+        results.clear();
+        // Events left from before (a stop acknowledgement that came after the previous run was
+        // stopped, a ready sent after its last point) must not be taken for the
+        // acknowledgements of the first point.
+        if (hardware) run.Link.ClearEvents();
+        ProgramStimulus(run, PointToParams(ws, points[0]));
+        ws.PrevPointFailed = ws.PointFailed;
+        ws.PointFailed = false;
+
+        if (hardware) {
+            run.Link.ClearEvents();
+            run.Link.SendCommand(device::ChannelStart, 0);
+            AwaitWhileMeasuring(run, device::ChannelAck);
+            AwaitWhileMeasuring(run, device::ChannelWindowEnd);
+        }
+        ws.MAnzWieder = r;
+
+        for (std::size_t k = 1; k <= p && ws.Measuring; ++k) {
+            host.SetStatus(0, RunProgressText(static_cast<int>(k), r, repetitions, p, ws.Mess1Dauer,
+                                              lastSpikeCount));
+            host.Pump();
+            ws.PointParams = PointToParams(ws, points[k - 1]);
+
+            if (k < p) {
+                const TStimulusParams next = PointToParams(ws, points[k]);
+                if (hardware) AwaitWhileMeasuring(run, device::ChannelReady);
+                ProgramStimulus(run, next);
+            } else {
+                // The last point: program the same record with both start delays at 5 s, so the
+                // hardware stays silent while the last response is collected. This programming
+                // never counts as a failure.
+                TStimulusParams last = ws.PointParams;
+                last.Value[ParamIndex(StartDelay, 0)] = kFinalStartDelayMs;
+                last.Value[ParamIndex(StartDelay, 1)] = kFinalStartDelayMs;
+                const std::int32_t failedBefore = ws.FailedPoints;
+                if (hardware) AwaitWhileMeasuring(run, device::ChannelReady);
+                ProgramStimulus(run, last);
+                ws.FailedPoints = failedBefore;
+                ws.PointFailed = false;
+            }
+
+            std::string response = CollectResponse(run);
+            const std::int32_t count = SpikeCount(response);
+            lastSpikeCount = count;
+            ws.MaxSpikeCount = std::max(ws.MaxSpikeCount, count);
+            results.push_back(std::move(response));
+
+            std::int64_t sum = 0;
+            for (int rr = 1; rr <= r; ++rr) {
+                const auto& list = ws.ErgList[static_cast<std::size_t>(rr)];
+                if (k - 1 < list.size()) sum += SpikeCount(list[k - 1]);
+            }
+            if (sum > ws.MaxSpikeSum)
+                ws.MaxSpikeSum = static_cast<std::int32_t>(std::min<std::int64_t>(sum, INT32_MAX));
+
+            if (r == 1) ws.MessList.push_back(points[k - 1]);
+            if (ws.OnlineShow) host.RepaintPlot();
+        }
+
+        if (hardware) {
+            run.Link.SendCommand(device::ChannelStop, 0);
+            AwaitWhileMeasuring(run, device::ChannelAck);
+        }
+    }
+
+    host.RepaintPlot();
+    const RunOutcome outcome = ws.Measuring ? RunOutcome::Completed : RunOutcome::Stopped;
+    finish();
+
+    if (ws.FailedPoints > 0) {
+        run.Ask.Message("Fehlmessungen!", "Achtung, insgesamt " + std::to_string(ws.FailedPoints) +
+                                              " Messungen \raußerhalb des Amplitudenbereichs!");
+    }
+    return outcome;
+}
+
+}  // namespace kmx::engine

@@ -1,0 +1,47 @@
+#pragma once
+// The measurement run: every point of the plan, every repetition, programmed one point ahead,
+// played, and its response collected into the result lists.
+
+#include <string>
+
+#include "common/prompts.h"
+#include "device/device_link.h"
+#include "device/stimulus_commands.h"
+#include "engine/run_host.h"
+#include "engine/workspace.h"
+
+namespace kmx::engine {
+
+// Everything a run works with besides the workspace. The link is used only in hardware mode
+// (HardwareChoice 0); in simulation it is never touched.
+struct RunContext {
+    Workspace& Ws;
+    RunHost& Host;
+    Prompts& Ask;
+    device::DeviceLink& Link;
+};
+
+// The level correction the workspace's options and calibration table give.
+device::LevelCorrection LevelCorrectionOf(const Workspace& ws);
+
+// Programs one point: the changed parameters go out, each acknowledged, in hardware mode; only
+// the level range is tested in simulation. Updates SentParams, PointFailed and FailedPoints.
+void ProgramStimulus(RunContext& run, const TStimulusParams& point);
+
+// The SpikeList of the point whose response is due (PointParams).
+std::string CollectResponse(RunContext& run);
+
+enum class RunOutcome {
+    Refused,    // a bad repetition count or a plan too large: nothing was measured or changed
+    Completed,  // every point of every repetition
+    Stopped,    // the stop box was confirmed; what was measured is kept
+};
+
+// "Starten": runs the whole measurement and returns when it has ended or was stopped.
+RunOutcome StartenButClick(RunContext& run);
+
+// The status text of point k (1-based) of repetition r.
+std::string RunProgressText(int k, int r, int repetitions, std::size_t points, double mess1DauerMs,
+                            int lastSpikeCount);
+
+}  // namespace kmx::engine

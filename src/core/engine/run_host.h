@@ -1,0 +1,25 @@
+#pragma once
+// What a measurement run needs from its surroundings: the window (status bar, duration label,
+// plot, stop box) or the command-line tool (standard error, SIGINT).
+
+#include <string>
+
+namespace kmx::engine {
+
+class RunHost {
+public:
+    virtual ~RunHost() = default;
+    // The stop box: while it is shown, confirming it clears the workspace's Measuring flag.
+    virtual void ShowStopBox() = 0;
+    virtual void CloseStopBox() = 0;
+    // Status panel 0 (progress) or 1 (state), shown at once.
+    virtual void SetStatus(int panel, const std::string& text) = 0;
+    // The duration label beside "ca. Dau.: ", shown at once.
+    virtual void SetDurationLabel(const std::string& text) = 0;
+    virtual void RepaintPlot() = 0;
+    // Called once per point, so a host whose stop box needs its event loop can serve it even when
+    // no wait blocks (simulation). Cheap hosts throttle it themselves.
+    virtual void Pump() {}
+};
+
+}  // namespace kmx::engine

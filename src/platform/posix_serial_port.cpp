@@ -1,0 +1,289 @@
+#include "platform/posix_serial_port.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <utility>
+
+namespace kmx::platform {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+std::string Errno(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+// Rounded up: a wait for the last fraction of a millisecond must still block, not spin.
+int MsLeft(SteadyClock::time_point deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+void SleepMs(int ms) {
+    if (ms <= 0) return;
+    timespec ts{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+bool BaudConstant(std::uint16_t baud, speed_t& speed) {
+    static constexpr std::pair<std::uint16_t, speed_t> rates[] = {
+        {50, B50},     {75, B75},       {110, B110},     {134, B134},
+        {150, B150},   {200, B200},     {300, B300},     {600, B600},
+        {1200, B1200}, {1800, B1800},   {2400, B2400},   {4800, B4800},
+        {9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600}};
+    for (auto [rate, constant] : rates)
+        if (rate == baud) {
+            speed = constant;
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+std::string PortDevicePath(const std::string& name) {
+    // "COMn:" of the hardware dialog, n = 1..9.
+    std::string upper;
+    for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const bool colon = upper.size() == 5 && upper[4] == ':';
+    if ((upper.size() == 4 || colon) && upper.compare(0, 3, "COM") == 0 && upper[3] >= '1' &&
+        upper[3] <= '9')
+        return "/dev/ttyS" + std::string(1, static_cast<char>(upper[3] - 1));
+    return name;
+}
+
+bool PosixSerialPort::Refuse(std::string why) {
+    Error = std::move(why);
+    if (Fd >= 0) {
+        ::close(Fd);
+        Fd = -1;
+    }
+    return false;
+}
+
+bool PosixSerialPort::Open(const std::string& name) {
+    Close();
+    Error.clear();
+    const std::string path = PortDevicePath(name);
+
+    // Only a character device can be a terminal; anything else is refused before it is opened.
+    struct stat before {};
+    if (::stat(path.c_str(), &before) != 0) return Refuse(Errno(path.c_str()));
+    if (!S_ISCHR(before.st_mode)) return Refuse(path + ": not a serial device");
+
+    Fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (Fd < 0) return Refuse(Errno(path.c_str()));  // EBUSY: another program holds it
+    struct stat after {};
+    if (::fstat(Fd, &after) != 0 || !S_ISCHR(after.st_mode) || after.st_rdev != before.st_rdev)
+        return Refuse(path + ": changed while being opened");
+    if (!::isatty(Fd)) return Refuse(path + ": not a serial device");
+
+    if (::flock(Fd, LOCK_EX | LOCK_NB) != 0) return Refuse(path + ": in use by another program");
+#ifdef TIOCGEXCL
+    int exclusive = 0;
+    if (::ioctl(Fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0)
+        return Refuse(path + ": in use by another program");
+#endif
+    if (::ioctl(Fd, TIOCEXCL) != 0) return Refuse(Errno("TIOCEXCL"));
+    ::tcflush(Fd, TCIOFLUSH);
+
+    Lost = false;
+    WriteStalled = false;
+    RtsMode = RtsControl::None;
+    Rs485Saved = false;
+    BufferPos = BufferLen = 0;
+    return true;
+}
+
+bool PosixSerialPort::SetBaudRate(std::uint16_t baud) {
+    if (Fd < 0) return false;
+    speed_t speed{};
+    if (!BaudConstant(baud, speed)) {
+        Error = "unsupported baud rate " + std::to_string(baud);
+        return false;
+    }
+    termios tio{};
+    if (::tcgetattr(Fd, &tio) != 0) {
+        Error = Errno("tcgetattr");
+        return false;
+    }
+    // Binary: no break, parity, stripping or CR/NL handling on input, no XON/XOFF.
+    tio.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                          ICRNL | IXON | IXOFF | IXANY | INPCK | IGNPAR);
+    tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    // 8 data bits, no parity, one stop bit, no CTS/RTS flow control, modem status ignored.
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CS8 | CREAD | CLOCAL | HUPCL;
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    ::cfsetispeed(&tio, speed);
+    ::cfsetospeed(&tio, speed);
+    if (::tcsetattr(Fd, TCSANOW, &tio) != 0) {
+        Error = Errno("tcsetattr");
+        return false;
+    }
+    termios check{};
+    if (::tcgetattr(Fd, &check) != 0 || ::cfgetospeed(&check) != speed) {
+        Error = "baud rate not taken";
+        return false;
+    }
+
+    // DTR up for as long as the port is open (a pseudo-terminal has no modem lines).
+    int lines = TIOCM_DTR;
+    const bool hasModemLines = ::ioctl(Fd, TIOCMBIS, &lines) == 0;
+
+    // RTS only while sending: the driver's RS-485 direction control, else by hand.
+    if (RtsMode == RtsControl::None) {
+        serial_rs485 rs485{};
+        if (::ioctl(Fd, TIOCGRS485, &rs485) == 0) {
+            SavedRs485.assign(reinterpret_cast<unsigned char*>(&rs485),
+                              reinterpret_cast<unsigned char*>(&rs485) + sizeof rs485);
+            serial_rs485 ours = rs485;
+            ours.flags |= SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND;
+            ours.flags &= ~static_cast<__u32>(SER_RS485_RTS_AFTER_SEND);
+            ours.delay_rts_before_send = 0;
+            ours.delay_rts_after_send = 0;
+            if (::ioctl(Fd, TIOCSRS485, &ours) == 0) {
+                Rs485Saved = true;
+                RtsMode = RtsControl::Rs485;
+            }
+        }
+        if (RtsMode == RtsControl::None && hasModemLines) {
+            int rts = TIOCM_RTS;
+            ::ioctl(Fd, TIOCMBIC, &rts);
+            RtsMode = RtsControl::ByWrite;
+        }
+    }
+    return true;
+}
+
+void PosixSerialPort::WriteByte(std::uint8_t byte) {
+    if (Fd < 0) return;
+    if (RtsMode == RtsControl::ByWrite) {
+        int rts = TIOCM_RTS;
+        ::ioctl(Fd, TIOCMBIS, &rts);
+        WriteRaw(byte);
+        ::tcdrain(Fd);
+        ::ioctl(Fd, TIOCMBIC, &rts);
+    } else {
+        WriteRaw(byte);
+    }
+}
+
+void PosixSerialPort::WriteRaw(std::uint8_t byte) {
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(WriteTimeoutMs);
+    for (;;) {
+        const ssize_t n = ::write(Fd, &byte, 1);
+        if (n == 1) {
+            WriteStalled = false;
+            return;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            // Rejected: not retried. A line that has gone answers EIO.
+            Error = Errno("write");
+            if (errno == EIO) Lost = true;
+            return;
+        }
+        // Nothing written: the output queue is full. Wait for room, within the deadline.
+        const int left = MsLeft(deadline);
+        if (WriteStalled || left == 0) {
+            WriteStalled = true;
+            Error = "write: the line takes no more bytes";
+            return;
+        }
+        pollfd pfd{Fd, POLLOUT, 0};
+        ::poll(&pfd, 1, left);
+    }
+}
+
+bool PosixSerialPort::Fill() {
+    if (BufferPos < BufferLen) return true;
+    BufferPos = BufferLen = 0;
+    for (;;) {
+        const ssize_t n = ::read(Fd, Buffer, sizeof Buffer);
+        if (n > 0) {
+            BufferLen = static_cast<int>(n);
+            return true;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EIO) Lost = true;
+        if (n == 0 && !Lost) {
+            // Nothing to read, or a line that has gone (a hung-up terminal reads as empty too):
+            // only the hang-up flag tells them apart.
+            pollfd pfd{Fd, POLLIN, 0};
+            if (::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)))
+                Lost = true;
+        }
+        return false;
+    }
+}
+
+bool PosixSerialPort::ReadByte(std::uint8_t& byte) {
+    if (Fd < 0 || !Fill()) return false;
+    byte = Buffer[BufferPos++];
+    return true;
+}
+
+bool PosixSerialPort::WaitReadable(int timeoutMs) {
+    if (Fd >= 0 && BufferPos < BufferLen) return true;
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    if (Fd < 0 || Lost) {
+        SleepMs(MsLeft(deadline));
+        return false;
+    }
+    for (;;) {
+        pollfd pfd{Fd, POLLIN, 0};
+        const int rc = ::poll(&pfd, 1, MsLeft(deadline));
+        if (rc < 0 && errno == EINTR) continue;
+        if (rc <= 0) return false;
+        if (pfd.revents & POLLIN) {
+            if (Fill()) return true;
+        }
+        if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            // The line has gone: the descriptor stays "readable" for ever without a byte.
+            Lost = true;
+            SleepMs(MsLeft(deadline));
+            return false;
+        }
+        if (MsLeft(deadline) == 0) return false;
+    }
+}
+
+void PosixSerialPort::RestoreRs485() {
+    if (!Rs485Saved) return;
+    serial_rs485 rs485{};
+    std::memcpy(&rs485, SavedRs485.data(), std::min(SavedRs485.size(), sizeof rs485));
+    ::ioctl(Fd, TIOCSRS485, &rs485);
+    Rs485Saved = false;
+}
+
+void PosixSerialPort::Close() {
+    if (Fd >= 0) {
+        RestoreRs485();
+        // The exclusive mode outlives the descriptor on a pseudo-terminal: give it back.
+        ::ioctl(Fd, TIOCNXCL);
+        ::close(Fd);
+    }
+    Fd = -1;
+    RtsMode = RtsControl::None;
+    BufferPos = BufferLen = 0;
+}
+
+}  // namespace kmx::platform

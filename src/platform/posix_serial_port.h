@@ -1,0 +1,82 @@
+#pragma once
+// The serial port on Linux (termios), on a real serial device or a pseudo-terminal.
+//
+// Names: "COM1:" to "COM9:" (as the hardware dialog offers them; case and the colon do not
+// matter) are the first nine on-board ports /dev/ttyS0 to /dev/ttyS8. Every other name, such as
+// /dev/ttyUSB0 or the path kmx-devsim prints, is used as typed.
+//
+// Open refuses, without writing anything, a name that is no terminal (a missing path, a regular
+// file, a directory, /dev/null) and a port that another program holds: the port is opened
+// exclusively (TIOCEXCL, which the kernel does not enforce against root, and an flock that it
+// does), and a port that someone else already put into exclusive mode is left alone. Input that
+// was waiting before the open is discarded, as with a freshly opened port.
+//
+// Line format (SetBaudRate): the current settings are read and then raw 8N1 at the given rate,
+// receiver on, no modem-line or software flow control, no character translation, reads return at
+// once (VMIN = VTIME = 0). DTR is raised and stays up while the port is open (HUPCL drops it on
+// close). RTS is raised only while bytes are being sent: by the kernel's RS-485 direction control
+// (TIOCSRS485, RTS on send) where the driver has it; otherwise, where the port has modem lines,
+// WriteByte raises RTS itself, waits until the byte has left the line (tcdrain) and drops it
+// again; a pseudo-terminal has no lines, and nothing is done there.
+//
+// Writes: a write that the output queue cannot take yet is retried for up to WriteTimeoutMs;
+// a write the system rejects with an error is given up at once (the byte is lost, LastError
+// says why). After a give-up for time, later bytes are not waited for until one goes out again,
+// so a stuck line cannot freeze the program byte by byte.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "device/serial_port.h"
+
+namespace kmx::platform {
+
+// The device path for a port name: "COM1:".."COM9:" -> /dev/ttyS0../dev/ttyS8, others as typed.
+std::string PortDevicePath(const std::string& name);
+
+class PosixSerialPort final : public device::SerialPort {
+public:
+    static constexpr int WriteTimeoutMs = 1000;
+
+    PosixSerialPort() = default;
+    PosixSerialPort(const PosixSerialPort&) = delete;
+    PosixSerialPort& operator=(const PosixSerialPort&) = delete;
+    ~PosixSerialPort() override { Close(); }
+
+    bool Open(const std::string& name) override;
+    bool IsOpen() const override { return Fd >= 0; }
+    bool SetBaudRate(std::uint16_t baud) override;
+    void WriteByte(std::uint8_t byte) override;
+    bool ReadByte(std::uint8_t& byte) override;
+    bool WaitReadable(int timeoutMs) override;
+    void Close() override;
+    int Descriptor() const override { return Fd; }
+    bool LineLost() const override { return Lost; }
+
+    // What went wrong last (open refused, write given up), for diagnostics; empty when nothing.
+    const std::string& LastError() const { return Error; }
+
+    enum class RtsControl { None, Rs485, ByWrite };
+    RtsControl Rts() const { return RtsMode; }
+
+private:
+    bool Refuse(std::string why);
+    bool Fill();
+    void WriteRaw(std::uint8_t byte);
+    void RestoreRs485();
+
+    int Fd = -1;
+    bool Lost = false;
+    bool WriteStalled = false;
+    RtsControl RtsMode = RtsControl::None;
+    bool Rs485Saved = false;
+    std::vector<unsigned char> SavedRs485;  // the driver's RS-485 settings before ours
+    std::string Error;
+    // Bytes read from the system but not yet handed out: one read call takes what is there.
+    unsigned char Buffer[256] = {};
+    int BufferPos = 0;
+    int BufferLen = 0;
+};
+
+}  // namespace kmx::platform

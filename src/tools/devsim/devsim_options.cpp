@@ -1,0 +1,216 @@
+#include "tools/devsim/devsim_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+namespace kmx::devsim {
+
+namespace {
+
+bool ToNumber(const std::string& text, double& value) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+template <typename Int>
+bool ToInt(const std::string& text, Int& value) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+// "N:MS" or, when the second part may be left out, "N".
+template <typename Int>
+bool ToPair(const std::string& text, Int& first, double& second, bool secondRequired) {
+    const auto colon = text.find(':');
+    if (colon == std::string::npos) return !secondRequired && ToInt(text, first);
+    return ToInt(text.substr(0, colon), first) && ToNumber(text.substr(colon + 1), second);
+}
+
+}  // namespace
+
+std::string DevsimHelp() {
+    return R"(kmx-devsim: the Kalomedrix stimulus hardware, emulated on a pseudo-terminal.
+
+Usage: kmx-devsim [options]
+
+The first line on standard output is the path of the pseudo-terminal's device: type it into
+the hardware dialog's port box (or pass it to the program) instead of "COM1:". The emulator
+serves until it is ended (Ctrl-C, SIGTERM).
+
+What it does: it answers identify (channel 1) on channel 2; it stores and acknowledges (channel 9)
+every command on channels 16 to 30; start (3) is acknowledged and followed by an end of window
+(7), then, point after point: ready (5), the point loaded at that moment is played for the play
+time, its time bases (11) and spikes (6) are reported, and an end of window (7) closes it. The
+next ready comes once the program has loaded the next point (the line quiet for the settle time
+after the last acknowledgement); without any new command, after one more play time (at least
+100 ms). Stop (4) is acknowledged and the device idles.
+
+Timing and response:
+  --play-ms MS          time each point is played (default 1000; 0 is allowed)
+  --settle-ms MS        quiet time after the last acknowledgement before the next ready
+                        (default 5)
+  --pace                send and take bytes at the line's real rate, 38400 baud
+                        (one byte 0.26 ms, three frames 2.34 ms)
+  --model random|neuron response model (default random)
+                        random: 1 to 10 spikes at random times of the window, 1 to 5 each
+                        neuron: spontaneous spikes throughout, driven spikes only while a tone
+                        sounds, growing with its level above a V-shaped tuning curve
+  --seed N              seed of the response model (default 1)
+  --cf HZ               neuron: characteristic frequency (default 5000)
+  --threshold DB        neuron: threshold at the characteristic frequency (default 30)
+  --spont RATE          neuron: spontaneous rate in spikes/s (default 5)
+  --max-rate RATE       neuron: driven rate at full drive in spikes/s (default 150)
+  --tuning DB           neuron: threshold rise per octave from CF (default 25)
+
+Faults (each may be given more than once where it takes a number):
+  --no-ack N            never send the N-th acknowledgement (counted from 1, all commands)
+  --late-ack N:MS       send the N-th acknowledgement MS ms late
+  --drop-byte N         lose the N-th byte the device sends
+  --extra-byte N        send an extra byte 0x00 after the N-th byte
+  --event12 K           send an event on channel 12 after the K-th frame received
+  --flood K[:COUNT]     after the K-th frame received, send COUNT events on channel 10
+                        (default 10001: one more than the program's event buffer holds)
+  --silent              read and log everything, never answer
+  --identify-from N     answer identify only from the N-th request on
+                        (the hardware test then finds the device at its N-th attempt)
+
+Other:
+  --log FILE            write every frame received, with its time, to FILE
+  --help                this text
+)";
+}
+
+DevsimCommandLine ParseDevsimArgs(const std::vector<std::string>& args) {
+    DevsimCommandLine line;
+    DeviceOptions& device = line.Device;
+    Faults& fault = device.Fault;
+
+    for (std::size_t i = 0; i < args.size() && line.Error.empty(); ++i) {
+        std::string name = args[i];
+        std::string value;
+        bool hasValue = false;
+        if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+            hasValue = true;
+        }
+        auto fail = [&](const std::string& why) { line.Error = name + ": " + why; };
+        auto needValue = [&]() {
+            if (hasValue) return true;
+            if (i + 1 >= args.size()) {
+                fail("needs a value");
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
+        auto number = [&](double& target, bool allowNegative) {
+            if (!needValue()) return;
+            double parsed = 0;
+            if (!ToNumber(value, parsed) || (!allowNegative && parsed < 0))
+                fail("not a valid number: \"" + value + "\"");
+            else
+                target = parsed;
+        };
+        auto count = [&](auto& target) {
+            if (!needValue()) return;
+            std::remove_reference_t<decltype(target)> parsed{};
+            if (!ToInt(value, parsed) || parsed < 1)
+                fail("not a whole number from 1 on: \"" + value + "\"");
+            else
+                target = parsed;
+        };
+        auto noValue = [&]() {
+            if (hasValue) fail("takes no value");
+        };
+
+        if (name == "--help" || name == "-h") {
+            noValue();
+            line.Help = true;
+        } else if (name == "--play-ms") {
+            number(device.PlayMs, false);
+        } else if (name == "--settle-ms") {
+            number(device.SettleMs, false);
+        } else if (name == "--pace") {
+            noValue();
+            device.Pace = true;
+        } else if (name == "--model") {
+            if (!needValue()) break;
+            if (value == "random")
+                device.Response = ResponseKind::Random;
+            else if (value == "neuron")
+                device.Response = ResponseKind::Neuron;
+            else
+                fail("random or neuron, not \"" + value + "\"");
+        } else if (name == "--seed") {
+            if (!needValue()) break;
+            if (!ToInt(value, device.Seed)) fail("not a whole number: \"" + value + "\"");
+        } else if (name == "--cf") {
+            number(device.Neuron.CharacteristicHz, false);
+        } else if (name == "--threshold") {
+            number(device.Neuron.ThresholdDb, true);
+        } else if (name == "--spont") {
+            number(device.Neuron.SpontaneousPerS, false);
+        } else if (name == "--max-rate") {
+            number(device.Neuron.MaxDrivenPerS, false);
+        } else if (name == "--tuning") {
+            number(device.Neuron.TuningDbPerOctave, false);
+        } else if (name == "--no-ack") {
+            int n = 0;
+            count(n);
+            if (n > 0) fault.NoAck.push_back(n);
+        } else if (name == "--late-ack") {
+            if (!needValue()) break;
+            int n = 0;
+            double ms = 0;
+            if (!ToPair(value, n, ms, true) || n < 1 || ms < 0)
+                fail("N:MS expected, not \"" + value + "\"");
+            else
+                fault.LateAck.emplace_back(n, ms);
+        } else if (name == "--drop-byte") {
+            long long n = 0;
+            count(n);
+            if (n > 0) fault.DropByte.push_back(n);
+        } else if (name == "--extra-byte") {
+            long long n = 0;
+            count(n);
+            if (n > 0) fault.ExtraByte.push_back(n);
+        } else if (name == "--event12") {
+            int n = 0;
+            count(n);
+            if (n > 0) fault.Channel12AfterFrame.push_back(n);
+        } else if (name == "--flood") {
+            if (!needValue()) break;
+            int k = 0;
+            double events = fault.FloodEvents;
+            if (!ToPair(value, k, events, false) || k < 1 || events < 1 || events > 1e7 ||
+                events != std::floor(events))
+                fail("K or K:COUNT expected, not \"" + value + "\"");
+            else {
+                fault.FloodAfterFrame = k;
+                fault.FloodEvents = static_cast<int>(events);
+            }
+        } else if (name == "--silent") {
+            noValue();
+            fault.Silent = true;
+        } else if (name == "--identify-from") {
+            count(fault.IdentifyFrom);
+        } else if (name == "--log") {
+            if (!needValue()) break;
+            if (value.empty())
+                fail("needs a file name");
+            else
+                line.LogPath = value;
+        } else {
+            line.Error = "unknown option \"" + args[i] + "\" (see --help)";
+        }
+    }
+    return line;
+}
+
+}  // namespace kmx::devsim

@@ -1,0 +1,23 @@
+#pragma once
+// The command line of kmx-devsim.
+
+#include <string>
+#include <vector>
+
+#include "tools/devsim/device_model.h"
+
+namespace kmx::devsim {
+
+struct DevsimCommandLine {
+    DeviceOptions Device;
+    std::string LogPath;  // empty: no log
+    bool Help = false;
+    std::string Error;  // empty when the arguments were understood
+};
+
+// Arguments without the program name. "--name value" and "--name=value" are both accepted.
+DevsimCommandLine ParseDevsimArgs(const std::vector<std::string>& args);
+
+std::string DevsimHelp();
+
+}  // namespace kmx::devsim

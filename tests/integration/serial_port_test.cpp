@@ -1,0 +1,186 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/posix_serial_port.h"
+#include "support/device_on_pty.h"
+
+namespace kmx::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct TempDir {
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "kmx-port-XXXXXX").string();
+        Path = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() { fs::remove_all(Path); }
+    fs::path Path;
+};
+
+TEST(PortDevicePath, MapsTheDialogsNamesAndKeepsEveryOtherNameAsTyped) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"COM1:", "/dev/ttyS0"},          {"COM9:", "/dev/ttyS8"}, {"com3:", "/dev/ttyS2"},
+        {"COM2", "/dev/ttyS1"},           {"COM10:", "COM10:"},    {"COM0:", "COM0:"},
+        {"/dev/ttyUSB0", "/dev/ttyUSB0"}, {"COM1:x", "COM1:x"},    {"", ""},
+    };
+    for (auto [name, path] : cases) EXPECT_EQ(PortDevicePath(name), path) << name;
+}
+
+TEST(PosixSerialPort, RefusesEverythingThatIsNoTerminalWithoutTouchingIt) {
+    TempDir dir;
+    const fs::path file = dir.Path / "COM1:";
+    { std::ofstream(file, std::ios::binary) << "measurement data, keep"; }
+    const fs::path fifo = dir.Path / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto fileTime = fs::last_write_time(file);
+
+    for (const std::string& name : {file.string(), dir.Path.string(), (dir.Path / "none").string(),
+                                    fifo.string(), std::string("/dev/null")}) {
+        PosixSerialPort port;
+        EXPECT_FALSE(port.Open(name)) << name;
+        EXPECT_FALSE(port.IsOpen());
+        EXPECT_EQ(port.Descriptor(), -1);
+        EXPECT_NE(port.LastError(), "") << name;
+        port.WriteByte(0x84);  // on a closed port: nothing
+        EXPECT_FALSE(port.SetBaudRate(38400));
+    }
+    EXPECT_EQ(ReadAll(file), "measurement data, keep");
+    EXPECT_EQ(fs::last_write_time(file), fileTime);
+}
+
+TEST(PosixSerialPort, OpensExclusivelyAndGivesThePortBackOnClose) {
+    testing::DeviceOnPty device;
+    ASSERT_TRUE(device.Ok()) << device.Why();
+    PosixSerialPort first;
+    ASSERT_TRUE(first.Open(device.Path())) << first.LastError();
+    PosixSerialPort second;
+    EXPECT_FALSE(second.Open(device.Path()));
+    EXPECT_NE(second.LastError(), "");
+
+    first.Close();
+    first.Close();  // twice is harmless
+    ASSERT_TRUE(second.Open(device.Path())) << second.LastError();
+    second.Close();
+
+    // Nothing of the exclusive mode is left on the line after a close.
+    const int fd = ::open(device.Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    int exclusive = -1;
+    ASSERT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    // A port that another program holds in exclusive mode is left alone.
+    ASSERT_EQ(::ioctl(fd, TIOCEXCL), 0);
+    EXPECT_FALSE(first.Open(device.Path()));
+    ::ioctl(fd, TIOCNXCL);
+    ::close(fd);
+}
+
+TEST(PosixSerialPort, SetsRaw8N1At38400Baud) {
+    testing::DeviceOnPty device;
+    ASSERT_TRUE(device.Ok()) << device.Why();
+    PosixSerialPort port;
+    ASSERT_TRUE(port.Open(device.Path()));
+    EXPECT_FALSE(port.SetBaudRate(12345));
+    ASSERT_TRUE(port.SetBaudRate(38400)) << port.LastError();
+
+    termios tio{};
+    ASSERT_EQ(::tcgetattr(port.Descriptor(), &tio), 0);
+    EXPECT_EQ(::cfgetospeed(&tio), B38400);
+    EXPECT_EQ(::cfgetispeed(&tio), B38400);
+    EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+    EXPECT_EQ(tio.c_cflag & (CREAD | CLOCAL | HUPCL),
+              static_cast<tcflag_t>(CREAD | CLOCAL | HUPCL));
+    EXPECT_EQ(tio.c_iflag & (IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | BRKINT), 0u);
+    EXPECT_EQ(tio.c_oflag & OPOST, 0u);
+    EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(tio.c_cc[VMIN], 0);
+    EXPECT_EQ(tio.c_cc[VTIME], 0);
+    // A pseudo-terminal has no modem lines: RTS is left alone there.
+    EXPECT_EQ(port.Rts(), PosixSerialPort::RtsControl::None);
+}
+
+TEST(PosixSerialPort, ReadsWithoutWaitingAndSendsNothingOnceClosed) {
+    testing::DeviceOnPty device;
+    ASSERT_TRUE(device.Ok()) << device.Why();
+    PosixSerialPort port;
+    ASSERT_TRUE(port.Open(device.Path()));
+    port.SetBaudRate(38400);
+    std::uint8_t byte = 0;
+    EXPECT_FALSE(port.ReadByte(byte));
+
+    for (std::uint8_t b : {0x84, 0x00, 0x00}) port.WriteByte(b);  // identify
+    ASSERT_TRUE(port.WaitReadable(2000));
+    std::vector<std::uint8_t> answer;
+    while (answer.size() < 3 && port.WaitReadable(2000))
+        while (port.ReadByte(byte)) answer.push_back(byte);
+    EXPECT_EQ(answer, (std::vector<std::uint8_t>{0x88, 0x01, 0x00}));
+
+    port.Close();
+    EXPECT_FALSE(port.ReadByte(byte));
+    EXPECT_FALSE(port.WaitReadable(1));
+    port.WriteByte(0x90);
+    port.WriteByte(0x00);
+    port.WriteByte(0x00);
+    EXPECT_FALSE(device.WaitForFrames(2, 200));
+    EXPECT_EQ(device.Frames().size(), 1u);
+}
+
+TEST(PosixSerialPort, NoticesALineThatGoesAwayAndDoesNotHangOnIt) {
+    auto device = std::make_unique<testing::DeviceOnPty>();
+    ASSERT_TRUE(device->Ok()) << device->Why();
+    PosixSerialPort port;
+    ASSERT_TRUE(port.Open(device->Path()));
+    port.SetBaudRate(38400);
+    device->Stop();  // the other end closes
+
+    // The window's receiver reads when the descriptor is readable, and a hung-up line always
+    // is: the read must tell it that the line has gone.
+    std::uint8_t byte = 0;
+    EXPECT_FALSE(port.ReadByte(byte));
+    EXPECT_TRUE(port.LineLost());
+    EXPECT_FALSE(port.WaitReadable(50));
+    for (int i = 0; i < 100; ++i) port.WriteByte(0x84);  // rejected, each given up at once
+    EXPECT_NE(port.LastError(), "");
+    EXPECT_TRUE(port.IsOpen());  // the caller decides; closing and reopening is the cure
+    port.Close();
+}
+
+TEST(PosixSerialPort, GivesUpAWriteTheLineDoesNotTake) {
+    // A pseudo-terminal whose other end never reads: its queue fills and stays full.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    PosixSerialPort port;
+    ASSERT_TRUE(port.Open(::ptsname(master)));
+    port.SetBaudRate(38400);
+    for (int i = 0; i < 200000; ++i) port.WriteByte(static_cast<std::uint8_t>(i));
+    EXPECT_NE(port.LastError(), "");
+    EXPECT_FALSE(port.LineLost());
+    port.Close();
+    ::close(master);
+}
+
+}  // namespace
+}  // namespace kmx::platform

@@ -1,0 +1,44 @@
+#pragma once
+// A RunHost that records what a run shows, and can play the user pressing OK in the stop box at
+// a chosen moment.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/run_host.h"
+#include "engine/workspace.h"
+
+namespace kmx::testing {
+
+class RecordingRunHost final : public engine::RunHost {
+public:
+    explicit RecordingRunHost(engine::Workspace& ws) : Ws(ws) {}
+
+    void ShowStopBox() override { ++StopBoxShown; }
+    void CloseStopBox() override { ++StopBoxClosed; }
+    void SetStatus(int panel, const std::string& text) override {
+        (panel == 0 ? Progress : State).push_back(text);
+        if (panel == 0 && StopAtProgress && Progress.size() == StopAtProgress)
+            Ws.Measuring.Set(false);
+    }
+    void SetDurationLabel(const std::string& text) override { Labels.push_back(text); }
+    void RepaintPlot() override { ++Repaints; }
+    void Pump() override { ++Pumps; }
+
+    // The stop box is confirmed when the n-th progress text (1-based) is shown; 0: never.
+    std::size_t StopAtProgress = 0;
+
+    std::vector<std::string> Progress;  // panel 0
+    std::vector<std::string> State;     // panel 1
+    std::vector<std::string> Labels;
+    int StopBoxShown = 0;
+    int StopBoxClosed = 0;
+    int Repaints = 0;
+    int Pumps = 0;
+
+private:
+    engine::Workspace& Ws;
+};
+
+}  // namespace kmx::testing
