@@ -76,6 +76,20 @@ struct QtCanvas::PlainLetters {
                     fixed(pair) - advance[static_cast<std::size_t>(b)];
             }
         }
+        // How far any text's outlines can reach beyond its pen range [0, width]: every step is
+        // positive, so a letter's pen position lies in [0, width - its step].
+        for (int a = 0; a < kCount; ++a) {
+            const auto at = static_cast<std::size_t>(a);
+            if (Bounds[at].isEmpty()) continue;
+            InkLeft = std::min(InkLeft, Bounds[at].left());
+            InkTop = std::min(InkTop, Bounds[at].top());
+            InkBottom = std::max(InkBottom, Bounds[at].bottom());
+            for (int b = 0; b <= kCount; ++b) {
+                const qreal step = Step[at][static_cast<std::size_t>(b)] / 64.0;
+                InkRight = std::max(InkRight, Bounds[at].right() - step);
+                PositiveSteps = PositiveSteps && step > 0;
+            }
+        }
     }
 
     // Calls visit(letter, pen64) for every letter with its pen position in 1/64 pixel and gives
@@ -110,25 +124,30 @@ struct QtCanvas::PlainLetters {
     std::array<quint32, kCount> Glyph{};
     std::array<QRectF, kCount> Bounds{};  // outline of each letter about its pen position
     std::array<std::array<int, kCount + 1>, kCount> Step{};
+    qreal InkLeft = 0, InkRight = 0, InkTop = 0, InkBottom = 0;
+    bool PositiveSteps = true;  // false: the outlines' reach is not known, texts are always drawn
 };
 
 struct QtCanvas::HeldTexts {
     struct Text {
         const FontState* Font;
-        QColor Colour;
-        QColor Background;
+        QRgb Colour;
+        QRgb Background;
         QRect Box;              // the opaque box of the fill colour
         QRect Ink;              // where the letters may set pixels (plain texts)
         std::size_t First = 0;  // plain texts: their letters in Chars
         std::size_t Length = 0;
-        QString Laid;  // other texts
+        int Laid = -1;  // other texts: their text in LaidTexts
     };
     std::vector<Text> Texts;
+    std::vector<QString> LaidTexts;
     std::string Chars;
     std::vector<quint32> Glyphs;
     std::vector<QPointF> Positions;
     std::vector<unsigned char> Covered;
     std::vector<char> Hidden;
+    std::vector<char> Keep;           // per letter in Chars: drawn or wholly covered later
+    std::vector<unsigned char> Shut;  // per column of one text's reach: covered in every row
     bool InUse = false;
 };
 
@@ -187,29 +206,35 @@ QtCanvas::~QtCanvas() {
 const QtCanvas::FontState& QtCanvas::Current() {
     const int key = Pixels * 2 + (Bold ? 1 : 0);
     if (key == CurrentKey) return *CurrentFont;
-    auto it = Fonts.find(key);
-    if (it == Fonts.end()) {
-        QFont f = BaseFont;
-        f.setPixelSize(Pixels);
-        f.setBold(Bold);
-        const QFontMetrics metrics(f);
-        it = Fonts
-                 .emplace(key, FontState{f, metrics, metrics.height(), metrics.ascent(),
-                                         PlainLettersOf(f)})
-                 .first;
+    const bool small = key >= 0 && key < static_cast<int>(FontByKey.size());
+    const FontState* font = small ? FontByKey[static_cast<std::size_t>(key)] : nullptr;
+    if (!font) {
+        auto it = Fonts.find(key);
+        if (it == Fonts.end()) {
+            QFont f = BaseFont;
+            f.setPixelSize(Pixels);
+            f.setBold(Bold);
+            const QFontMetrics metrics(f);
+            it = Fonts
+                     .emplace(key, FontState{f, metrics, metrics.height(), metrics.ascent(),
+                                             PlainLettersOf(f)})
+                     .first;
+        }
+        font = &it->second;
+        if (small) FontByKey[static_cast<std::size_t>(key)] = font;
     }
     CurrentKey = key;
-    CurrentFont = &it->second;
-    return it->second;
+    CurrentFont = font;
+    return *font;
 }
 
 void QtCanvas::UsePen(const QColor& colour) {
-    if (PainterPen == colour) return;
+    if (PainterPen == colour.rgb()) return;
     // A cosmetic one-pixel pen; lines are stepped here, so only points and text use it.
     QPen pen(colour, 0);
     pen.setCapStyle(Qt::FlatCap);
     Painter.setPen(pen);
-    PainterPen = colour;
+    PainterPen = colour.rgb();
 }
 
 void QtCanvas::SetPenColour(display::Rgb colour) {
@@ -335,36 +360,30 @@ void QtCanvas::TextOut(int x, int y, std::string_view text) {
     if (text.empty()) return;
     const FontState& font = Current();
     HeldTexts& held = *Held;
-    HeldTexts::Text entry{&font, FontColour, Fill, {}, {}, 0, 0, {}};
-    // Where the outlines reach, about the pen positions along the baseline.
+    HeldTexts::Text entry{&font, FontColour.rgb(), Fill.rgb(), {}, {}, 0, 0, -1};
     const PlainLetters& plain = *font.Plain;
-    qreal inkLeft = 0, inkRight = 0, inkTop = 0, inkBottom = 0;
-    bool first = true;
-    const auto width64 = plain.Walk(text, [&](int letter, long long pen64) {
-        const QRectF& b = plain.Bounds[static_cast<std::size_t>(letter)];
-        const qreal penX = static_cast<qreal>(pen64) / 64.0;
-        inkLeft = first ? penX + b.left() : std::min(inkLeft, penX + b.left());
-        inkRight = first ? penX + b.right() : std::max(inkRight, penX + b.right());
-        inkTop = first ? b.top() : std::min(inkTop, b.top());
-        inkBottom = first ? b.bottom() : std::max(inkBottom, b.bottom());
-        first = false;
-    });
+    const auto width64 = plain.Walk(text, [](int, long long) {});
     if (width64) {
         entry.First = held.Chars.size();
         entry.Length = text.size();
         held.Chars.append(text);
-        entry.Box = QRect(x, y, PlainLetters::Round64(*width64), font.Height);
-        // Whole pixels around the outlines, with a pixel to spare for smoothing.
-        const qreal baseline = y + font.Ascent;
-        entry.Ink = QRect(QPoint(static_cast<int>(std::floor(x + inkLeft)) - 1,
-                                 static_cast<int>(std::floor(baseline + inkTop)) - 1),
-                          QPoint(static_cast<int>(std::ceil(x + inkRight)) + 1,
-                                 static_cast<int>(std::ceil(baseline + inkBottom)) + 1));
+        const int width = PlainLetters::Round64(*width64);
+        entry.Box = QRect(x, y, width, font.Height);
+        // Whole pixels around where the outlines can reach, with a pixel to spare for smoothing.
+        if (plain.PositiveSteps) {
+            const qreal baseline = y + font.Ascent;
+            const qreal penEnd = x + static_cast<qreal>(*width64) / 64.0;
+            entry.Ink = QRect(QPoint(static_cast<int>(std::floor(x + plain.InkLeft)) - 1,
+                                     static_cast<int>(std::floor(baseline + plain.InkTop)) - 1),
+                              QPoint(static_cast<int>(std::ceil(penEnd + plain.InkRight)) + 1,
+                                     static_cast<int>(std::ceil(baseline + plain.InkBottom)) + 1));
+        }
     } else {
-        entry.Laid = ToQString(text);
-        entry.Box = QRect(x, y, font.Metrics.horizontalAdvance(entry.Laid), font.Height);
+        entry.Laid = static_cast<int>(held.LaidTexts.size());
+        held.LaidTexts.push_back(ToQString(text));
+        entry.Box = QRect(x, y, font.Metrics.horizontalAdvance(held.LaidTexts.back()), font.Height);
     }
-    held.Texts.push_back(std::move(entry));
+    held.Texts.push_back(entry);
 }
 
 void QtCanvas::DrawHeldTexts() {
@@ -374,15 +393,16 @@ void QtCanvas::DrawHeldTexts() {
     const int w = DeviceSize.width();
     const int h = DeviceSize.height();
     held.Hidden.assign(count, 0);
+    held.Keep.assign(held.Chars.size(), 1);
     if (Culling && count > 1 && w > 0 && h > 0 && qint64{w} * h <= kMaxCoveragePixels) {
         // Backwards through the run: a text whose box and letters lie wholly on pixels that later
-        // boxes paint over leaves no trace. Letters laid out by Qt have no known outline, so such
-        // texts are always drawn.
+        // boxes paint over leaves no trace, nor does a letter of a text that is drawn. Letters
+        // laid out by Qt have no known outline, so such texts are always drawn whole.
         held.Covered.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
         const QRect device(0, 0, w, h);
         for (std::size_t k = count; k-- > 0;) {
             const HeldTexts::Text& text = held.Texts[k];
-            if (text.Laid.isEmpty()) {
+            if (text.Laid < 0 && !text.Ink.isNull()) {
                 const QRect reach = (text.Box | text.Ink) & device;
                 bool hidden = true;
                 for (int row = reach.top(); hidden && row <= reach.bottom(); ++row) {
@@ -396,6 +416,7 @@ void QtCanvas::DrawHeldTexts() {
                     ++Culled;
                     continue;
                 }
+                KeepOpenLetters(k, reach);
             }
             const QRect box = text.Box & device;
             for (int row = box.top(); row <= box.bottom(); ++row)
@@ -407,29 +428,62 @@ void QtCanvas::DrawHeldTexts() {
         if (held.Hidden[k]) continue;
         const HeldTexts::Text& text = held.Texts[k];
         FillSpan(text.Box.left(), text.Box.top(), text.Box.left() + text.Box.width(),
-                 text.Box.top() + text.Box.height(), text.Background);
-        UsePen(text.Colour);
+                 text.Box.top() + text.Box.height(), QColor(text.Background));
+        UsePen(QColor(text.Colour));
         const QPointF baseline(text.Box.left(), text.Box.top() + text.Font->Ascent);
-        if (text.Laid.isEmpty()) {
+        if (text.Laid < 0) {
             const PlainLetters& plain = *text.Font->Plain;
             held.Glyphs.clear();
             held.Positions.clear();
+            std::size_t at = text.First;
             plain.Walk(std::string_view(held.Chars).substr(text.First, text.Length),
                        [&](int letter, long long pen64) {
-                           held.Glyphs.push_back(plain.Glyph[static_cast<std::size_t>(letter)]);
-                           held.Positions.emplace_back(static_cast<qreal>(pen64) / 64.0, 0.0);
+                           if (held.Keep[at++]) {
+                               held.Glyphs.push_back(plain.Glyph[static_cast<std::size_t>(letter)]);
+                               held.Positions.emplace_back(static_cast<qreal>(pen64) / 64.0, 0.0);
+                           }
                        });
+            if (held.Glyphs.empty()) continue;
             Run.setRawFont(plain.Raw);
             Run.setRawData(held.Glyphs.data(), held.Positions.data(),
                            static_cast<int>(held.Glyphs.size()));
             Painter.drawGlyphRun(baseline, Run);
         } else {
             Painter.setFont(text.Font->Font);
-            Painter.drawText(baseline, text.Laid);
+            Painter.drawText(baseline, held.LaidTexts[static_cast<std::size_t>(text.Laid)]);
         }
     }
     held.Texts.clear();
+    held.LaidTexts.clear();
     held.Chars.clear();
+}
+
+void QtCanvas::KeepOpenLetters(std::size_t k, const QRect& reach) {
+    // A letter is kept when any column of its outline (a pixel to spare on each side) still shows
+    // through in some row of the text's reach.
+    HeldTexts& held = *Held;
+    const HeldTexts::Text& text = held.Texts[k];
+    const int w = DeviceSize.width();
+    // A column is shut when every row of the reach is covered there.
+    held.Shut.assign(static_cast<std::size_t>(reach.width()), 1);
+    unsigned char* __restrict shut = held.Shut.data();
+    for (int row = reach.top(); row <= reach.bottom(); ++row) {
+        const unsigned char* __restrict line =
+            held.Covered.data() + static_cast<std::size_t>(row) * w + reach.left();
+        for (int c = 0; c < reach.width(); ++c) shut[c] &= line[c];
+    }
+    const PlainLetters& plain = *text.Font->Plain;
+    std::size_t at = text.First;
+    plain.Walk(std::string_view(held.Chars).substr(text.First, text.Length), [&](int letter,
+                                                                                 long long pen64) {
+        const QRectF& b = plain.Bounds[static_cast<std::size_t>(letter)];
+        const qreal penX = text.Box.left() + static_cast<qreal>(pen64) / 64.0;
+        const int from = std::max(static_cast<int>(std::floor(penX + b.left())) - 1, reach.left());
+        const int to = std::min(static_cast<int>(std::ceil(penX + b.right())) + 1, reach.right());
+        bool open = false;
+        for (int c = from; c <= to && !open; ++c) open = shut[c - reach.left()] == 0;
+        held.Keep[at++] = open;
+    });
 }
 
 }  // namespace kmx::gui

@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <array>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -73,6 +74,8 @@ private:
     // The pixels from (left, top) up to but not including (right, bottom), cut to the device.
     void FillSpan(int left, int top, int right, int bottom, const QColor& colour);
     void DrawHeldTexts();
+    // Marks which letters of held text k show through somewhere in its reach.
+    void KeepOpenLetters(std::size_t k, const QRect& reach);
 
     QPainter& Painter;
     QFont BaseFont;
@@ -84,9 +87,10 @@ private:
     display::Rgb FillRgb = display::White;
     QColor FontColour{Qt::black};
     QSize DeviceSize;
-    std::optional<QColor> PainterPen;  // what the painter holds, to set it only on a change
+    std::optional<QRgb> PainterPen;  // what the painter holds, to set it only on a change
     int CurrentKey = -1;
     const FontState* CurrentFont = nullptr;
+    std::array<const FontState*, 256> FontByKey{};  // the fonts of small keys, found directly
     QPoint Position;
     std::unordered_map<int, FontState> Fonts;  // by pixel size and weight
     HeldTexts* Held = nullptr;                 // shared between canvases, one at a time
