@@ -157,9 +157,11 @@ namespace {
 // that a repaint neither measures the letters again nor allocates its buffers anew. Drawing
 // happens on the user interface thread only.
 QtCanvas::PlainLetters* PlainLettersOf(const QFont& font) {
-    static std::unordered_map<QString, std::unique_ptr<QtCanvas::PlainLetters>> tables;
+    // Never destroyed: the font engines behind the tables must not be released after the
+    // application object is gone, at the end of the program.
+    static auto* tables = new std::unordered_map<QString, std::unique_ptr<QtCanvas::PlainLetters>>;
     const QString key = font.key() + QLatin1Char('/') + QString::number(font.hintingPreference());
-    auto& table = tables[key];
+    auto& table = (*tables)[key];
     if (!table) table = std::make_unique<QtCanvas::PlainLetters>(font);
     return table.get();
 }
