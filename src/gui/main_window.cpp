@@ -19,9 +19,11 @@
 #include <QVBoxLayout>
 
 #include "display/response_plot.h"
+#include "engine/measurement_run.h"
 #include "engine/plan.h"
 #include "gui/picture.h"
 #include "gui/qt_canvas.h"
+#include "gui/window_run_host.h"
 
 namespace kmx::gui {
 
@@ -177,10 +179,10 @@ QWidget* MainWindow::BuildLeftPanel() {
     Label24->setObjectName(QStringLiteral("Label24"));
     Label24->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(Label24, 1, 1);
-    auto* starten = new QPushButton(QStringLiteral("Starten"), messung);
-    starten->setObjectName(QStringLiteral("StartenBut"));
-    starten->setEnabled(false);  // the measurement run is wired in with its own work
-    grid->addWidget(starten, 2, 0, 1, 2);
+    StartenBut = new QPushButton(QStringLiteral("Starten"), messung);
+    StartenBut->setObjectName(QStringLiteral("StartenBut"));
+    connect(StartenBut, &QPushButton::clicked, this, &MainWindow::StartenButClick);
+    grid->addWidget(StartenBut, 2, 0, 1, 2);
     column->addWidget(messung);
     connect(WiederholEdit, &QLineEdit::textChanged, this, &MainWindow::WiederholEditChange);
 
@@ -280,9 +282,13 @@ void MainWindow::SyncControlsFromWorkspace() {
     LogStimulusBox->setChecked(Ws.LogStimulusBox);
     DateiBox->setChecked(Ws.DateiBox);
     KomEdit->setText(QString::fromStdString(Ws.Comment));
+    // A file may leave all three mode buttons up; an exclusive group cannot show that, so the
+    // group lets go while the buttons are set.
+    for (QToolButton* button : {DisBalk, DisCol, DisTab}) button->setAutoExclusive(false);
     DisBalk->setChecked(Ws.Display == engine::DisplayMode::Bars);
     DisCol->setChecked(Ws.Display == engine::DisplayMode::Colours);
     DisTab->setChecked(Ws.Display == engine::DisplayMode::Table);
+    for (QToolButton* button : {DisBalk, DisCol, DisTab}) button->setAutoExclusive(true);
     Syncing = false;
 }
 
@@ -292,6 +298,14 @@ void MainWindow::ResetToDefaults() {
     SyncControlsFromWorkspace();
     UpdateDurationEstimate();
     PaintBox->update();
+}
+
+void MainWindow::StartenButClick() {
+    WindowRunHost host(this, Ws, StatusPanel0, StatusPanel1, Label24, PaintBox);
+    Link.SetIdleHook([&host] { host.Pump(); });
+    engine::RunContext run{Ws, host, Prompter, Link};
+    engine::StartenButClick(run);
+    Link.SetIdleHook({});
 }
 
 void MainWindow::UpdateDurationEstimate() {

@@ -1,8 +1,13 @@
 #pragma once
 #include <QMainWindow>
 
+#include <memory>
+
+#include "device/device_link.h"
 #include "engine/workspace.h"
 #include "gui/qt_prompts.h"
+#include "platform/monotonic_clock.h"
+#include "platform/posix_serial_port.h"
 
 class QAction;
 class QCheckBox;
@@ -39,8 +44,11 @@ public:
     QWidget* PaintBox = nullptr;
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;
+    QPushButton* StartenBut = nullptr;
 
     void ResetToDefaults();
+    // "Starten": the whole measurement; returns when it has ended or was stopped.
+    void StartenButClick();
     void UpdateDurationEstimate();
 
 protected:
@@ -60,6 +68,10 @@ private:
 
     engine::Workspace Ws;
     QtPrompts Prompter{this};
+    // The device link: the port is closed (simulation) until the hardware test opens it.
+    platform::PosixSerialPort Port;
+    platform::MonotonicClock Clock;
+    device::DeviceLink Link{Port, Clock, Ws.Events};
     bool Syncing = false;
 };
 

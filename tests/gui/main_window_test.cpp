@@ -1,6 +1,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -79,6 +82,47 @@ private slots:
         for (int x = tenth - 1; x <= tenth + 1; ++x)
             axis = axis || plot.pixel(x, plot.height() / 2) == qRgb(0, 0, 0);
         QVERIFY(axis);
+    }
+
+    void startenRunsASimulatedMeasurementInTheWindow() {
+        MainWindow w;
+        w.show();
+        w.WiederholEdit->setText(QStringLiteral("2"));
+        QTest::mouseClick(w.StartenBut, Qt::LeftButton);
+        const auto& ws = w.GetWorkspace();
+        QCOMPARE(ws.MessList.size(), std::size_t{40});
+        QCOMPARE(ws.ErgList[2].size(), std::size_t{40});
+        QCOMPARE(ws.MAnzWieder, 2);
+        QCOMPARE(w.StatusPanel0->text(), QStringLiteral("Messung: -"));
+        QCOMPARE(w.StatusPanel1->text(), QStringLiteral("Status: Bereit"));
+        QCOMPARE(w.Label24->text(), QStringLiteral("1 min"));   // Round(2 * 40 * 1.02 / 60)
+        QVERIFY(QApplication::activeModalWidget() == nullptr);  // the stop box is gone
+    }
+
+    void okInTheStopBoxEndsTheRunAndKeepsWhatWasMeasured() {
+        MainWindow w;
+        w.show();
+        auto& ws = w.GetWorkspace();
+        ws.XStart = ws.YStart = 1;
+        ws.XStep = ws.YStep = 1;
+        ws.XStop = ws.YStop = 300;  // 90000 points, 10 times: far longer than one pump
+        w.WiederholEdit->setText(QStringLiteral("10"));
+        bool clicked = false;
+        QTimer::singleShot(0, &w, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            QCOMPARE(box->windowTitle(), QStringLiteral("Messung"));
+            QCOMPARE(box->text(), QStringLiteral("Zum Beenden bitte OK anklicken"));
+            box->button(QMessageBox::Ok)->click();
+            clicked = true;
+        });
+        w.StartenButClick();
+        QVERIFY(clicked);
+        QVERIFY(ws.MAnzWieder >= 1);
+        const auto measured = ws.ErgList[static_cast<std::size_t>(ws.MAnzWieder)].size();
+        QVERIFY(measured < 90000u);
+        QCOMPARE(w.StatusPanel1->text(), QStringLiteral("Status: Bereit"));
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 
     void commentEditEndsFivePixelsBeforeItsStrip() {
