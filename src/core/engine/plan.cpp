@@ -41,8 +41,16 @@ std::vector<double> LogAxis(const Workspace& ws, std::size_t limit, bool& tooLar
     const long double span = (static_cast<long double>(ws.XStop) - ws.XStart) +
                              2.0L * static_cast<long double>(ws.XStep);
     values.reserve(count);
+    // A shape factor that is not positive (only possible from a file) has no logarithmic grid;
+    // the values then lie equally spaced on the linear axis the plot falls back to, which is the
+    // limit of the formula as the factor goes to 0.
+    const bool linear = !(ws.LogSkal > 0.0);
     for (std::size_t j = 1; j <= count; ++j) {
         const long double f = static_cast<long double>(j) / static_cast<long double>(count);
+        if (linear) {
+            values.push_back(static_cast<double>(f * span + ws.XStart - ws.XStep));
+            continue;
+        }
         const double l = static_cast<double>(lnRange * f);
         double x =
             static_cast<double>((std::exp(static_cast<long double>(l)) - 1.0L) / logSkal * span);

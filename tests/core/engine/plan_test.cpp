@@ -84,6 +84,19 @@ TEST(BuildPlan, LogarithmicDefaultsSpanUpToStopPlusStep) {
     EXPECT_EQ(BuildPlan(ws).Points.size(), 20u);
 }
 
+TEST(BuildPlan, ANonPositiveLogFactorGivesEvenlySpacedValuesNotNaN) {
+    for (double logSkal : {0.0, -0.5, -3.0, std::nan("")}) {
+        Workspace ws;
+        ws.LogStimulusBox = true;
+        ws.XStart = 1000;
+        ws.XStep = 4000;  // four values over (XStart - XStep, XStop + XStep] = (-3000, 7000]
+        ws.XStop = 3000;
+        ws.LogSkal = logSkal;
+        PlanAxes axes = BuildPlanAxes(ws);
+        EXPECT_EQ(axes.X, (std::vector<double>{-500, 2000, 4500, 7000})) << logSkal;
+    }
+}
+
 TEST(BuildPlan, RefusesAbsurdlyLargeSweepsWithoutBuildingThem) {
     struct Case {
         double XStart, XStep, XStop;
