@@ -302,10 +302,14 @@ void MainWindow::ResetToDefaults() {
 
 void MainWindow::StartenButClick() {
     WindowRunHost host(this, Ws, StatusPanel0, StatusPanel1, Label24, PaintBox);
+    // The run's waits read the port themselves; the receiver must not take bytes meanwhile.
+    const bool watching = Receiver.Watching();
+    Receiver.Unwatch();
     Link.SetIdleHook([&host] { host.Pump(); });
     engine::RunContext run{Ws, host, Prompter, Link};
     engine::StartenButClick(run);
     Link.SetIdleHook({});
+    if (watching) Receiver.Watch();
 }
 
 void MainWindow::UpdateDurationEstimate() {

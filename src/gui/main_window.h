@@ -5,6 +5,7 @@
 
 #include "device/device_link.h"
 #include "engine/workspace.h"
+#include "gui/port_receiver.h"
 #include "gui/qt_prompts.h"
 #include "platform/monotonic_clock.h"
 #include "platform/posix_serial_port.h"
@@ -72,6 +73,9 @@ private:
     platform::PosixSerialPort Port;
     platform::MonotonicClock Clock;
     device::DeviceLink Link{Port, Clock, Ws.Events};
+    // Decodes what the hardware sends while no run is under way (hooked after a successful
+    // hardware test; a run does its own reading).
+    PortReceiver Receiver{Port, Link};
     bool Syncing = false;
 };
 
