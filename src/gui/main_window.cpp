@@ -254,9 +254,10 @@ QWidget* MainWindow::BuildPlotArea() {
     Panel2->setFixedHeight(26);
     auto* label = new QLabel(QStringLiteral("Kommentar:"), Panel2);
     label->move(8, 6);
+    label->adjustSize();
     KomEdit = new QLineEdit(Panel2);
     KomEdit->setObjectName(QStringLiteral("KomEdit"));
-    KomEdit->move(64, 2);
+    KomEdit->move(label->x() + label->width() + 4, 2);
     connect(KomEdit, &QLineEdit::textChanged, this,
             [this](const QString& text) { Ws.Comment = text.toStdString(); });
     Panel2->installEventFilter(this);
