@@ -45,12 +45,7 @@ const Workspace& LargeMap(int side) {
     ws.YStop = 1000.0 * (side - 1);
     ws.ZufallBox = true;
     ws.MessList = kmx::engine::BuildPlan(ws).Points;
-    ws.MXStart = ws.XStart;
-    ws.MXStep = ws.XStep;
-    ws.MXStop = ws.XStop;
-    ws.MYStart = ws.YStart;
-    ws.MYStep = ws.YStep;
-    ws.MYStop = ws.YStop;
+    kmx::engine::CopySweepToMeasured(ws);
     std::mt19937 rng(3);
     for (int r = 1; r <= 10; ++r)
         for (std::size_t i = 0; i < ws.MessList.size(); ++i)

@@ -33,12 +33,7 @@ engine::Workspace Measured(const std::function<void(engine::Workspace&)>& config
     engine::Workspace ws;
     configure(ws);
     ws.MessList = engine::BuildPlan(ws).Points;
-    ws.MXStart = ws.XStart;
-    ws.MXStep = ws.XStep;
-    ws.MXStop = ws.XStop;
-    ws.MYStart = ws.YStart;
-    ws.MYStep = ws.YStep;
-    ws.MYStop = ws.YStop;
+    engine::CopySweepToMeasured(ws);
     ws.MLogStimulus = ws.LogStimulusBox;
     std::mt19937 rng(7);
     for (int r = 1; r <= reps; ++r)
