@@ -42,6 +42,12 @@ double LabelStep(std::int64_t roundedStep, std::int64_t roundedSpan, std::int64_
     return static_cast<double>(t);
 }
 
+// A rounded position plus the offset of the data range on its axis. The rounded value saturates
+// for a point far off the range (an edited file), so it is clamped before the offset is added.
+std::int32_t OffsetUnit(std::int64_t rounded, std::int64_t offset) {
+    return ToCoord(static_cast<std::int64_t>(ToCoord(rounded)) + offset);
+}
+
 std::int64_t Difference(std::int64_t a, std::int64_t b, bool& overflow) {
     std::int64_t d = 0;
     overflow = __builtin_sub_overflow(a, b, &d);
@@ -60,7 +66,7 @@ std::int32_t XToPlot(const engine::Workspace& ws, double x) {
     } else {
         fraction = offset / span;
     }
-    return ToCoord(RoundExt(fraction * 850.0L) + 100);
+    return OffsetUnit(RoundExt(fraction * 850.0L), 100);
 }
 
 double MirrorY(const engine::Workspace& ws, double y) {
@@ -78,7 +84,7 @@ std::int32_t YToPlot(const engine::Workspace& ws, double y) {
     if (ws.YAchsenSpiegel) y = MirrorY(ws, y);
     const long double span = (Ext(ws.MYStop) - Ext(ws.MYStart)) + 2.0L * Ext(ws.MYStep);
     const long double offset = (Ext(y) + Ext(ws.MYStep)) - Ext(ws.MYStart);
-    return ToCoord(RoundExt(offset / span * 860.0L) + 90);
+    return OffsetUnit(RoundExt(offset / span * 860.0L), 90);
 }
 
 Pixel PlotToPixel(const PlotTarget& target, std::int64_t u, std::int64_t v) {

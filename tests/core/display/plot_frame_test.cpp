@@ -3,6 +3,8 @@
 // letter at the starting size).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,16 @@ TEST(PlotFrame, LogarithmicXAxisWidensTheLowEnd) {
         ws.LogSkal = logSkal;
         EXPECT_EQ(XToPlot(ws, 10000000), XToPlot(linear, 10000000)) << logSkal;
     }
+}
+
+TEST(PlotFrame, ValuesFarBeyondTheRangeStayOnTheirOwnSide) {
+    // A point text from an edited file can lie any distance from the sweep; its plot unit must
+    // not wrap around to the other side of the plot.
+    const auto ws = Sweep(0, 1000, 20000, 0, 10, 20);
+    EXPECT_EQ(XToPlot(ws, 1e300), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(YToPlot(ws, 1e300), std::numeric_limits<std::int32_t>::max());
+    EXPECT_LT(XToPlot(ws, -1e300), -2000000000);
+    EXPECT_LT(YToPlot(ws, -1e300), -2000000000);
 }
 
 TEST(PlotFrame, MirroredYAxisSwapsStartAndLastGridValue) {

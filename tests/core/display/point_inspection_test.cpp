@@ -89,6 +89,9 @@ TEST(PointInspection, EveryDrawnPointIsFoundWhereItIsDrawn) {
         {"mirrored, MYStop past the last value", false, true, false, 25},
         {"mirrored on a logarithmic axis", true, true, false, 28},
         {"logarithmic grid", true, false, true, 20},
+        // MXStep of a logarithmic grid counts its points: snapping to it would reach only the
+        // first and the last column.
+        {"logarithmic grid on a linear axis", false, false, true, 20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
