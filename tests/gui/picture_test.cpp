@@ -15,6 +15,7 @@
 #include "gui/picture.h"
 #include "gui/qt_canvas.h"
 #include "platform/posix_file_ops.h"
+#include "support/small_map.h"
 
 using kmx::display::Rgb;
 using kmx::gui::QtCanvas;
@@ -48,23 +49,10 @@ QImage Blank(int w, int h) {
     return image;
 }
 
-// 3 columns (1000, 2000, 3000) by 2 rows (10000, 20000); on 1000 x 1000 pixels the points lie at
-// x = 312, 525, 738 and y = 623, 337.
+// See support/small_map.h for where the points lie.
 kmx::engine::Workspace SmallMap() {
-    kmx::engine::Workspace ws;
-    ws.MXStart = 1000;
-    ws.MXStep = 1000;
-    ws.MXStop = 3000;
-    ws.MYStart = 10000;
-    ws.MYStep = 10000;
-    ws.MYStop = 20000;
-    ws.MessList = {"1000;10000", "2000;10000", "3000;10000",
-                   "1000;20000", "2000;20000", "3000;20000"};
-    ws.ErgList[1] = {"5,2;", "", "1,5;", "", "", "9,4;"};
-    ws.ErgList[2] = {"", "", "1,5;", "", "", "9,6;"};
-    ws.MAnzWieder = 2;
-    kmx::engine::RecomputeMaxima(ws);
-    return ws;
+    return kmx::testing::SmallMap(
+        {{"5,2;", "", "1,5;", "", "", "9,4;"}, {"", "", "1,5;", "", "", "9,6;"}});
 }
 
 bool AllPixels(const QImage& image, QRect area, QRgb colour) {

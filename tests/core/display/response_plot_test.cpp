@@ -9,6 +9,7 @@
 
 #include "display/response_plot.h"
 #include "support/recording_canvas.h"
+#include "support/small_map.h"
 
 namespace kmx::display {
 namespace {
@@ -16,21 +17,7 @@ namespace {
 using testing::RecordingCanvas;
 using Op = RecordingCanvas::Op;
 
-engine::Workspace SmallMap(std::vector<std::vector<std::string>> repetitions) {
-    engine::Workspace ws;
-    ws.MXStart = 1000;
-    ws.MXStep = 1000;
-    ws.MXStop = 3000;
-    ws.MYStart = 10000;
-    ws.MYStep = 10000;
-    ws.MYStop = 20000;
-    ws.MessList = {"1000;10000", "2000;10000", "3000;10000",
-                   "1000;20000", "2000;20000", "3000;20000"};
-    for (std::size_t r = 0; r < repetitions.size(); ++r) ws.ErgList[r + 1] = repetitions[r];
-    ws.MAnzWieder = static_cast<std::int32_t>(repetitions.size());
-    engine::RecomputeMaxima(ws);
-    return ws;
-}
+using testing::SmallMap;
 
 std::vector<Op> Draw(const engine::Workspace& ws, int width = 1000, int height = 1000) {
     RecordingCanvas canvas;
