@@ -1,0 +1,42 @@
+#include "display/picture_commands.h"
+
+namespace kmx::display {
+
+namespace {
+
+std::optional<PictureSize> AskSize(Prompts& prompts, const PictureOutput& output) {
+    const PictureSize screen = output.ScreenSize();
+    return AskPictureSize(prompts, screen.Width, screen.Height);
+}
+
+}  // namespace
+
+FileDialogSpec PlotPictureDialog() {
+    return {"Bild speichern", "Bild", "BMP", "BMP Dateien (*.BMP)|*.BMP|Alle Dateien (*.*)|*.*",
+            "."};
+}
+
+FileDialogSpec TimingPictureDialog() {
+    return {"", "TimeLine", "BMP", "Bitmap Dateien|*.BMP|Alle Dateien|*.*", "."};
+}
+
+void CopyPicture(Prompts& prompts, PictureOutput& output) {
+    if (const auto size = AskSize(prompts, output)) output.ToClipboard(*size);
+}
+
+void SaveasBitmap1Click(Prompts& prompts, Desktop& desktop, PictureOutput& output) {
+    const auto fileName = desktop.SaveFileName(PlotPictureDialog());
+    if (!fileName) return;
+    if (desktop.FileExists(*fileName) &&
+        !prompts.YesNo("Achtung", "Datei existiert, überschreiben?"))
+        return;
+    if (const auto size = AskSize(prompts, output)) output.ToFile(*fileName, *size);
+}
+
+void ToFileClick(Prompts& prompts, Desktop& desktop, PictureOutput& output) {
+    const auto fileName = desktop.SaveFileName(TimingPictureDialog());
+    if (!fileName) return;
+    if (const auto size = AskSize(prompts, output)) output.ToFile(*fileName, *size);
+}
+
+}  // namespace kmx::display
