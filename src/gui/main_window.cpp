@@ -21,6 +21,7 @@
 #include "display/response_plot.h"
 #include "engine/measurement_run.h"
 #include "engine/plan.h"
+#include "gui/calibration_dialog.h"
 #include "gui/picture.h"
 #include "gui/qt_canvas.h"
 #include "gui/window_run_host.h"
@@ -116,7 +117,13 @@ void MainWindow::BuildMenus() {
     AddPlannedAction(bild, QStringLiteral("Speichern als Bitmap"), QStringLiteral("SaveasBitmap1"));
 
     QMenu* kal = menuBar()->addMenu(QStringLiteral("Kalibrierung"));
-    AddPlannedAction(kal, QStringLiteral("Dateneingabe"), QStringLiteral("DatenEingeben1"));
+    QAction* datenEingeben =
+        AddPlannedAction(kal, QStringLiteral("Dateneingabe"), QStringLiteral("DatenEingeben1"));
+    datenEingeben->setEnabled(true);
+    connect(datenEingeben, &QAction::triggered, this, [this] {
+        if (EichForm == nullptr) EichForm = new CalibrationDialog(this, Prompter);
+        EichForm->EditCalibration(Ws.Calibration);
+    });
     AddPlannedAction(kal, QStringLiteral("Eichdaten Speichern"), QStringLiteral("KurveAnzeigen1"));
     AddPlannedAction(kal, QStringLiteral("Eichdaten Laden"), QStringLiteral("EichdatenLaden1"));
     AddPlannedAction(kal, QStringLiteral("Achsen Sonderfunktion"),

@@ -160,16 +160,18 @@ void CalibrationForm::DrawCalibCurve(display::Canvas& canvas, int width, int hei
 
     // All points at one frequency have no horizontal scale: they stand on the vertical axis.
     const double fSpan = fMax - fMin;
+    std::vector<std::pair<int, int>> points;
     for (std::size_t i = 0; i < count; ++i) {
         const int x = fSpan == 0 ? 60 : Pixel((table.CalibFreq[i] - fMin) * (w - 100) / fSpan) + 60;
         const int y =
             (h - 20) - Pixel((table.CalibDelta[i] - dBottom) * (h - 90) / (dTop - dBottom));
-        if (i == 0)
-            canvas.MoveTo(x, y);
-        else
-            canvas.LineTo(x, y);
-        canvas.SetPixel(x, y, display::Red);
+        points.emplace_back(x, y);
     }
+    // The line leaving a point starts on its pixel: the red marks go on after the whole curve,
+    // so that the first point is marked as well as the others.
+    canvas.MoveTo(points.front().first, points.front().second);
+    for (std::size_t i = 1; i < count; ++i) canvas.LineTo(points[i].first, points[i].second);
+    for (const auto& [x, y] : points) canvas.SetPixel(x, y, display::Red);
 }
 
 void EditCalibration(CalibrationTable& table, CalibrationForm& form,

@@ -203,6 +203,10 @@ TEST(DrawCalibCurve, TheTwoPointExampleAtTheDesignSize) {
     };
     EXPECT_EQ(curve.Lines, lines);
     EXPECT_EQ(curve.RedPixels, (std::vector<std::pair<int, int>>{{60, 179}, {238, 97}}));
+    // The marks go on after the curve: no line starting on a point paints over its mark.
+    ASSERT_GE(canvas.Ops.size(), 2u);
+    EXPECT_EQ(canvas.Ops[canvas.Ops.size() - 2].What, RecordingCanvas::Kind::Pixel);
+    EXPECT_EQ(canvas.Ops.back().What, RecordingCanvas::Kind::Pixel);
 
     // Labels at 6 x 10 pixels a letter: 500 under the origin, 2000 under its tick, the
     // correction 1 (dBottom) at the horizontal axis and 6 (dTop) at its tick.
