@@ -27,6 +27,7 @@
 #include "display/response_plot.h"
 #include "engine/measurement_run.h"
 #include "engine/plan.h"
+#include "gui/calibration_dialog.h"
 #include "gui/picture.h"
 #include "gui/plot_picture_output.h"
 #include "gui/qt_canvas.h"
@@ -69,14 +70,6 @@ QString DroppedParameterFile(const QMimeData* data) {
     if (data == nullptr || data->urls().size() != 1) return {};
     const QString path = data->urls().front().toLocalFile();
     return app::IsParameterFileName(path.toStdString()) ? path : QString();
-}
-
-QAction* AddPlannedAction(QMenu* menu, const QString& caption, const QString& name) {
-    // Commands whose behaviour arrives with later work: present in the menu, not yet enabled.
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(name);
-    action->setEnabled(false);
-    return action;
 }
 
 }  // namespace
@@ -172,7 +165,11 @@ void MainWindow::BuildMenus() {
             });
 
     QMenu* kal = menuBar()->addMenu(QStringLiteral("Kalibrierung"));
-    AddPlannedAction(kal, QStringLiteral("Dateneingabe"), QStringLiteral("DatenEingeben1"));
+    connect(add(kal, QStringLiteral("Dateneingabe"), QStringLiteral("DatenEingeben1")),
+            &QAction::triggered, this, [this] {
+                if (EichForm == nullptr) EichForm = new CalibrationDialog(this, *Ask);
+                EichForm->EditCalibration(Ws.Calibration);
+            });
     connect(add(kal, QStringLiteral("Eichdaten Speichern"), QStringLiteral("KurveAnzeigen1")),
             &QAction::triggered, this,
             [this] { app::KurveAnzeigen1Click(Ws.Calibration, *Ask, *Dialogs, FileOps); });

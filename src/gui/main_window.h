@@ -23,6 +23,8 @@ class QWidget;
 
 namespace kmx::gui {
 
+class CalibrationDialog;
+
 // TMainForm: the program's only top-level window and the owner of the Workspace. Handlers take
 // the input, call core and repaint.
 class MainWindow : public QMainWindow {
@@ -101,6 +103,7 @@ private:
     // hardware test; a run does its own reading).
     PortReceiver Receiver{Port, Link};
     bool Syncing = false;
+    CalibrationDialog* EichForm = nullptr;  // "Eichdaten Eingabe", made on first use
 };
 
 // The program's start as main() runs it: StartUp with its messages first, then the window shown.

@@ -218,5 +218,22 @@ TEST(KmxTool, AWriteThatFailsPartWayKeepsTheOldFile) {
     EXPECT_EQ(dir.Files(), std::vector<std::string>{"out.KMX"});
 }
 
+TEST(KmxTool, ADamagedFileShowsFiveLinesAndTheCountOfTheRest) {
+    testing::TempDir dir;
+    std::string text = kHeader;
+    std::string expected;
+    for (int i = 1; i <= 7; ++i) {
+        text += "Farbe" + std::to_string(i) + "\r\n";
+        if (i <= 5)
+            expected += "Achtung: Kann Farbe" + std::to_string(i) + " nicht interpretieren!\n";
+    }
+    testing::WriteBytes(dir.Path("a.KMX"), text + "XStart 7\r\n");
+    Outcome run = Kmx(dir, {"resave", "a.KMX", "b.KMX"});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Err,
+              expected + "Achtung: Weitere 2 Zeilen konnten nicht interpretiert werden!\n");
+    EXPECT_NE(testing::ReadBytes(dir.Path("b.KMX")).find("XStart 7\r\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kmx

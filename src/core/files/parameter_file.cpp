@@ -6,6 +6,7 @@
 
 #include "common/leading_dot_double.h"
 #include "common/number_text.h"
+#include "files/unrecognised_line_limiter.h"
 
 namespace kmx::files {
 
@@ -371,7 +372,7 @@ bool InterpretParameterLine(Workspace& ws, const std::string& line, LineSource& 
     } else if (auto k = Find(kSpecialKeys, key)) {
         ApplySpecial(ws, k->What, value, source);
     } else {
-        prompts.Message("Achtung", "Kann " + line + " nicht interpretieren!");
+        prompts.Message("Achtung", UnrecognisedLineMessage(line));
         return false;
     }
     return true;
@@ -388,7 +389,9 @@ LoadOutcome LoadParameterLines(Workspace& ws, LineSource& source, Prompts& promp
     } else {
         ws.Comment.clear();
         ws.LogStimulusBox = false;
-        while (source.ReadLine(line)) InterpretParameterLine(ws, line, source, prompts);
+        UnrecognisedLineLimiter limited(prompts);
+        while (source.ReadLine(line)) InterpretParameterLine(ws, line, source, limited);
+        limited.Finish();
     }
     engine::RecomputeMaxima(ws);
     return outcome;

@@ -17,6 +17,9 @@ namespace kmx::cli {
 inline constexpr int ExitOk = 0;
 inline constexpr int ExitFailed = 1;  // a file missing, invalid or not written
 inline constexpr int ExitUsage = 2;   // the command line itself is wrong
+// kmx run: the save where asked failed at the end; the result is in the fallback file named on
+// standard error.
+inline constexpr int ExitSavedElsewhere = 3;
 
 // The boxes of the window as lines on standard error, "Caption: text". Yes/No questions take
 // their preset answer silently; a question without one is shown and answered No, and an input

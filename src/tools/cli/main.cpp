@@ -38,7 +38,10 @@ constexpr Command kCommands[] = {
      "--calibration loads a calibration table, applied when the settings have\n"
      "\"Kal. benutzen\" checked. Progress goes to standard error as the status bar shows\n"
      "it. Ctrl-C stops the run as the stop box does: what was measured is saved, exit 0.\n"
-     "A repetition count outside 1..10 or a plan too large: the message, exit 1, no file.",
+     "A repetition count outside 1..10 or a plan too large: the message, exit 1, no file.\n"
+     "RESULT.KMX must be creatable before anything is sent (else exit 1, no run). When the\n"
+     "save still fails at the end, the result goes to RESULT-<date>-<time>.KMX beside\n"
+     "FILE.KMX (or in the working folder), named on standard error, and kmx exits 3.",
      RunCommand},
     {"probe", "--port PATH",
      "Runs the hardware test alone on the port: exit 0 when the hardware answered.", ProbeCommand},

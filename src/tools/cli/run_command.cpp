@@ -1,5 +1,7 @@
 // kmx run and kmx probe: a measurement without a window, and the hardware test alone.
 #include <csignal>
+#include <ctime>
+#include <filesystem>
 #include <initializer_list>
 #include <iostream>
 #include <memory>
@@ -10,6 +12,7 @@
 #include "device/hardware_test.h"
 #include "engine/measurement_run.h"
 #include "files/parameter_file.h"
+#include "files/save_fallback.h"
 #include "platform/monotonic_clock.h"
 #include "platform/posix_file_ops.h"
 #include "platform/posix_serial_port.h"
@@ -95,6 +98,31 @@ bool FindHardware(engine::Workspace& ws, device::SerialPort& port, device::Devic
     return device::TestHardware(ws, port, link, prompts);
 }
 
+// The local date and time as it goes into a fallback file name: 20240131-174502.
+std::string FileStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// The result where it was asked for; else, so that no measurement is lost, under a dated name
+// beside the settings file or in the working folder.
+int SaveResult(const engine::Workspace& ws, const std::string& out, const std::string& settings,
+               Prompts& prompts) {
+    platform::PosixFileOps fileOps;
+    const std::string text = files::ParameterFileText(ws);
+    if (files::SafeWriteFile(out, text, fileOps, prompts)) return ExitOk;
+    const std::string besideSettings = std::filesystem::path(settings).parent_path().string();
+    const auto written =
+        files::WriteToFallback(text, out, {besideSettings, "."}, FileStamp(), fileOps, prompts);
+    if (!written) return ExitFailed;
+    prompts.Message("Achtung", "Das Ergebnis wurde stattdessen als " + *written + " gespeichert!");
+    return ExitSavedElsewhere;
+}
+
 }  // namespace
 
 int RunCommand(const Args& args) {
@@ -115,6 +143,18 @@ int RunCommand(const Args& args) {
             calibration::LoadOutcome::Loaded)
         return ExitFailed;
 
+    // Hours of recording must not end in a save that cannot succeed: the place is tried before
+    // anything goes to the device.
+    {
+        platform::PosixFileOps fileOps;
+        if (const int error = files::ProbeNewFile(out, fileOps); error != 0) {
+            prompts.Message("Achtung", "Kann " + out + " nicht anlegen (" +
+                                           files::ErrorText(error) +
+                                           ")! Die Messung wurde nicht gestartet.");
+            return ExitFailed;
+        }
+    }
+
     platform::PosixSerialPort port;
     platform::MonotonicClock clock;
     device::DeviceLink link(port, clock, ws->Events);
@@ -131,8 +171,7 @@ int RunCommand(const Args& args) {
     port.Close();
     if (outcome == engine::RunOutcome::Refused) return ExitFailed;
 
-    platform::PosixFileOps fileOps;
-    return files::WriteParameterFile(*ws, out, prompts, fileOps) ? ExitOk : ExitFailed;
+    return SaveResult(*ws, out, operands[0], prompts);
 }
 
 int ProbeCommand(const Args& args) {
