@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
@@ -18,7 +19,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "device/hardware_form.h"
 #include "display/response_plot.h"
+#include "display/timing_form.h"
 #include "engine/measurement_run.h"
 #include "engine/plan.h"
 #include "gui/picture.h"
@@ -92,6 +95,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     statusBar()->addWidget(StatusPanel1, 1);
 
     ResetToDefaults();
+
+    Timing = new TimingWindow(this);
+    Hardware = new HardwareDialog(this);
+    connect(&Receiver, &PortReceiver::LineLost, this, &MainWindow::PortLineLost,
+            Qt::QueuedConnection);
 }
 
 void MainWindow::BuildMenus() {
@@ -206,6 +214,9 @@ QWidget* MainWindow::BuildLeftPanel() {
         button->setEnabled(false);
         column->addWidget(button);
     }
+    Button3 = panel->findChild<QPushButton*>(QStringLiteral("Button3"));
+    Button3->setEnabled(true);
+    connect(Button3, &QPushButton::clicked, this, &MainWindow::Button3Click);
 
     auto* optionen = new QGroupBox(QStringLiteral("Optionen"), panel);
     auto* optColumn = new QVBoxLayout(optionen);
@@ -246,6 +257,7 @@ QWidget* MainWindow::BuildPlotArea() {
     frameLayout->setContentsMargins(1, 1, 1, 1);
     PaintBox = new PlotBox(frame, Ws);
     PaintBox->setObjectName(QStringLiteral("PaintBox"));
+    PaintBox->installEventFilter(this);
     frameLayout->addWidget(PaintBox);
     column->addWidget(frame, 1);
 
@@ -267,6 +279,8 @@ QWidget* MainWindow::BuildPlotArea() {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Panel2 && event->type() == QEvent::Resize) Panel2Resize();
+    if (watched == PaintBox && event->type() == QEvent::MouseButtonPress)
+        PaintBoxMouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -330,6 +344,23 @@ void MainWindow::DisColClick() {
     else
         Ws.Display = engine::DisplayMode::Bars;
     PaintBox->update();
+}
+
+void MainWindow::Button3Click() {
+    // The test opens the port anew, and the descriptor changes with every open.
+    Receiver.Unwatch();
+    device::Button3Click(Ws, Port, Link, Prompter, *Hardware);
+    Receiver.Watch();
+}
+
+void MainWindow::PortLineLost() {
+    device::HardwareLineLost(Ws, Port, Prompter);
+}
+
+void MainWindow::PaintBoxMouseDown(const QPoint& pos) {
+    if (display::PaintBoxMouseDown(Ws, *Timing, pos.x(), pos.y(), PaintBox->width(),
+                                   PaintBox->height()))
+        PaintBox->update();
 }
 
 void MainWindow::Info1Click() {
