@@ -1,5 +1,6 @@
 #include "gui/hardware_dialog.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
@@ -70,6 +71,8 @@ void HardwareDialog::ShowForm() {
 
     ComSelect->clear();
     for (const auto& name : Form.ComSelect) ComSelect->addItem(QString::fromStdString(name));
+    // The stable names of USB adapters are long; the list opens wide enough to show them whole.
+    ComSelect->view()->setMinimumWidth(ComSelect->view()->sizeHintForColumn(0) + 8);
     const QString port = QString::fromStdString(Form.ComSelectText);
     ComSelect->setCurrentIndex(ComSelect->findText(port, Qt::MatchExactly));
     ComSelect->setEditText(port);
