@@ -7,6 +7,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     kmx::gui::ApplyApplicationFont(app);
     kmx::gui::MainWindow window;
-    window.show();
+    // The start-up messages (a missing "Default.KMX" or "Default.CAL") come before the window.
+    kmx::gui::StartAndShow(window);
     return app.exec();
 }

@@ -2,6 +2,9 @@
 
 #include <QActionGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -10,9 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -20,11 +25,13 @@
 #include <QVBoxLayout>
 
 #include "device/hardware_form.h"
+#include "display/picture_commands.h"
 #include "display/response_plot.h"
 #include "display/timing_form.h"
 #include "engine/measurement_run.h"
 #include "engine/plan.h"
 #include "gui/picture.h"
+#include "gui/plot_picture_output.h"
 #include "gui/qt_canvas.h"
 #include "gui/window_run_host.h"
 
@@ -60,6 +67,13 @@ private:
     display::PlotData Data;  // the lists as read at the last paint
 };
 
+// The one local .KMX file of a drop, or nothing.
+QString DroppedParameterFile(const QMimeData* data) {
+    if (data == nullptr || data->urls().size() != 1) return {};
+    const QString path = data->urls().front().toLocalFile();
+    return app::IsParameterFileName(path.toStdString()) ? path : QString();
+}
+
 QAction* AddPlannedAction(QMenu* menu, const QString& caption, const QString& name) {
     // Commands whose behaviour arrives with later work: present in the menu, not yet enabled.
     QAction* action = menu->addAction(caption);
@@ -94,6 +108,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     statusBar()->addWidget(StatusPanel0);
     statusBar()->addWidget(StatusPanel1, 1);
 
+    SetUpShortcutsAndNames();
+    setAcceptDrops(true);
     ResetToDefaults();
 
     Timing = new TimingWindow(this);
@@ -102,38 +118,85 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
             Qt::QueuedConnection);
 }
 
+MainWindow::MainWindow(Prompts& prompts, Desktop& desktop, QWidget* parent) : MainWindow(parent) {
+    Ask = &prompts;
+    Dialogs = &desktop;
+}
+
+void MainWindow::StartUp() {
+    app::StartUp(Ws, *Ask);
+    Label24->setText(QStringLiteral("5 min."));
+    ShowLoadedState();
+}
+
+void StartAndShow(MainWindow& window) {
+    window.StartUp();
+    window.show();
+}
+
 void MainWindow::BuildMenus() {
     QMenu* datei = menuBar()->addMenu(QStringLiteral("&Datei"));
     QAction* neu = datei->addAction(QStringLiteral("&Neu"));
     neu->setObjectName(QStringLiteral("Neu1"));
     connect(neu, &QAction::triggered, this, &MainWindow::ResetToDefaults);
-    AddPlannedAction(datei, QStringLiteral("&Laden"), QStringLiteral("Laden1"));
-    AddPlannedAction(datei, QStringLiteral("&Speichern"), QStringLiteral("Speichern1"));
+    QAction* laden = datei->addAction(QStringLiteral("&Laden"));
+    laden->setObjectName(QStringLiteral("Laden1"));
+    connect(laden, &QAction::triggered, this, &MainWindow::ToolButton4Click);
+    QAction* speichern = datei->addAction(QStringLiteral("&Speichern"));
+    speichern->setObjectName(QStringLiteral("Speichern1"));
+    connect(speichern, &QAction::triggered, this, &MainWindow::Speichern1Click);
     QAction* beenden = datei->addAction(QStringLiteral("&Beenden"));
     beenden->setObjectName(QStringLiteral("Beenden1"));
     connect(beenden, &QAction::triggered, this, &QWidget::close);
 
+    // Each command: one function of core over the workspace and the seams, then what changed is
+    // shown again.
+    auto add = [](QMenu* menu, const QString& caption, const QString& name) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(name);
+        return action;
+    };
     QMenu* exportMenu = menuBar()->addMenu(QStringLiteral("&Export"));
-    AddPlannedAction(exportMenu, QStringLiteral("&Matlab ASCII"), QStringLiteral("MatlabASCII1"));
-    AddPlannedAction(exportMenu, QStringLiteral("&Reines ASCII"), QStringLiteral("ReinesASCII1"));
-    AddPlannedAction(exportMenu, QStringLiteral("&Spike 2 Import"),
-                     QStringLiteral("Spike2Import1"));
+    connect(add(exportMenu, QStringLiteral("&Matlab ASCII"), QStringLiteral("MatlabASCII1")),
+            &QAction::triggered, this,
+            [this] { app::MatlabASCII1Click(Ws, *Ask, *Dialogs, FileOps); });
+    connect(add(exportMenu, QStringLiteral("&Reines ASCII"), QStringLiteral("ReinesASCII1")),
+            &QAction::triggered, this,
+            [this] { app::ReinesASCII1Click(Ws, *Ask, *Dialogs, FileOps); });
+    connect(add(exportMenu, QStringLiteral("&Spike 2 Import"), QStringLiteral("Spike2Import1")),
+            &QAction::triggered, this,
+            [this] { app::Spike2Import1Click(Ws, *Ask, *Dialogs, FileOps); });
 
     QMenu* bild = menuBar()->addMenu(QStringLiteral("&Bild"));
-    AddPlannedAction(bild, QStringLiteral("&Kopiere nach ClipBoard"), QStringLiteral("Copy1"));
-    AddPlannedAction(bild, QStringLiteral("Speichern als Bitmap"), QStringLiteral("SaveasBitmap1"));
+    connect(add(bild, QStringLiteral("&Kopiere nach ClipBoard"), QStringLiteral("Copy1")),
+            &QAction::triggered, this, [this] {
+                PlotPictureOutput output(Ws, *PaintBox, FileOps, *Ask);
+                display::CopyPicture(*Ask, output);
+            });
+    connect(add(bild, QStringLiteral("Speichern als Bitmap"), QStringLiteral("SaveasBitmap1")),
+            &QAction::triggered, this, [this] {
+                PlotPictureOutput output(Ws, *PaintBox, FileOps, *Ask);
+                display::SaveasBitmap1Click(*Ask, *Dialogs, output);
+            });
 
     QMenu* kal = menuBar()->addMenu(QStringLiteral("Kalibrierung"));
     AddPlannedAction(kal, QStringLiteral("Dateneingabe"), QStringLiteral("DatenEingeben1"));
-    AddPlannedAction(kal, QStringLiteral("Eichdaten Speichern"), QStringLiteral("KurveAnzeigen1"));
-    AddPlannedAction(kal, QStringLiteral("Eichdaten Laden"), QStringLiteral("EichdatenLaden1"));
-    AddPlannedAction(kal, QStringLiteral("Achsen Sonderfunktion"),
-                     QStringLiteral("AchsenSonderfunktion1"));
+    connect(add(kal, QStringLiteral("Eichdaten Speichern"), QStringLiteral("KurveAnzeigen1")),
+            &QAction::triggered, this,
+            [this] { app::KurveAnzeigen1Click(Ws.Calibration, *Ask, *Dialogs, FileOps); });
+    connect(add(kal, QStringLiteral("Eichdaten Laden"), QStringLiteral("EichdatenLaden1")),
+            &QAction::triggered, this,
+            [this] { app::EichdatenLaden1Click(Ws.Calibration, *Ask, *Dialogs); });
+    connect(
+        add(kal, QStringLiteral("Achsen Sonderfunktion"), QStringLiteral("AchsenSonderfunktion1")),
+        &QAction::triggered, this, [this] {
+            if (app::AchsenSonderfunktion1Click(Ws, *Ask)) PaintBox->update();
+        });
 
     QMenu* hilfe = menuBar()->addMenu(QStringLiteral("Hilfe"));
     QAction* info = hilfe->addAction(QStringLiteral("Info"));
     info->setObjectName(QStringLiteral("Info1"));
-    connect(info, &QAction::triggered, this, &MainWindow::Info1Click);
+    connect(info, &QAction::triggered, this, [this] { app::Info1Click(*Ask); });
 }
 
 void MainWindow::BuildToolBar() {
@@ -147,11 +210,13 @@ void MainWindow::BuildToolBar() {
     QAction* laden =
         bar->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("Laden"));
     laden->setObjectName(QStringLiteral("ToolButton4"));
-    laden->setEnabled(false);
+    connect(laden, &QAction::triggered, this, &MainWindow::ToolButton4Click);
     QAction* speichern = bar->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
                                         QStringLiteral("Speichern"));
     speichern->setObjectName(QStringLiteral("ToolButton3"));
-    speichern->setEnabled(false);
+    connect(speichern, &QAction::triggered, this, &MainWindow::Speichern1Click);
+    for (QAction* action : {neu, laden, speichern})
+        bar->widgetForAction(action)->setAccessibleName(action->text());
     bar->addSeparator();
 
     auto makeModeButton = [&](const QString& name, const QString& text) {
@@ -159,6 +224,7 @@ void MainWindow::BuildToolBar() {
         button->setObjectName(name);
         button->setText(text);
         button->setToolTip(text);
+        button->setAccessibleName(QStringLiteral("Anzeige ") + text);
         button->setCheckable(true);
         button->setAutoExclusive(true);
         bar->addWidget(button);
@@ -178,14 +244,18 @@ QWidget* MainWindow::BuildLeftPanel() {
 
     auto* messung = new QGroupBox(QStringLiteral("Messung"), panel);
     auto* grid = new QGridLayout(messung);
-    grid->addWidget(new QLabel(QStringLiteral("Wiederhol.:"), messung), 0, 0);
+    auto* wiederholLabel = new QLabel(QStringLiteral("&Wiederhol.:"), messung);
+    grid->addWidget(wiederholLabel, 0, 0);
     WiederholEdit = new QLineEdit(messung);
     WiederholEdit->setObjectName(QStringLiteral("WiederholEdit"));
+    WiederholEdit->setAccessibleName(QStringLiteral("Wiederholungen"));
+    wiederholLabel->setBuddy(WiederholEdit);
     grid->addWidget(WiederholEdit, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("ca. Dau.: "), messung), 1, 0);
     Label24 = new QLabel(QStringLiteral("5 min."), messung);
     Label24->setObjectName(QStringLiteral("Label24"));
     Label24->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label24->setAccessibleName(QStringLiteral("ca. Dauer der Messung"));
     grid->addWidget(Label24, 1, 1);
     StartenBut = new QPushButton(QStringLiteral("Starten"), messung);
     StartenBut->setObjectName(QStringLiteral("StartenBut"));
@@ -201,6 +271,7 @@ QWidget* MainWindow::BuildLeftPanel() {
           std::pair{"PG2SinkAmp", "2 Sin kon. Ampl."}}) {
         auto* button = new QPushButton(QString::fromUtf8(caption), generator);
         button->setObjectName(QString::fromUtf8(name));
+        button->setAccessibleName(button->text());
         button->setEnabled(false);
         genColumn->addWidget(button);
     }
@@ -211,18 +282,26 @@ QWidget* MainWindow::BuildLeftPanel() {
           std::pair{"Button3", "Hardware"}}) {
         auto* button = new QPushButton(QString::fromUtf8(caption), panel);
         button->setObjectName(QString::fromUtf8(name));
+        button->setAccessibleName(button->text());
         button->setEnabled(false);
         column->addWidget(button);
     }
     Button3 = panel->findChild<QPushButton*>(QStringLiteral("Button3"));
     Button3->setEnabled(true);
     connect(Button3, &QPushButton::clicked, this, &MainWindow::Button3Click);
+    auto* button2 = panel->findChild<QPushButton*>(QStringLiteral("Button2"));
+    button2->setEnabled(true);
+    connect(button2, &QPushButton::clicked, this, [this] {
+        app::Button2Click(Ws, *Ask);
+        PaintBox->update();
+    });
 
     auto* optionen = new QGroupBox(QStringLiteral("Optionen"), panel);
     auto* optColumn = new QVBoxLayout(optionen);
     auto makeBox = [&](const QString& name, const QString& caption) {
         auto* box = new QCheckBox(caption, optionen);
         box->setObjectName(name);
+        box->setAccessibleName(caption);
         optColumn->addWidget(box);
         return box;
     };
@@ -238,10 +317,13 @@ QWidget* MainWindow::BuildLeftPanel() {
     connect(OnlineShow, &QCheckBox::toggled, this, [this](bool on) { Ws.OnlineShow = on; });
     connect(CalibUse, &QCheckBox::toggled, this, [this](bool on) { Ws.CalibUse = on; });
     connect(ZufallBox, &QCheckBox::toggled, this, [this](bool on) { Ws.ZufallBox = on; });
-    connect(LogStimulusBox, &QCheckBox::clicked, this, [this](bool on) {
+    // Each box's handler follows its state, however it changes (a click, the keyboard, assistive
+    // technology, a file or the program itself), so the workspace always holds what the box shows.
+    connect(LogStimulusBox, &QCheckBox::toggled, this, [this](bool on) {
         Ws.LogStimulusBox = on;
-        UpdateDurationEstimate();  // LogStimulusBoxClick
+        if (!Syncing) UpdateDurationEstimate();  // LogStimulusBoxClick
     });
+    connect(DateiBox, &QCheckBox::toggled, this, [this](bool on) { Ws.DateiBox = on; });
     return panel;
 }
 
@@ -258,17 +340,20 @@ QWidget* MainWindow::BuildPlotArea() {
     PaintBox = new PlotBox(frame, Ws);
     PaintBox->setObjectName(QStringLiteral("PaintBox"));
     PaintBox->installEventFilter(this);
+    PaintBox->setAccessibleName(QStringLiteral("Grafik der Messdaten"));
     frameLayout->addWidget(PaintBox);
     column->addWidget(frame, 1);
 
     Panel2 = new QWidget(area);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setFixedHeight(26);
-    auto* label = new QLabel(QStringLiteral("Kommentar:"), Panel2);
+    auto* label = new QLabel(QStringLiteral("&Kommentar:"), Panel2);
     label->move(8, 6);
     label->adjustSize();
     KomEdit = new QLineEdit(Panel2);
     KomEdit->setObjectName(QStringLiteral("KomEdit"));
+    KomEdit->setAccessibleName(QStringLiteral("Kommentar"));
+    label->setBuddy(KomEdit);
     KomEdit->move(label->x() + label->width() + 4, 2);
     connect(KomEdit, &QLineEdit::textChanged, this,
             [this](const QString& text) { Ws.Comment = text.toStdString(); });
@@ -308,7 +393,7 @@ void MainWindow::SyncControlsFromWorkspace() {
 }
 
 void MainWindow::ResetToDefaults() {
-    engine::ResetToDefaults(Ws);
+    app::ToolButton1Click(Ws, State);
     Label24->setText(QStringLiteral("5 min."));
     SyncControlsFromWorkspace();
     UpdateDurationEstimate();
@@ -321,8 +406,8 @@ void MainWindow::StartenButClick() {
     const bool watching = Receiver.Watching();
     Receiver.Unwatch();
     Link.SetIdleHook([&host] { host.Pump(); });
-    engine::RunContext run{Ws, host, Prompter, Link};
-    engine::StartenButClick(run);
+    engine::RunContext run{Ws, host, *Ask, Link};
+    app::RunEnded(State, engine::StartenButClick(run));
     Link.SetIdleHook({});
     if (watching) Receiver.Watch();
 }
@@ -349,22 +434,68 @@ void MainWindow::DisColClick() {
 void MainWindow::Button3Click() {
     // The test opens the port anew, and the descriptor changes with every open.
     Receiver.Unwatch();
-    device::Button3Click(Ws, Port, Link, Prompter, *Hardware);
+    device::Button3Click(Ws, Port, Link, *Ask, *Hardware);
     Receiver.Watch();
 }
 
 void MainWindow::PortLineLost() {
-    device::HardwareLineLost(Ws, Port, Prompter);
+    device::HardwareLineLost(Ws, Port, *Ask);
 }
 
 void MainWindow::PaintBoxMouseDown(const QPoint& pos) {
     if (display::PaintBoxMouseDown(Ws, *Timing, pos.x(), pos.y(), PaintBox->width(),
-                                   PaintBox->height()))
+                                   PaintBox->height())) {
+        State.Unsaved = true;  // the lists changed since they were last saved
         PaintBox->update();
+    }
 }
 
-void MainWindow::Info1Click() {
-    Prompter.Message("Versionsinformation", "Kalomedrix Software V1.1d");
+void MainWindow::ToolButton4Click() {
+    if (app::ToolButton4Click(Ws, State, *Ask, *Dialogs)) ShowLoadedState();
+}
+
+void MainWindow::Speichern1Click() {
+    app::Speichern1Click(Ws, State, *Ask, *Dialogs, FileOps);
+}
+
+void MainWindow::ShowLoadedState() {
+    SyncControlsFromWorkspace();
+    UpdateDurationEstimate();
+    PaintBox->update();
+}
+
+void MainWindow::SetUpShortcutsAndNames() {
+    const std::pair<const char*, QKeySequence> keys[] = {
+        {"Neu1", QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"Laden1", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"Speichern1", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"Beenden1", QKeySequence(Qt::CTRL | Qt::Key_Q)}};
+    for (const auto& [name, key] : keys)
+        findChild<QAction*>(QString::fromUtf8(name))->setShortcut(key);
+    // "Starten" as if clicked: nothing happens while the button is disabled.
+    auto* start = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(start, &QShortcut::activated, StartenBut, &QPushButton::click);
+    StartenBut->setToolTip(QStringLiteral("Starten (F5)"));
+    StartenBut->setAccessibleName(QStringLiteral("Starten"));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (app::MayClose(State, *Ask))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedParameterFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QString path = DroppedParameterFile(event->mimeData());
+    if (path.isEmpty()) return;
+    event->acceptProposedAction();
+    app::LoadChosenFile(Ws, State, *Ask, path.toStdString());
+    ShowLoadedState();
 }
 
 }  // namespace kmx::gui

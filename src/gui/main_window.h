@@ -3,13 +3,16 @@
 
 #include <memory>
 
+#include "app/main_commands.h"
 #include "device/device_link.h"
 #include "engine/workspace.h"
 #include "gui/hardware_dialog.h"
 #include "gui/port_receiver.h"
+#include "gui/qt_desktop.h"
 #include "gui/qt_prompts.h"
 #include "gui/timing_window.h"
 #include "platform/monotonic_clock.h"
+#include "platform/posix_file_ops.h"
 #include "platform/posix_serial_port.h"
 
 class QAction;
@@ -28,8 +31,14 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
+    // With the message boxes and file dialogs of the caller (tests script them).
+    MainWindow(Prompts& prompts, Desktop& desktop, QWidget* parent = nullptr);
 
     engine::Workspace& GetWorkspace() { return Ws; }
+    app::MainState& GetState() { return State; }
+
+    // The program's start before the window is shown: defaults, "Default.KMX", "Default.CAL".
+    void StartUp();
 
     // The controls other parts of the program and the tests address by name.
     QLineEdit* WiederholEdit = nullptr;
@@ -64,6 +73,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // With measured data not yet saved, closing asks first.
+    void closeEvent(QCloseEvent* event) override;
+    // A .KMX file dropped on the window is loaded as "Laden" loads it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildMenus();
@@ -71,15 +85,25 @@ private:
     QWidget* BuildLeftPanel();
     QWidget* BuildPlotArea();
     void SyncControlsFromWorkspace();
+    // After a file was read: the controls, the duration label and the plot show the workspace.
+    void ShowLoadedState();
+    void SetUpShortcutsAndNames();
 
     void WiederholEditChange(const QString& text);
     void DisColClick();
     void Panel2Resize();
-    void Info1Click();
+    void ToolButton4Click();
+    void Speichern1Click();
     void PortLineLost();
 
     engine::Workspace Ws;
+    app::MainState State;
     QtPrompts Prompter{this};
+    QtDesktop DesktopDialogs{this};
+    // The seams every command uses: Qt's boxes and dialogs, or the ones given to the window.
+    Prompts* Ask = &Prompter;
+    Desktop* Dialogs = &DesktopDialogs;
+    platform::PosixFileOps FileOps;
     // The device link: the port is closed (simulation) until the hardware test opens it.
     platform::PosixSerialPort Port;
     platform::MonotonicClock Clock;
@@ -89,5 +113,8 @@ private:
     PortReceiver Receiver{Port, Link};
     bool Syncing = false;
 };
+
+// The program's start as main() runs it: StartUp with its messages first, then the window shown.
+void StartAndShow(MainWindow& window);
 
 }  // namespace kmx::gui

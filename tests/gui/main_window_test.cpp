@@ -7,10 +7,65 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <QAccessible>
+#include <QClipboard>
+#include <QDir>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "files/parameter_file.h"
 #include "gui/app_font.h"
 #include "gui/main_window.h"
+#include "gui/qt_prompts.h"
+#include "recording_seams.h"
 
 using kmx::gui::MainWindow;
+using kmx::testing::RecordingDesktop;
+using kmx::testing::RecordingPrompts;
+
+namespace {
+
+// A window whose boxes and file dialogs are written to one log.
+struct ScriptedWindow {
+    QStringList Log;
+    RecordingPrompts Prompts{Log};
+    RecordingDesktop Dialogs{Log};
+    MainWindow Window{Prompts, Dialogs};
+};
+
+// The working folder of the program for one test.
+class InFolder {
+public:
+    explicit InFolder(const QString& dir) : Previous(QDir::currentPath()) { QDir::setCurrent(dir); }
+    ~InFolder() { QDir::setCurrent(Previous); }
+
+private:
+    QString Previous;
+};
+
+void Trigger(MainWindow& w, const char* name) {
+    if (auto* action = w.findChild<QAction*>(QString::fromUtf8(name)))
+        action->trigger();
+    else if (auto* button = w.findChild<QAbstractButton*>(QString::fromUtf8(name)))
+        button->click();
+    else
+        QFAIL(name);
+}
+
+bool DropOn(MainWindow& w, const QString& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QApplication::sendEvent(&w, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &drop);
+    return true;
+}
+
+}  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -134,6 +189,228 @@ private slots:
         w.resize(900, 700);
         QTRY_COMPARE(rightGap(), 5);
         QVERIFY(w.Panel2->width() > 700 - 139 - 10);
+    }
+
+    void eachMenuItemAndButtonReachesItsCommand() {
+        const struct {
+            const char* Control;
+            const char* FirstBox;
+        } rows[] = {
+            {"Laden1", "Open|Parameter laden"},
+            {"ToolButton4", "Open|Parameter laden"},
+            {"Speichern1", "Save|Parameter Speichern"},
+            {"ToolButton3", "Save|Parameter Speichern"},
+            {"MatlabASCII1", "Save|Export als Matlabdatei"},
+            {"ReinesASCII1", "Save|Export als reine ASCII Datei"},
+            {"Spike2Import1", "Save|Spike 2 Export"},
+            {"Copy1", "Input|Bild|Bitte X-Auflösung eingeben: "},
+            {"SaveasBitmap1", "Save|Bild speichern"},
+            {"KurveAnzeigen1", "Save|Kalibrierung speichern"},
+            {"EichdatenLaden1", "Open|Kalibrierung Laden"},
+            {"AchsenSonderfunktion1", "Input|Achsen Sonderfunktion|Neues Y-Achse Delta (in 0.001)"},
+            {"Info1", "Message|Versionsinformation|Kalomedrix Software V1.1d"},
+            {"Button2", "Input|X-Achsenbezeichner|Bitte geben Sie den X-Achsen Bezeichner ein: "},
+        };
+        for (const auto& row : rows) {
+            ScriptedWindow s;
+            Trigger(s.Window, row.Control);
+            QVERIFY2(!s.Log.isEmpty(), row.Control);
+            QCOMPARE(s.Log.front(), QString::fromUtf8(row.FirstBox));
+        }
+        for (const char* neu : {"Neu1", "ToolButton1"}) {
+            ScriptedWindow s;
+            s.Window.GetWorkspace().MessList = {"1;2"};
+            s.Window.GetState().Unsaved = true;
+            Trigger(s.Window, neu);
+            QVERIFY(s.Window.GetWorkspace().MessList.empty());
+            QVERIFY(!s.Window.GetState().Unsaved);
+        }
+        ScriptedWindow s;
+        s.Window.show();
+        Trigger(s.Window, "Beenden1");
+        QVERIFY(!s.Window.isVisible());
+        QVERIFY(s.Log.isEmpty());
+        QVERIFY(!s.Window.findChild<QAction*>(QStringLiteral("DatenEingeben1"))->isEnabled());
+    }
+
+    void shortcutsReachTheirCommands() {
+        ScriptedWindow s;
+        s.Window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&s.Window));
+        QTest::keyClick(&s.Window, Qt::Key_O, Qt::ControlModifier);
+        QTest::keyClick(&s.Window, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(s.Log, (QStringList{"Open|Parameter laden", "Save|Parameter Speichern"}));
+        QTest::keyClick(&s.Window, Qt::Key_F5);
+        QCOMPARE(s.Window.GetWorkspace().MessList.size(), std::size_t{40});
+        QTest::keyClick(&s.Window, Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(s.Window.GetWorkspace().MessList.empty());
+        QTest::keyClick(&s.Window, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!s.Window.isVisible());
+    }
+
+    void copyPutsAPictureOfTheAskedSizeOnTheClipboard() {
+        ScriptedWindow s;
+        s.Prompts.Entries = {"200", "100"};
+        Trigger(s.Window, "Copy1");
+        QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(200, 100));
+
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("plot.png"));
+        s.Dialogs.Answers = {png.toStdString()};
+        s.Prompts.Entries = {"30", "20"};
+        Trigger(s.Window, "SaveasBitmap1");
+        QImage saved;
+        QVERIFY(saved.load(png, "PNG"));
+        QCOMPARE(saved.size(), QSize(30, 20));
+    }
+
+    void closingAsksOnlyWhileMeasuredDataAreUnsaved() {
+        QTemporaryDir dir;
+        ScriptedWindow s;
+        MainWindow& w = s.Window;
+        w.show();
+        w.close();
+        QVERIFY(!w.isVisible());  // nothing measured: no question
+        w.show();
+        QTest::mouseClick(w.StartenBut, Qt::LeftButton);
+        QVERIFY(w.GetState().Unsaved);
+        s.Log.clear();
+        w.close();
+        QVERIFY(w.isVisible());  // answered No
+        QCOMPARE(s.Log.size(), 1);
+        QVERIFY(s.Log.front().startsWith(QStringLiteral("YesNo|Beenden|")));
+
+        // A save that fails keeps the question; a good one ends it.
+        s.Dialogs.Answers = {dir.filePath(QStringLiteral("missing/x.KMX")).toStdString(),
+                             dir.filePath(QStringLiteral("x.KMX")).toStdString()};
+        Trigger(w, "Speichern1");
+        QVERIFY(w.GetState().Unsaved);
+        Trigger(w, "Speichern1");
+        QVERIFY(!w.GetState().Unsaved);
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("x.KMX"))));
+        s.Log.clear();
+        w.close();
+        QVERIFY(!w.isVisible());
+        QVERIFY(s.Log.isEmpty());
+    }
+
+    void loadingAndDroppingAFileShowItInTheControls() {
+        QTemporaryDir dir;
+        kmx::engine::Workspace saved;
+        saved.Comment = "Ratte 3, links";
+        saved.WiederholText = "4";
+        saved.ZufallBox = true;
+        saved.Display = kmx::engine::DisplayMode::Table;
+        const QString file = dir.filePath(QStringLiteral("a.KMX"));
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(QByteArray::fromStdString(kmx::files::ParameterFileText(saved)));
+        }
+        for (bool drop : {false, true}) {
+            ScriptedWindow s;
+            MainWindow& w = s.Window;
+            w.GetState().Unsaved = true;
+            if (drop) {
+                QVERIFY(!DropOn(w, dir.filePath(QStringLiteral("a.txt"))));
+                QVERIFY(DropOn(w, file));
+            } else {
+                s.Dialogs.Answers = {file.toStdString()};
+                Trigger(w, "Laden1");
+            }
+            QCOMPARE(w.KomEdit->text(), QStringLiteral("Ratte 3, links"));
+            QCOMPARE(w.WiederholEdit->text(), QStringLiteral("4"));
+            QVERIFY(w.ZufallBox->isChecked());
+            QVERIFY(w.DisTab->isChecked());
+            QVERIFY(!w.GetState().Unsaved);
+        }
+    }
+
+    void optionBoxesFollowTheirStateHoweverItChanges() {
+        ScriptedWindow s;
+        MainWindow& w = s.Window;
+        auto& ws = w.GetWorkspace();
+        const struct {
+            QCheckBox* Box;
+            bool* Field;
+        } boxes[] = {{w.OnlineShow, &ws.OnlineShow},
+                     {w.CalibUse, &ws.CalibUse},
+                     {w.ZufallBox, &ws.ZufallBox},
+                     {w.LogStimulusBox, &ws.LogStimulusBox},
+                     {w.DateiBox, &ws.DateiBox}};
+        const QString linearEstimate = w.Label24->text();
+        for (const auto& b : boxes) {
+            b.Box->setChecked(true);
+            QVERIFY2(*b.Field, qPrintable(b.Box->objectName()));
+        }
+        QVERIFY(w.Label24->text() != linearEstimate);  // the logarithmic plan has other points
+
+        Trigger(w, "Neu1");
+        for (const auto& b : boxes) QCOMPARE(*b.Field, b.Box->isChecked());
+        QVERIFY(!w.OnlineShow->isChecked());
+        for (QCheckBox* kept : {w.CalibUse, w.ZufallBox, w.LogStimulusBox, w.DateiBox})
+            QVERIFY2(kept->isChecked(), qPrintable(kept->objectName()));
+
+        for (const auto& b : boxes) {
+            b.Box->setChecked(false);
+            QVERIFY2(!*b.Field, qPrintable(b.Box->objectName()));
+        }
+        QCOMPARE(w.Label24->text(), linearEstimate);
+    }
+
+    void startUpMessagesComeBeforeTheWindow() {
+        QTemporaryDir dir;
+        InFolder cwd(dir.path());
+        ScriptedWindow s;
+        QList<bool> visibleAtBox;
+        s.Prompts.OnBox = [&] { visibleAtBox << s.Window.isVisible(); };
+        kmx::gui::StartAndShow(s.Window);
+        QCOMPARE(s.Log,
+                 (QStringList{"Message|Achtung|Konnte Datei Default.KMX nicht finden!",
+                              "Message|Achtung|Kann Default.CAL Kalibrierung nicht öffnen!"}));
+        QCOMPARE(visibleAtBox, (QList<bool>{false, false}));
+        QVERIFY(s.Window.isVisible());
+        QVERIFY(s.Window.DisBalk->isChecked());
+        QCOMPARE(s.Window.WiederholEdit->text(), QStringLiteral("1"));
+        QCOMPARE(s.Window.GetWorkspace().ComPort, std::string("COM1:"));
+        QCOMPARE(s.Window.GetWorkspace().SentParams.Value[0], -1.0);
+    }
+
+    void aCarriageReturnInABoxIsALineBreak() {
+        kmx::gui::QtPrompts prompts(nullptr);
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            shown = box->text();
+            box->button(QMessageBox::No)->click();
+        });
+        QVERIFY(!prompts.YesNo("Achsen Sonderfunktion", "Y-Achse umdrehen?\rAktuell: Nein"));
+        QCOMPARE(shown, QStringLiteral("Y-Achse umdrehen?\nAktuell: Nein"));
+    }
+
+    void everyControlHasANameAndEveryLabelItsEdit() {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QStringList unnamed;
+        for (QWidget* control : w.findChildren<QWidget*>()) {
+            const bool isControl = qobject_cast<QAbstractButton*>(control) ||
+                                   qobject_cast<QLineEdit*>(control) || control == w.PaintBox;
+            if (!isControl || !control->isVisible()) continue;
+            // Set by the window itself, not derived by Qt from a text that may change.
+            QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(control);
+            if (control->accessibleName().isEmpty() || a11y == nullptr ||
+                a11y->text(QAccessible::Name) != control->accessibleName())
+                unnamed << control->objectName() + QLatin1Char('/') +
+                               QString::fromUtf8(control->metaObject()->className());
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char(' '))));
+        int buddies = 0;
+        for (QLabel* label : w.findChildren<QLabel*>()) {
+            if (label->buddy() == w.WiederholEdit || label->buddy() == w.KomEdit) ++buddies;
+        }
+        QCOMPARE(buddies, 2);
     }
 };
 

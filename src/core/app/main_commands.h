@@ -1,0 +1,95 @@
+#pragma once
+// The commands of the main window as plain functions over the workspace and the seams: each
+// menu item and button of the window calls exactly one of them and then refreshes what it shows.
+// The questions, the file dialogs and the order of both live here, so every path of a command
+// (cancel, overwrite, a malformed entry) is tested without a window.
+
+#include <string>
+
+#include "calibration/calibration_table.h"
+#include "common/desktop.h"
+#include "common/prompts.h"
+#include "engine/measurement_run.h"
+#include "engine/workspace.h"
+#include "files/safe_write.h"
+
+namespace kmx::app {
+
+// What the main window keeps between its commands besides the workspace.
+struct MainState {
+    // The name "Speichern" proposes: the dialog's last choice, or the name confirmed in its
+    // overwrite query.
+    std::string ParameterFileName = "Unnamed";
+    // Measured data that have not been saved since the last run ended. Set when a run ends or is
+    // stopped, cleared by a successful save, a successful load and "Neu"; a failed save keeps it.
+    bool Unsaved = false;
+};
+
+// The file dialogs of the main window.
+FileDialogSpec SaveDialogKMX(const std::string& fileName);
+FileDialogSpec OpenDialog1();
+FileDialogSpec SaveDialogMTX();
+FileDialogSpec SaveDialogTXT();
+FileDialogSpec SaveDialogSpik();
+FileDialogSpec KalibSave();
+FileDialogSpec KalibLoad();
+
+// The program's start before the window is shown: simulation mode on "COM1:", the lists
+// emptied, the defaults, "Default.KMX" and "Default.CAL" from the working folder (each with its
+// message when missing) and every value of the last sent stimulus unknown (-1.0), so the first
+// programming sends everything. The window then shows the state and its duration estimate.
+void StartUp(engine::Workspace& ws, Prompts& prompts);
+
+// "Neu": the defaults (the comment, the options other than "Onli. Anzeige", MAnzWieder and the
+// hardware choice stay); nothing measured is left to lose.
+void ToolButton1Click(engine::Workspace& ws, MainState& state);
+
+// "Laden": the open dialog, then the file. False when the dialog was cancelled; otherwise the
+// window updates the controls, the duration label and the plot (also after a message: the
+// maxima are recomputed for every file that exists).
+bool ToolButton4Click(engine::Workspace& ws, MainState& state, Prompts& prompts, Desktop& desktop);
+// The file step of "Laden" on its own: also what a .KMX file dropped on the window does.
+void LoadChosenFile(engine::Workspace& ws, MainState& state, Prompts& prompts,
+                    const std::string& fileName);
+// A name the window takes as a parameter file when it is dropped: it ends in ".KMX" (any case).
+bool IsParameterFileName(const std::string& fileName);
+
+// "Speichern": the save dialog (proposing the last name), the overwrite query for an existing
+// file, the file. True when the file was written.
+bool Speichern1Click(const engine::Workspace& ws, MainState& state, Prompts& prompts,
+                     Desktop& desktop, files::FileOps& fileOps);
+
+// The three exports: the save dialog, the question before an existing file is replaced, the
+// plain export's two questions, the file. True when a file was written.
+bool MatlabASCII1Click(const engine::Workspace& ws, Prompts& prompts, Desktop& desktop,
+                       files::FileOps& fileOps);
+bool ReinesASCII1Click(const engine::Workspace& ws, Prompts& prompts, Desktop& desktop,
+                       files::FileOps& fileOps);
+bool Spike2Import1Click(const engine::Workspace& ws, Prompts& prompts, Desktop& desktop,
+                        files::FileOps& fileOps);
+
+// "Eichdaten Speichern": the save dialog, then the file; an existing file is replaced without a
+// question. "Eichdaten Laden": the open dialog, then the table from the file.
+bool KurveAnzeigen1Click(const calibration::CalibrationTable& table, Prompts& prompts,
+                         Desktop& desktop, files::FileOps& fileOps);
+bool EichdatenLaden1Click(calibration::CalibrationTable& table, Prompts& prompts, Desktop& desktop);
+
+// "Achsenbezeich.": both axis captions; Cancel keeps a caption. The window repaints.
+void Button2Click(engine::Workspace& ws, Prompts& prompts);
+
+// "Achsen Sonderfunktion": Y offset, Y mirror, logarithmic X axis and its factor. False when
+// the first query was cancelled (nothing asked further, nothing changed, no repaint). An entry
+// that is not a number keeps the value it was meant to replace; an empty Y offset gives 0.
+bool AchsenSonderfunktion1Click(engine::Workspace& ws, Prompts& prompts);
+
+// "Info": the version box.
+void Info1Click(Prompts& prompts);
+
+// A run that measured (ended or stopped) leaves data that have not been saved.
+void RunEnded(MainState& state, engine::RunOutcome outcome);
+
+// Before the window closes: with unsaved measured data a Yes/No question; true when the window
+// may close.
+bool MayClose(const MainState& state, Prompts& prompts);
+
+}  // namespace kmx::app
