@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
@@ -23,8 +24,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "device/hardware_form.h"
 #include "display/picture_commands.h"
 #include "display/response_plot.h"
+#include "display/timing_form.h"
 #include "engine/measurement_run.h"
 #include "engine/plan.h"
 #include "gui/calibration_dialog.h"
@@ -101,6 +104,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     SetUpShortcutsAndNames();
     setAcceptDrops(true);
     ResetToDefaults();
+
+    Timing = new TimingWindow(this);
+    Hardware = new HardwareDialog(this);
+    connect(&Receiver, &PortReceiver::LineLost, this, &MainWindow::PortLineLost,
+            Qt::QueuedConnection);
 }
 
 MainWindow::MainWindow(Prompts& prompts, Desktop& desktop, QWidget* parent) : MainWindow(parent) {
@@ -275,6 +283,9 @@ QWidget* MainWindow::BuildLeftPanel() {
         button->setEnabled(false);
         column->addWidget(button);
     }
+    Button3 = panel->findChild<QPushButton*>(QStringLiteral("Button3"));
+    Button3->setEnabled(true);
+    connect(Button3, &QPushButton::clicked, this, &MainWindow::Button3Click);
     auto* button2 = panel->findChild<QPushButton*>(QStringLiteral("Button2"));
     button2->setEnabled(true);
     connect(button2, &QPushButton::clicked, this, [this] {
@@ -325,6 +336,7 @@ QWidget* MainWindow::BuildPlotArea() {
     frameLayout->setContentsMargins(1, 1, 1, 1);
     PaintBox = new PlotBox(frame, Ws);
     PaintBox->setObjectName(QStringLiteral("PaintBox"));
+    PaintBox->installEventFilter(this);
     PaintBox->setAccessibleName(QStringLiteral("Grafik der Messdaten"));
     frameLayout->addWidget(PaintBox);
     column->addWidget(frame, 1);
@@ -349,6 +361,8 @@ QWidget* MainWindow::BuildPlotArea() {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Panel2 && event->type() == QEvent::Resize) Panel2Resize();
+    if (watched == PaintBox && event->type() == QEvent::MouseButtonPress)
+        PaintBoxMouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -412,6 +426,25 @@ void MainWindow::DisColClick() {
     else
         Ws.Display = engine::DisplayMode::Bars;
     PaintBox->update();
+}
+
+void MainWindow::Button3Click() {
+    // The test opens the port anew, and the descriptor changes with every open.
+    Receiver.Unwatch();
+    device::Button3Click(Ws, Port, Link, *Ask, *Hardware);
+    Receiver.Watch();
+}
+
+void MainWindow::PortLineLost() {
+    device::HardwareLineLost(Ws, Port, *Ask);
+}
+
+void MainWindow::PaintBoxMouseDown(const QPoint& pos) {
+    if (display::PaintBoxMouseDown(Ws, *Timing, pos.x(), pos.y(), PaintBox->width(),
+                                   PaintBox->height())) {
+        State.Unsaved = true;  // the lists changed since they were last saved
+        PaintBox->update();
+    }
 }
 
 void MainWindow::ToolButton4Click() {

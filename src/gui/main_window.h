@@ -6,9 +6,11 @@
 #include "app/main_commands.h"
 #include "device/device_link.h"
 #include "engine/workspace.h"
+#include "gui/hardware_dialog.h"
 #include "gui/port_receiver.h"
 #include "gui/qt_desktop.h"
 #include "gui/qt_prompts.h"
+#include "gui/timing_window.h"
 #include "platform/monotonic_clock.h"
 #include "platform/posix_file_ops.h"
 #include "platform/posix_serial_port.h"
@@ -57,11 +59,19 @@ public:
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;
     QPushButton* StartenBut = nullptr;
+    QPushButton* Button3 = nullptr;  // "Hardware"
+    // The dialogs, created hidden at start-up in this order and shown modally by their commands.
+    TimingWindow* Timing = nullptr;
+    HardwareDialog* Hardware = nullptr;
 
     void ResetToDefaults();
     // "Starten": the whole measurement; returns when it has ended or was stopped.
     void StartenButClick();
     void UpdateDurationEstimate();
+    // "Hardware": the dialog, then the test of the chosen hardware; the receiver follows the port.
+    void Button3Click();
+    // A press on the plot opens the timing window for the nearest measured point.
+    void PaintBoxMouseDown(const QPoint& pos);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -86,6 +96,7 @@ private:
     void Panel2Resize();
     void ToolButton4Click();
     void Speichern1Click();
+    void PortLineLost();
 
     engine::Workspace Ws;
     app::MainState State;

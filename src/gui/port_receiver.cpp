@@ -14,13 +14,19 @@ void PortReceiver::Watch() {
 }
 
 void PortReceiver::Unwatch() {
-    Notifier.reset();
+    if (!Notifier) return;
+    // Unwatch may be called from the notifier's own signal: the notifier goes when that is done.
+    Notifier->setEnabled(false);
+    Notifier.release()->deleteLater();
 }
 
 void PortReceiver::SerTimerTimer() {
     Link.SerTimerTimer();
     // A line that went away (adapter pulled) stays readable for ever: stop watching it.
-    if (Port.LineLost() || !Port.IsOpen()) Unwatch();
+    if (Port.LineLost() || !Port.IsOpen()) {
+        Unwatch();
+        if (Port.LineLost()) emit LineLost();
+    }
 }
 
 }  // namespace kmx::gui

@@ -23,6 +23,11 @@ public:
     void Unwatch();
     bool Watching() const { return Notifier != nullptr; }
 
+signals:
+    // The line of the watched port has gone (adapter pulled out, device ended); the receiver has
+    // let go of it. Raised once per loss.
+    void LineLost();
+
 private:
     void SerTimerTimer();
 

@@ -1,0 +1,96 @@
+#include "gui/hardware_dialog.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/system_device_folder.h"
+
+namespace kmx::gui {
+
+namespace {
+
+QComboBox* EditableCombo(QWidget* parent, const QString& name, const QString& accessibleName) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setAccessibleName(accessibleName);
+    box->setEditable(true);
+    // A typed text is taken as it is: it is neither added to the list nor completed from it (a
+    // completion would turn a typed "/dev/ttyUSB1" into "/dev/ttyUSB10").
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setCompleter(nullptr);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(8);
+    return box;
+}
+
+}  // namespace
+
+HardwareDialog::HardwareDialog(QWidget* parent, std::unique_ptr<device::DeviceFolder> folder)
+    : QDialog(parent), Folder(std::move(folder)) {
+    if (!Folder) Folder = std::make_unique<platform::SystemDeviceFolder>();
+    setObjectName(QStringLiteral("Hardware"));
+    setWindowTitle(QStringLiteral("Hardware"));
+    setFixedSize(ClientWidth, ClientHeight);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 8, 8, 8);
+    HardSel = EditableCombo(this, QStringLiteral("HardSel"), QStringLiteral("Hardware"));
+    column->addWidget(HardSel);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Serielle Schnittstelle"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto* groupColumn = new QVBoxLayout(GroupBox1);
+    ComSelect = EditableCombo(GroupBox1, QStringLiteral("ComSelect"),
+                              QStringLiteral("Serielle Schnittstelle"));
+    groupColumn->addWidget(ComSelect);
+    column->addWidget(GroupBox1);
+    column->addStretch(1);
+
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setAccessibleName(QStringLiteral("OK"));
+    OKButton->setDefault(true);
+    column->addWidget(OKButton, 0, Qt::AlignHCenter);
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);  // OKButtonClick
+
+    setTabOrder(HardSel, ComSelect);
+    setTabOrder(ComSelect, OKButton);
+}
+
+HardwareDialog::~HardwareDialog() = default;
+
+void HardwareDialog::ShowForm() {
+    HardSel->clear();
+    for (std::string_view item : device::HardSelItems)
+        HardSel->addItem(QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size())));
+    HardSel->setCurrentIndex(HardSel->findText(QString::fromStdString(Form.HardSelText)));
+    HardSel->setEditText(QString::fromStdString(Form.HardSelText));
+
+    ComSelect->clear();
+    for (const auto& name : Form.ComSelect) ComSelect->addItem(QString::fromStdString(name));
+    // The stable names of USB adapters are long; the list opens wide enough to show them whole.
+    ComSelect->view()->setMinimumWidth(ComSelect->view()->sizeHintForColumn(0) + 8);
+    const QString port = QString::fromStdString(Form.ComSelectText);
+    ComSelect->setCurrentIndex(ComSelect->findText(port, Qt::MatchExactly));
+    ComSelect->setEditText(port);
+}
+
+void HardwareDialog::TakeForm() {
+    Form.HardSelText = HardSel->currentText().toStdString();
+    Form.ComSelectText = ComSelect->currentText().toStdString();
+}
+
+device::HardwareSelection HardwareDialog::ChooseHardware(std::int32_t hardwareChoice,
+                                                         const std::string& comPort) {
+    Form.Fill(hardwareChoice, comPort, *Folder);
+    ShowForm();
+    HardSel->setFocus();
+    exec();  // OK, the close box and Escape alike: the dialog has no Cancel
+    TakeForm();
+    return {Form.ChosenHardware(), Form.ChosenPort()};
+}
+
+}  // namespace kmx::gui

@@ -1,0 +1,45 @@
+#pragma once
+#include <QDialog>
+#include <memory>
+
+#include "device/hardware_form.h"
+
+class QComboBox;
+class QGroupBox;
+class QPushButton;
+
+namespace kmx::gui {
+
+// THardware: the stimulus hardware or the simulation, and the serial port. Both combo boxes take
+// typed text; closing the window by its close box (or Escape) is the same as "OK".
+class HardwareDialog final : public QDialog, public device::HardwareChooser {
+    Q_OBJECT
+public:
+    // The port list is read from the given folders (this machine's /dev by default) at every
+    // showing, so an adapter plugged in meanwhile is offered.
+    explicit HardwareDialog(QWidget* parent = nullptr,
+                            std::unique_ptr<device::DeviceFolder> folder = nullptr);
+    ~HardwareDialog() override;
+
+    // ChooseHardware: shows the dialog modally and gives back the chosen entry's index (-1 for a
+    // typed entry that is not in the list) and the port text as typed.
+    device::HardwareSelection ChooseHardware(std::int32_t hardwareChoice,
+                                             const std::string& comPort) override;
+
+    QComboBox* HardSel = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QComboBox* ComSelect = nullptr;
+    QPushButton* OKButton = nullptr;
+
+    static constexpr int ClientWidth = 206;
+    static constexpr int ClientHeight = 148;
+
+private:
+    void ShowForm();
+    void TakeForm();
+
+    std::unique_ptr<device::DeviceFolder> Folder;
+    device::HardwareForm Form;
+};
+
+}  // namespace kmx::gui
