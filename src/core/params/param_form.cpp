@@ -166,6 +166,11 @@ bool ParamForm::ValidateEntries(Prompts& ask) {
             const FieldId id{sine, kind};
             if (id == XParam() || id == YParam()) continue;
             if (id == AmplS2 && Field(id) == OffText) continue;
+            // 95 dB typed for Sinus 2 is the off value itself, not a level to round to 94.875.
+            if (id == AmplS2 && ReadFieldNumber(Field(id)) == engine::SineOffAmplitude / 1000) {
+                Field(id) = OffText;
+                continue;
+            }
             const int t = TableIndex(kind, sine);
             const double res = engine::ParamResolution[t];
             if (!check(
