@@ -20,6 +20,8 @@ class QWidget;
 
 namespace kmx::gui {
 
+class ParamDialog;
+
 // TMainForm: the program's only top-level window and the owner of the Workspace. Handlers take
 // the input, call core and repaint.
 class MainWindow : public QMainWindow {
@@ -51,6 +53,12 @@ public:
     // "Starten": the whole measurement; returns when it has ended or was stopped.
     void StartenButClick();
     void UpdateDurationEstimate();
+    // "Parameter" and the three generators.
+    void Button1Click();
+    void PGEinMessClick();
+    void PG2SinkPhaClick();
+    void PG2SinkAmpClick();
+    ParamDialog* ParamDlg = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
