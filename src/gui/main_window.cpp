@@ -31,10 +31,12 @@
 #include "engine/measurement_run.h"
 #include "engine/plan.h"
 #include "gui/calibration_dialog.h"
+#include "gui/param_dialog.h"
 #include "gui/picture.h"
 #include "gui/plot_picture_output.h"
 #include "gui/qt_canvas.h"
 #include "gui/window_run_host.h"
+#include "params/generators.h"
 
 namespace kmx::gui {
 
@@ -105,7 +107,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setAcceptDrops(true);
     ResetToDefaults();
 
+    // The other windows, created hidden in this order.
     Timing = new TimingWindow(this);
+    ParamDlg = new ParamDialog(this);
     Hardware = new HardwareDialog(this);
     connect(&Receiver, &PortReceiver::LineLost, this, &MainWindow::PortLineLost,
             Qt::QueuedConnection);
@@ -311,6 +315,17 @@ QWidget* MainWindow::BuildLeftPanel() {
     column->addWidget(optionen);
     column->addStretch(1);
 
+    using Handler = void (MainWindow::*)();
+    for (const auto& [name, handler] :
+         {std::pair<const char*, Handler>{"Button1", &MainWindow::Button1Click},
+          {"PGEinMess", &MainWindow::PGEinMessClick},
+          {"PG2SinkPha", &MainWindow::PG2SinkPhaClick},
+          {"PG2SinkAmp", &MainWindow::PG2SinkAmpClick}}) {
+        auto* button = panel->findChild<QPushButton*>(QString::fromUtf8(name));
+        button->setEnabled(true);
+        connect(button, &QPushButton::clicked, this, handler);
+    }
+
     connect(OnlineShow, &QCheckBox::toggled, this, [this](bool on) { Ws.OnlineShow = on; });
     connect(CalibUse, &QCheckBox::toggled, this, [this](bool on) { Ws.CalibUse = on; });
     connect(ZufallBox, &QCheckBox::toggled, this, [this](bool on) { Ws.ZufallBox = on; });
@@ -411,6 +426,39 @@ void MainWindow::StartenButClick() {
 
 void MainWindow::UpdateDurationEstimate() {
     Label24->setText(QString::fromStdString(engine::DurationLabelText(Ws)));
+}
+
+void MainWindow::Button1Click() {
+    params::EditParameters(Ws, ParamDlg->Model, *ParamDlg, *Ask);
+    UpdateDurationEstimate();
+    PaintBox->update();
+}
+
+namespace {
+// What a generator runs of the window: "Parameter", and "Achsenbezeich." with its repaint.
+params::GeneratorCommands WindowCommands(MainWindow* w, engine::Workspace& ws, Prompts& ask) {
+    return {[w] { w->Button1Click(); },
+            [w, &ws, &ask] {
+                params::EditAxisCaptions(ws, ask);
+                w->PaintBox->update();
+            }};
+}
+}  // namespace
+
+// After a generator the label follows the sweep even when a prompt was cancelled.
+void MainWindow::PGEinMessClick() {
+    params::PGEinMessClick(Ws, *Ask, WindowCommands(this, Ws, *Ask));
+    UpdateDurationEstimate();
+}
+
+void MainWindow::PG2SinkPhaClick() {
+    params::PG2SinkPhaClick(Ws, *Ask, WindowCommands(this, Ws, *Ask));
+    UpdateDurationEstimate();
+}
+
+void MainWindow::PG2SinkAmpClick() {
+    params::PG2SinkAmpClick(Ws, *Ask, WindowCommands(this, Ws, *Ask));
+    UpdateDurationEstimate();
 }
 
 void MainWindow::WiederholEditChange(const QString& text) {

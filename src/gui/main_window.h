@@ -26,6 +26,7 @@ class QWidget;
 namespace kmx::gui {
 
 class CalibrationDialog;
+class ParamDialog;
 
 // TMainForm: the program's only top-level window and the owner of the Workspace. Handlers take
 // the input, call core and repaint.
@@ -72,6 +73,12 @@ public:
     void Button3Click();
     // A press on the plot opens the timing window for the nearest measured point.
     void PaintBoxMouseDown(const QPoint& pos);
+    // "Parameter" and the three generators.
+    void Button1Click();
+    void PGEinMessClick();
+    void PG2SinkPhaClick();
+    void PG2SinkAmpClick();
+    ParamDialog* ParamDlg = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -230,7 +230,7 @@ private slots:
         Trigger(s.Window, "Beenden1");
         QVERIFY(!s.Window.isVisible());
         QVERIFY(s.Log.isEmpty());
-        QVERIFY(!s.Window.findChild<QAction*>(QStringLiteral("DatenEingeben1"))->isEnabled());
+        QVERIFY(s.Window.findChild<QAction*>(QStringLiteral("DatenEingeben1"))->isEnabled());
     }
 
     void shortcutsReachTheirCommands() {

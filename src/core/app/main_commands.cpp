@@ -7,6 +7,7 @@
 #include "common/number_text.h"
 #include "files/exports.h"
 #include "files/parameter_file.h"
+#include "params/generators.h"
 
 namespace kmx::app {
 
@@ -151,12 +152,7 @@ bool EichdatenLaden1Click(calibration::CalibrationTable& table, Prompts& prompts
 }
 
 void Button2Click(engine::Workspace& ws, Prompts& prompts) {
-    if (auto x = prompts.Input("X-Achsenbezeichner",
-                               "Bitte geben Sie den X-Achsen Bezeichner ein: ", ws.XAchsenString))
-        ws.XAchsenString = *x;
-    if (auto y = prompts.Input("Y-Achsenbezeichner",
-                               "Bitte geben Sie den Y-Achsen Bezeichner ein: ", ws.YAchsenString))
-        ws.YAchsenString = *y;
+    params::EditAxisCaptions(ws, prompts);
 }
 
 bool AchsenSonderfunktion1Click(engine::Workspace& ws, Prompts& prompts) {
