@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "control/activity.h"
 #include "device/device_link.h"
 #include "engine/workspace.h"
 #include "gui/port_receiver.h"
@@ -19,6 +20,8 @@ class QToolButton;
 class QWidget;
 
 namespace kmx::gui {
+
+class CommandFileControl;
 
 // TMainForm: the program's only top-level window and the owner of the Workspace. Handlers take
 // the input, call core and repaint.
@@ -48,8 +51,17 @@ public:
     QPushButton* StartenBut = nullptr;
 
     void ResetToDefaults();
-    // "Starten": the whole measurement; returns when it has ended or was stopped.
+    // "Starten": the whole measurement; returns when it has ended or was stopped. Does nothing
+    // while a run or a tick of the command file is under way.
     void StartenButClick();
+    // True when no run and no tick of the command file is under way: a command of the window may
+    // start (every command handler asks this first).
+    bool CommandsIdle() const { return Busy.Idle(); }
+    // Command-file control ("Dateisteuerung" and its timer).
+    CommandFileControl* FileControl = nullptr;
+    // The hardware test on the named port, with the receiver hooked on the new descriptor when
+    // the hardware answered (the path the hardware dialog takes).
+    bool UseHardware(const std::string& portName, Prompts& prompts);
     void UpdateDurationEstimate();
 
 protected:
@@ -66,6 +78,7 @@ private:
     void DisColClick();
     void Panel2Resize();
     void Info1Click();
+    void RunMeasurement();
 
     engine::Workspace Ws;
     QtPrompts Prompter{this};
@@ -77,6 +90,8 @@ private:
     // hardware test; a run does its own reading).
     PortReceiver Receiver{Port, Link};
     bool Syncing = false;
+    // A run or a tick of the command file under way: the event loop is served inside both.
+    control::Activity Busy;
 };
 
 }  // namespace kmx::gui

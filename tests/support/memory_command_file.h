@@ -17,13 +17,14 @@ public:
     std::optional<std::string> Content;  // nothing: the file is absent
     bool LockedByWriter = false;
     int ReplaceError = 0;  // the error number Replace gives, 0: it works
-    bool Open = false;     // held by a tick now
+    bool Open = false;     // held by a tick now (a second open is let through: the guard must
+                           // keep a second tick away, not the lock)
     int Opens = 0;
     std::string OpenedName;
 
     std::unique_ptr<control::LockedFile> OpenLocked(const std::string& fileName) override {
         OpenedName = fileName;
-        if (!Content || LockedByWriter || Open) return nullptr;
+        if (!Content || LockedByWriter) return nullptr;
         ++Opens;
         return std::make_unique<Handle>(*this);
     }

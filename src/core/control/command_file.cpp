@@ -11,6 +11,19 @@ char UpperAscii(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// The lines after which the stored results are different lists: a list section, or the number
+// of repetitions that counts.
+bool ChangesLists(std::string_view line) {
+    const std::string_view key = line.substr(0, line.find(' '));
+    for (std::string_view known : {"MESSLIST", "ERGLIST", "MANZWIEDER"}) {
+        if (key.size() != known.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < key.size() && same; ++i) same = UpperAscii(key[i]) == known[i];
+        if (same) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool IsStartCommand(std::string_view line) {
@@ -41,6 +54,7 @@ TickOutcome DateiTimerTimer(TickContext& tick) {
     tick.Host.ShowState("Status: Prüfe Datei");
     files::TextLineSource source(read);
     std::string line;
+    bool listsChanged = false;
     while (source.ReadLine(line)) {
         if (IsStartCommand(line)) {
             tick.Host.Starten();
@@ -51,6 +65,13 @@ TickOutcome DateiTimerTimer(TickContext& tick) {
         const bool recognised = files::InterpretParameterLine(tick.Ws, line, source, tick.Ask);
         tick.Ws.DateiBox = recognised;
         tick.Host.SetDateiBox(recognised);
+        listsChanged = listsChanged || ChangesLists(line);
+        tick.Host.ShowWorkspace();
+    }
+    // The maxima scale the plot: they must describe lists sent through the file too.
+    if (listsChanged) {
+        engine::RecomputeMaxima(tick.Ws);
+        tick.Host.ShowWorkspace();
     }
 
     // Empty what was executed, and only that.

@@ -58,6 +58,9 @@ public:
     // Ticks or unticks "Dateisteuerung" (the workspace already holds the new state); the box's
     // change starts or stops the timer.
     virtual void SetDateiBox(bool ticked) = 0;
+    // The controls show the workspace again (a line may have changed the repetitions, an option,
+    // the comment or the display mode); the duration label and the plot follow.
+    virtual void ShowWorkspace() = 0;
     // "STARTMESSUNG": runs "Starten" exactly as the button does and returns when the run has
     // ended.
     virtual void Starten() = 0;

@@ -28,6 +28,7 @@ struct Window final : CommandFileHost {
 
     void ShowState(const std::string& text) override { States.push_back(text); }
     void SetDateiBox(bool ticked) override { Box.push_back(ticked); }
+    void ShowWorkspace() override { ++Shown; }
     void Starten() override {
         ActivityScope run(Busy.RunUnderWay);
         ++Starts;
@@ -46,6 +47,7 @@ struct Window final : CommandFileHost {
     std::vector<std::string> States;
     std::vector<bool> Box;
     int Starts = 0;
+    int Shown = 0;
     std::function<void()> DuringRun;
 };
 
@@ -140,15 +142,23 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandFile, AListSectionIsReadFromTheCommandFileItself) {
     Rig rig;
     rig.Ws->MessList = {"old"};
-    rig.File.Content = "MessList\r\n1;2\r\n\r\n3;4\r\nEndList\r\nXStart 8\r\n";
+    rig.Ws->MaxSpikeCount = 40;
+    rig.File.Content =
+        "MessList\r\n1;2\r\n\r\n3;4\r\nEndList\r\nErgList 1\r\n1,3;\r\n\r\n2,2;5,1;\r\nEndList\r\n"
+        "mAnzWieder 1\r\nXStart 8\r\n";
 
     rig.Tick();
 
     EXPECT_EQ(rig.Ws->MessList, (std::vector<std::string>{"1;2", "", "3;4"}));
+    EXPECT_EQ(rig.Ws->ErgList[1], (std::vector<std::string>{"1,3;", "", "2,2;5,1;"}));
+    EXPECT_EQ(rig.Ws->MaxSpikeCount, 3);  // the plot scales to the lists sent
+    EXPECT_EQ(rig.Ws->MaxSpikeSum, 3);
     EXPECT_EQ(rig.Ws->XStart, 8.0);
     EXPECT_EQ(rig.Win.States,
               (std::vector<std::string>{"Status: Prüfe Datei", "Interpretiere: MessList",
+                                        "Interpretiere: ErgList 1", "Interpretiere: mAnzWieder 1",
                                         "Interpretiere: XStart 8", "Status: Bereit"}));
+    EXPECT_GE(rig.Win.Shown, 4);
     EXPECT_EQ(*rig.File.Content, "");
 }
 
