@@ -181,7 +181,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(inRun.Done && w.GetWorkspace().Comment == "danach", 10000);
         QVERIFY2(detail.startsWith(QStringLiteral("Punkt ")), qPrintable(detail));
         QVERIFY2(
-            detail.contains(QStringLiteral(" von 90000, Wiederholung 1 von 1\nRestdauer ca. ")),
+            detail.contains(QStringLiteral(" von 90000\nWiederholung 1 von 1\nRestdauer ca. ")),
             qPrintable(detail));
         QVERIFY(controlsOff);
         QVERIFY(w.centralWidget()->isEnabled());

@@ -36,7 +36,7 @@ std::string DurationText(std::int64_t seconds) {
 
 std::string RunProgressDetail(const RunProgress& progress) {
     return "Punkt " + std::to_string(progress.Point) + " von " + std::to_string(progress.Points) +
-           ", Wiederholung " + std::to_string(progress.Repetition) + " von " +
+           "\nWiederholung " + std::to_string(progress.Repetition) + " von " +
            std::to_string(progress.Repetitions) + "\nRestdauer ca. " +
            DurationText(progress.RemainingSeconds());
 }

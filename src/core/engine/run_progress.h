@@ -20,7 +20,7 @@ struct RunProgress {
     std::int64_t RemainingSeconds() const;
 };
 
-// "Punkt 3 von 40, Wiederholung 1 von 2\nRestdauer ca. 1 min 12 s".
+// Three lines: "Punkt 3 von 40", "Wiederholung 1 von 2", "Restdauer ca. 1 min 12 s".
 std::string RunProgressDetail(const RunProgress& progress);
 
 // A duration in whole seconds as "45 s", "12 min 05 s" or "2 h 07 min".

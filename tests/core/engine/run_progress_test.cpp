@@ -21,13 +21,13 @@ TEST(RunProgress, TellsThePointTheRepetitionAndTheTimeLeft) {
     };
     for (const Case& c : {
              Case{{1, 3, 1, 2, 20000},
-                  "Punkt 1 von 3, Wiederholung 1 von 2\nRestdauer ca. 2 min 00 s"},
-             Case{{3, 3, 2, 2, 1020}, "Punkt 3 von 3, Wiederholung 2 von 2\nRestdauer ca. 1 s"},
+                  "Punkt 1 von 3\nWiederholung 1 von 2\nRestdauer ca. 2 min 00 s"},
+             Case{{3, 3, 2, 2, 1020}, "Punkt 3 von 3\nWiederholung 2 von 2\nRestdauer ca. 1 s"},
              Case{{1, 400, 1, 10, 1020},
-                  "Punkt 1 von 400, Wiederholung 1 von 10\nRestdauer ca. 1 h 08 min"},
-             Case{{2, 3, 1, 1, 0.4}, "Punkt 2 von 3, Wiederholung 1 von 1\nRestdauer ca. 0 s"},
+                  "Punkt 1 von 400\nWiederholung 1 von 10\nRestdauer ca. 1 h 08 min"},
+             Case{{2, 3, 1, 1, 0.4}, "Punkt 2 von 3\nWiederholung 1 von 1\nRestdauer ca. 0 s"},
              // A duration from a damaged file must still give a text.
-             Case{{1, 3, 1, 1, -5}, "Punkt 1 von 3, Wiederholung 1 von 1\nRestdauer ca. 0 s"},
+             Case{{1, 3, 1, 1, -5}, "Punkt 1 von 3\nWiederholung 1 von 1\nRestdauer ca. 0 s"},
          }) {
         EXPECT_EQ(RunProgressDetail(c.At), c.Text);
     }
