@@ -25,12 +25,14 @@
 #include <QVBoxLayout>
 
 #include "device/hardware_form.h"
+#include "device/hardware_test.h"
 #include "display/picture_commands.h"
 #include "display/response_plot.h"
 #include "display/timing_form.h"
 #include "engine/measurement_run.h"
 #include "engine/plan.h"
 #include "gui/calibration_dialog.h"
+#include "gui/command_file_control.h"
 #include "gui/param_dialog.h"
 #include "gui/picture.h"
 #include "gui/plot_picture_output.h"
@@ -102,6 +104,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
     statusBar()->addWidget(StatusPanel0);
     statusBar()->addWidget(StatusPanel1, 1);
+    FileControl = new CommandFileControl(
+        DateiBox, StatusPanel1, Ws, Prompter, Busy, [this] { RunMeasurement(); },
+        [this] {
+            SyncControlsFromWorkspace();
+            UpdateDurationEstimate();
+            PaintBox->update();
+        },
+        this);
 
     SetUpShortcutsAndNames();
     setAcceptDrops(true);
@@ -311,7 +321,6 @@ QWidget* MainWindow::BuildLeftPanel() {
     ZufallBox = makeBox(QStringLiteral("ZufallBox"), QStringLiteral("Zufall benutzen"));
     LogStimulusBox = makeBox(QStringLiteral("LogStimulusBox"), QStringLiteral("Stimulus Log.(X)"));
     DateiBox = makeBox(QStringLiteral("DateiBox"), QStringLiteral("Dateisteuerung"));
-    DateiBox->setEnabled(false);  // command-file control arrives with its own work
     column->addWidget(optionen);
     column->addStretch(1);
 
@@ -413,6 +422,25 @@ void MainWindow::ResetToDefaults() {
 }
 
 void MainWindow::StartenButClick() {
+    if (!CommandsIdle()) return;
+    RunMeasurement();
+}
+
+// The run of "Starten" and of "STARTMESSUNG". Its waits serve the event loop: the window's
+// controls are disabled meanwhile, and the guard refuses what arrives otherwise.
+void MainWindow::RunMeasurement() {
+    if (Busy.RunUnderWay) return;
+    control::ActivityScope underWay(Busy.RunUnderWay);
+    const std::vector<QWidget*> controls = {menuBar(), centralWidget()};
+    for (QWidget* widget : controls) widget->setEnabled(false);
+    const QList<QToolBar*> bars = findChildren<QToolBar*>();
+    for (QToolBar* bar : bars) bar->setEnabled(false);
+    // The menu commands' shortcuts reach their actions even with the menu bar disabled.
+    QList<QAction*> actions;
+    for (QAction* action : findChildren<QAction*>())
+        if (action->isEnabled()) actions << action;
+    for (QAction* action : actions) action->setEnabled(false);
+
     WindowRunHost host(this, Ws, StatusPanel0, StatusPanel1, Label24, PaintBox);
     // The run's waits read the port themselves; the receiver must not take bytes meanwhile.
     const bool watching = Receiver.Watching();
@@ -422,6 +450,19 @@ void MainWindow::StartenButClick() {
     app::RunEnded(State, engine::StartenButClick(run));
     Link.SetIdleHook({});
     if (watching) Receiver.Watch();
+
+    for (QAction* action : actions) action->setEnabled(true);
+    for (QToolBar* bar : bars) bar->setEnabled(true);
+    for (QWidget* widget : controls) widget->setEnabled(true);
+}
+
+bool MainWindow::UseHardware(const std::string& portName, Prompts& prompts) {
+    Receiver.Unwatch();
+    Ws.HardwareChoice = engine::HardwareDevice;
+    Ws.ComPort = portName;
+    const bool found = device::TestHardware(Ws, Port, Link, prompts);
+    if (found) Receiver.Watch();
+    return found;
 }
 
 void MainWindow::UpdateDurationEstimate() {
@@ -537,7 +578,7 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
 
 void MainWindow::dropEvent(QDropEvent* event) {
     const QString path = DroppedParameterFile(event->mimeData());
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || !CommandsIdle()) return;
     event->acceptProposedAction();
     app::LoadChosenFile(Ws, State, *Ask, path.toStdString());
     ShowLoadedState();

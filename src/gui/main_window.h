@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/main_commands.h"
+#include "control/activity.h"
 #include "device/device_link.h"
 #include "engine/workspace.h"
 #include "gui/hardware_dialog.h"
@@ -27,6 +28,7 @@ namespace kmx::gui {
 
 class CalibrationDialog;
 class ParamDialog;
+class CommandFileControl;
 
 // TMainForm: the program's only top-level window and the owner of the Workspace. Handlers take
 // the input, call core and repaint.
@@ -66,8 +68,17 @@ public:
     HardwareDialog* Hardware = nullptr;
 
     void ResetToDefaults();
-    // "Starten": the whole measurement; returns when it has ended or was stopped.
+    // "Starten": the whole measurement; returns when it has ended or was stopped. Does nothing
+    // while a run or a tick of the command file is under way.
     void StartenButClick();
+    // True when no run and no tick of the command file is under way: a command of the window may
+    // start (every command handler asks this first).
+    bool CommandsIdle() const { return Busy.Idle(); }
+    // Command-file control ("Dateisteuerung" and its timer).
+    CommandFileControl* FileControl = nullptr;
+    // The hardware test on the named port, with the receiver hooked on the new descriptor when
+    // the hardware answered (the path the hardware dialog takes).
+    bool UseHardware(const std::string& portName, Prompts& prompts);
     void UpdateDurationEstimate();
     // "Hardware": the dialog, then the test of the chosen hardware; the receiver follows the port.
     void Button3Click();
@@ -104,6 +115,7 @@ private:
     void ToolButton4Click();
     void Speichern1Click();
     void PortLineLost();
+    void RunMeasurement();
 
     engine::Workspace Ws;
     app::MainState State;
@@ -122,6 +134,8 @@ private:
     PortReceiver Receiver{Port, Link};
     bool Syncing = false;
     CalibrationDialog* EichForm = nullptr;  // "Eichdaten Eingabe", made on first use
+    // A run or a tick of the command file under way: the event loop is served inside both.
+    control::Activity Busy;
 };
 
 // The program's start as main() runs it: StartUp with its messages first, then the window shown.

@@ -59,6 +59,14 @@ void WindowRunHost::RepaintPlot() {
     Plot->repaint();
 }
 
+void WindowRunHost::ShowProgress(const engine::RunProgress& progress) {
+    if (!StopBox) return;
+    const bool first = progress.Point == 1 && progress.Repetition == 1;
+    if (!first && SinceProgress.isValid() && SinceProgress.elapsed() < ProgressIntervalMs) return;
+    SinceProgress.start();
+    StopBox->setInformativeText(QString::fromStdString(engine::RunProgressDetail(progress)));
+}
+
 void WindowRunHost::Pump() {
     if (SincePump.elapsed() < PumpIntervalMs) return;
     SincePump.restart();

@@ -26,11 +26,16 @@ public:
     void SetStatus(int panel, const std::string& text) override;
     void SetDurationLabel(const std::string& text) override;
     void RepaintPlot() override;
+    // Point, repetition and time left, as a second text in the stop box.
+    void ShowProgress(const engine::RunProgress& progress) override;
     // Serves the event loop at most every PumpIntervalMs, so the stop box answers at once while
     // a fast simulated run does not spend its time there.
     void Pump() override;
 
     static constexpr int PumpIntervalMs = 15;
+    // A fast (simulated) run changes the box's text no more often than this; a point of the
+    // hardware takes about a second, so every point of a real run is shown.
+    static constexpr int ProgressIntervalMs = 200;
 
 private:
     QWidget* Window;
@@ -41,6 +46,7 @@ private:
     QWidget* Plot;
     QPointer<QMessageBox> StopBox;
     QElapsedTimer SincePump;
+    QElapsedTimer SinceProgress;
 };
 
 }  // namespace kmx::gui

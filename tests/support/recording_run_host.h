@@ -24,6 +24,7 @@ public:
     }
     void SetDurationLabel(const std::string& text) override { Labels.push_back(text); }
     void RepaintPlot() override { ++Repaints; }
+    void ShowProgress(const engine::RunProgress& p) override { Steps.push_back(p); }
     void Pump() override { ++Pumps; }
 
     // The stop box is confirmed when the n-th progress text (1-based) is shown; 0: never.
@@ -32,6 +33,7 @@ public:
     std::vector<std::string> Progress;  // panel 0
     std::vector<std::string> State;     // panel 1
     std::vector<std::string> Labels;
+    std::vector<engine::RunProgress> Steps;  // ShowProgress
     int StopBoxShown = 0;
     int StopBoxClosed = 0;
     int Repaints = 0;

@@ -184,6 +184,8 @@ RunOutcome StartenButClick(RunContext& run) {
         for (std::size_t k = 1; k <= p && ws.Measuring; ++k) {
             host.SetStatus(0, RunProgressText(static_cast<int>(k), r, repetitions, p, ws.Mess1Dauer,
                                               lastSpikeCount));
+            host.ShowProgress({static_cast<std::int64_t>(k), static_cast<std::int64_t>(p), r,
+                               repetitions, ws.Mess1Dauer});
             host.Pump();
             ws.PointParams = PointToParams(ws, points[k - 1]);
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine/run_progress.h"
+
 namespace kmx::engine {
 
 class RunHost {
@@ -17,6 +19,9 @@ public:
     // The duration label beside "ca. Dau.: ", shown at once.
     virtual void SetDurationLabel(const std::string& text) = 0;
     virtual void RepaintPlot() = 0;
+    // Where the run stands, shown beside the status texts (the window's stop box). Called at
+    // every point, with the status text of panel 0.
+    virtual void ShowProgress(const RunProgress&) {}
     // Called once per point, so a host whose stop box needs its event loop can serve it even when
     // no wait blocks (simulation). Cheap hosts throttle it themselves.
     virtual void Pump() {}

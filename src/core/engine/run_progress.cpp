@@ -1,0 +1,44 @@
+#include "engine/run_progress.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kmx::engine {
+
+namespace {
+
+std::string TwoDigits(std::int64_t v) {
+    return (v < 10 ? "0" : "") + std::to_string(v);
+}
+
+}  // namespace
+
+std::int64_t RunProgress::PointsLeft() const {
+    const std::int64_t total = Points * Repetitions;
+    const std::int64_t done = Points * (Repetition - 1) + Point - 1;
+    return std::max<std::int64_t>(0, total - done);
+}
+
+std::int64_t RunProgress::RemainingSeconds() const {
+    const double ms = static_cast<double>(PointsLeft()) * Mess1DauerMs;
+    // A Mess1Dauer from a damaged file may be anything; the text must still be a number.
+    if (!(ms > 0.0)) return 0;
+    if (ms > 1e15) return static_cast<std::int64_t>(1e12);
+    return static_cast<std::int64_t>(std::llround(ms / 1000.0));
+}
+
+std::string DurationText(std::int64_t seconds) {
+    if (seconds < 60) return std::to_string(seconds) + " s";
+    const std::int64_t minutes = seconds / 60;
+    if (minutes < 60) return std::to_string(minutes) + " min " + TwoDigits(seconds % 60) + " s";
+    return std::to_string(minutes / 60) + " h " + TwoDigits(minutes % 60) + " min";
+}
+
+std::string RunProgressDetail(const RunProgress& progress) {
+    return "Punkt " + std::to_string(progress.Point) + " von " + std::to_string(progress.Points) +
+           "\nWiederholung " + std::to_string(progress.Repetition) + " von " +
+           std::to_string(progress.Repetitions) + "\nRestdauer ca. " +
+           DurationText(progress.RemainingSeconds());
+}
+
+}  // namespace kmx::engine
