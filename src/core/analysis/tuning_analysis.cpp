@@ -297,10 +297,9 @@ TuningResult AnalyseTuning(const engine::Workspace& ws, const TuningCriterion& c
     return result;
 }
 
-TuningResult AnalyseTuning(const engine::Workspace& ws, display::PlotData& data,
+TuningResult AnalyseTuning(const engine::Workspace& ws, const display::PlotData& data,
                            const TuningCriterion& criterion) {
     TuningResult result;
-    data.Update(ws);
     Analyser(ws, criterion, result)
         .Run(
             data.Points(), [&](int r, std::size_t i) { return data.Count(r, i); },

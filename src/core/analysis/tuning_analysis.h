@@ -78,9 +78,9 @@ struct TuningResult {
 
 // The analysis of the workspace's measured lists (MessList, ErgList 1..MAnzWieder).
 TuningResult AnalyseTuning(const engine::Workspace& ws, const TuningCriterion& criterion = {});
-// The same from the readings the plot keeps (brought up to date first): a repaint with the
+// The same from the plot's readings of the lists, which must be up to date: a repaint with the
 // overlay reads nothing twice.
-TuningResult AnalyseTuning(const engine::Workspace& ws, display::PlotData& data,
+TuningResult AnalyseTuning(const engine::Workspace& ws, const display::PlotData& data,
                            const TuningCriterion& criterion = {});
 
 // "nicht bestimmbar (reason)" or the value as text.

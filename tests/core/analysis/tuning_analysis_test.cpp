@@ -180,7 +180,7 @@ TEST(TuningAnalysis, CleanVDetails) {
               "Q40 nicht bestimmbar");
 
     // The kept readings of the plot give the same figures.
-    display::PlotData data;
+    display::PlotData data(ws);
     const TuningResult kept = AnalyseTuning(ws, data);
     EXPECT_EQ(SummaryLine(kept), SummaryLine(r));
     EXPECT_EQ(kept.MeanResponse, r.MeanResponse);
