@@ -21,9 +21,12 @@
 #include "display/response_plot.h"
 #include "engine/measurement_run.h"
 #include "engine/plan.h"
+#include "files/csv_export.h"
 #include "gui/picture.h"
 #include "gui/qt_canvas.h"
+#include "gui/qt_desktop.h"
 #include "gui/window_run_host.h"
+#include "platform/posix_file_ops.h"
 
 namespace kmx::gui {
 
@@ -110,10 +113,24 @@ void MainWindow::BuildMenus() {
     AddPlannedAction(exportMenu, QStringLiteral("&Reines ASCII"), QStringLiteral("ReinesASCII1"));
     AddPlannedAction(exportMenu, QStringLiteral("&Spike 2 Import"),
                      QStringLiteral("Spike2Import1"));
+    QAction* csv = exportMenu->addAction(QStringLiteral("CSV-Tabelle"));
+    csv->setObjectName(QStringLiteral("CsvTabelle1"));
+    connect(csv, &QAction::triggered, this, [this] {
+        QtDesktop desktop(this);
+        platform::PosixFileOps fileOps;
+        files::CsvTabelleClick(Ws, Prompter, desktop, fileOps);
+    });
 
     QMenu* bild = menuBar()->addMenu(QStringLiteral("&Bild"));
     AddPlannedAction(bild, QStringLiteral("&Kopiere nach ClipBoard"), QStringLiteral("Copy1"));
     AddPlannedAction(bild, QStringLiteral("Speichern als Bitmap"), QStringLiteral("SaveasBitmap1"));
+    QAction* tuning = bild->addAction(QStringLiteral("&Tuningkurve anzeigen"));
+    tuning->setObjectName(QStringLiteral("TuningAnzeigen1"));
+    tuning->setCheckable(true);
+    connect(tuning, &QAction::toggled, this, [this](bool on) {
+        Ws.TuningOverlay = on;
+        PaintBox->update();
+    });
 
     QMenu* kal = menuBar()->addMenu(QStringLiteral("Kalibrierung"));
     AddPlannedAction(kal, QStringLiteral("Dateneingabe"), QStringLiteral("DatenEingeben1"));
