@@ -44,13 +44,13 @@ void DrawTuningOverlay(const engine::Workspace& ws, display::PlotTarget& target,
             canvas.LineTo(cf.X + d, cf.Y + arm + 1);
         }
     }
-    // The figures right-aligned on the row of the "Maximum: " line.
+    // The figures right-aligned in the top right corner, above the data (which ends at v = 950)
+    // and clear of the axis captions and the "Maximum: " line.
     const std::string line = SummaryLine(result);
     canvas.SetFontSize(fontSize);
     canvas.SetFontColour(display::Black);
     canvas.SetFillColour(display::White);
-    const int y = display::PlotToPixel(target, 0, 35).Y;
-    canvas.TextOut(target.PlotWidth - 5 - canvas.TextWidth(line), y, line);
+    canvas.TextOut(target.PlotWidth - 5 - canvas.TextWidth(line), 2, line);
 }
 
 }  // namespace kmx::analysis

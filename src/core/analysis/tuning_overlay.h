@@ -1,8 +1,7 @@
 #pragma once
 // The tuning drawn over the response plot (the "Bild" menu's check item): the threshold curve as a
-// line over the cells, the CF marked with a cross, and the figures in one line below the plot, to
-// the right of the "Maximum: " line. Drawn after the display mode, so the plot underneath is
-// exactly the plot without it.
+// line over the cells, the CF marked with a cross, and the figures in one line in the top right
+// corner. Drawn after the display mode, so the plot underneath is exactly the plot without it.
 
 #include "analysis/tuning_analysis.h"
 #include "display/plot_frame.h"
