@@ -31,12 +31,14 @@
 #include "display/timing_form.h"
 #include "engine/measurement_run.h"
 #include "engine/plan.h"
+#include "files/csv_export.h"
 #include "gui/calibration_dialog.h"
 #include "gui/command_file_control.h"
 #include "gui/param_dialog.h"
 #include "gui/picture.h"
 #include "gui/plot_picture_output.h"
 #include "gui/qt_canvas.h"
+#include "gui/qt_desktop.h"
 #include "gui/window_run_host.h"
 #include "params/generators.h"
 
@@ -173,6 +175,9 @@ void MainWindow::BuildMenus() {
     connect(add(exportMenu, QStringLiteral("&Spike 2 Import"), QStringLiteral("Spike2Import1")),
             &QAction::triggered, this,
             [this] { app::Spike2Import1Click(Ws, *Ask, *Dialogs, FileOps); });
+    connect(add(exportMenu, QStringLiteral("CSV-Tabelle"), QStringLiteral("CsvTabelle1")),
+            &QAction::triggered, this,
+            [this] { files::CsvTabelleClick(Ws, *Ask, *Dialogs, FileOps); });
 
     QMenu* bild = menuBar()->addMenu(QStringLiteral("&Bild"));
     connect(add(bild, QStringLiteral("&Kopiere nach ClipBoard"), QStringLiteral("Copy1")),
@@ -185,6 +190,13 @@ void MainWindow::BuildMenus() {
                 PlotPictureOutput output(Ws, *PaintBox, FileOps, *Ask);
                 display::SaveasBitmap1Click(*Ask, *Dialogs, output);
             });
+    QAction* tuning =
+        add(bild, QStringLiteral("&Tuningkurve anzeigen"), QStringLiteral("TuningAnzeigen1"));
+    tuning->setCheckable(true);
+    connect(tuning, &QAction::toggled, this, [this](bool on) {
+        Ws.TuningOverlay = on;
+        PaintBox->update();
+    });
 
     QMenu* kal = menuBar()->addMenu(QStringLiteral("Kalibrierung"));
     connect(add(kal, QStringLiteral("Dateneingabe"), QStringLiteral("DatenEingeben1")),

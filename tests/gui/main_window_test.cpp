@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -411,6 +412,48 @@ private slots:
             if (label->buddy() == w.WiederholEdit || label->buddy() == w.KomEdit) ++buddies;
         }
         QCOMPARE(buddies, 2);
+    }
+
+    void tuningItemDrawsTheOverlayAndCsvItemIsThere() {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* tuning = w.findChild<QAction*>(QStringLiteral("TuningAnzeigen1"));
+        QVERIFY(tuning && tuning->isCheckable() && !tuning->isChecked());
+        auto* csv = w.findChild<QAction*>(QStringLiteral("CsvTabelle1"));
+        QVERIFY(csv && csv->isEnabled());
+        QCOMPARE(csv->text(), QStringLiteral("CSV-Tabelle"));
+
+        auto& ws = w.GetWorkspace();
+        ws.MessList.clear();
+        for (int level = 0; level <= 30; level += 10)
+            for (int f = 1; f <= 3; ++f) {
+                ws.MessList.push_back(std::to_string(f * 5000000) + ";" +
+                                      std::to_string(level * 1000));
+                ws.ErgList[1].push_back(level >= (f == 2 ? 10 : 20) ? "5,4;" : "");
+            }
+        ws.MXStart = 5000000;
+        ws.MXStep = 5000000;
+        ws.MXStop = 15000000;
+        ws.MYStart = 0;
+        ws.MYStep = 10000;
+        ws.MYStop = 30000;
+        ws.MAnzWieder = 1;
+        kmx::engine::RecomputeMaxima(ws);
+        auto grab = [&] {
+            return w.PaintBox->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage plain = grab();
+        tuning->trigger();
+        QVERIFY(ws.TuningOverlay);
+        const QImage with = grab();
+        int overlay = 0;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x) overlay += with.pixel(x, y) == qRgb(0, 200, 0);
+        QVERIFY(overlay > 20);
+        tuning->trigger();
+        QVERIFY(!ws.TuningOverlay);
+        QCOMPARE(grab(), plain);
     }
 };
 

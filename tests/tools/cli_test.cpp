@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "common/number_text.h"
+#include "files/parameter_file.h"
 #include "support/file_fixtures.h"
 
 namespace kmx {
@@ -45,7 +47,8 @@ TEST(KmxTool, HelpListsEveryCommand) {
     Outcome run = Kmx(dir, {"--help"});
     EXPECT_EQ(run.Status, 0);
     for (const char* usage : {"kmx plan [--duration] FILE.KMX", "kmx resave FILE.KMX OUT.KMX",
-                              "kmx export matlab|text|spike2 FILE.KMX OUT [--sum] [--sort]",
+                              "kmx export matlab|text|spike2|csv FILE.KMX OUT [--sum] [--sort]",
+                              "kmx analyze FILE.KMX [--criterion-sd K] [--floor N]",
                               "kmx calibration FILE.CAL FREQ_HZ..."})
         EXPECT_NE(run.Out.find(usage), std::string::npos) << usage;
     EXPECT_EQ(Kmx(dir, {"plan", "--help"}).Status, 0);
@@ -233,6 +236,66 @@ TEST(KmxTool, ADamagedFileShowsFiveLinesAndTheCountOfTheRest) {
     EXPECT_EQ(run.Err,
               expected + "Achtung: Weitere 2 Zeilen konnten nicht interpretiert werden!\n");
     EXPECT_NE(testing::ReadBytes(dir.Path("b.KMX")).find("XStart 7\r\n"), std::string::npos);
+}
+
+// A V-shaped frequency/level map: 1, 2, 4, 8 and 16 kHz against 0 to 50 dB, thresholds 40, 30,
+// 10, 30 and 40 dB; above threshold 5 spikes, below none.
+std::string VMapFile() {
+    engine::Workspace ws;
+    const double thresholds[] = {40, 30, 10, 30, 40};
+    for (int level = 0; level <= 50; level += 10)
+        for (int f = 0; f < 5; ++f) {
+            ws.MessList.push_back(FloatToDotStr(1000000.0 * (1 << f)) + ";" +
+                                  FloatToDotStr(level * 1000.0));
+            ws.ErgList[1].push_back(level >= thresholds[f] ? "20,5;" : "");
+        }
+    ws.MAnzWieder = 1;
+    return files::ParameterFileText(ws);
+}
+
+TEST(KmxTool, AnalyzePrintsTheTuningInEachFormat) {
+    testing::TempDir dir;
+    testing::WriteBytes(dir.Path("v.KMX"), VMapFile());
+    const Outcome text = Kmx(dir, {"analyze", "v.KMX"});
+    EXPECT_EQ(text.Status, 0) << text.Err;
+    for (const char* line : {"CF: 4000 Hz\n", "Minimale Schwelle: 10 dB\n",
+                             "Q10: 1.41 (2828.4 .. 5656.9 Hz)\n", "  16000 Hz: 40 dB\n"})
+        EXPECT_NE(text.Out.find(line), std::string::npos) << line << text.Out;
+    const Outcome json = Kmx(dir, {"analyze", "v.KMX", "--format", "json"});
+    EXPECT_EQ(json.Status, 0);
+    EXPECT_NE(json.Out.find("\"cf_Hz\": {\"value\": 4000, \"reason\": null}"), std::string::npos)
+        << json.Out;
+    const Outcome csv = Kmx(dir, {"analyze", "v.KMX", "--format=csv", "--floor", "6"});
+    EXPECT_EQ(csv.Status, 0);
+    // With a floor of 6 spikes nothing responds.
+    EXPECT_EQ(csv.Out.rfind("quantity,frequency_Hz,level_dB,value,note\ncf,,,,keine Antwort", 0),
+              0u)
+        << csv.Out;
+
+    testing::WriteBytes(dir.Path("t.KMX"), VMapFile() + "YWasBinIch 4\r\n");
+    const Outcome refused = Kmx(dir, {"analyze", "t.KMX"});
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_EQ(refused.Out, "");
+    EXPECT_NE(refused.Err.find("Keine Frequenz/Pegel-Karte"), std::string::npos) << refused.Err;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"analyze", "v.KMX", "--floor", "-1"},
+          {"analyze", "v.KMX", "--criterion-sd"},
+          {"analyze", "v.KMX", "--format", "xml"},
+          {"analyze"},
+          {"analyze", "v.KMX", "--sum"}})
+        EXPECT_EQ(Kmx(dir, args).Status, 2) << args.back();
+}
+
+TEST(KmxTool, ExportCsvWritesEveryPoint) {
+    testing::TempDir dir;
+    testing::WriteBytes(dir.Path("v.KMX"), VMapFile());
+    EXPECT_EQ(Kmx(dir, {"export", "csv", "v.KMX", "v.csv"}).Status, 0);
+    const std::string table = testing::ReadBytes(dir.Path("v.csv"));
+    EXPECT_EQ(
+        table.rfind("point,x_Hz,y_dB,repetition,time_ms,count,status\r\n0,1000,0,1,,0,\r\n", 0),
+        0u);
+    EXPECT_NE(table.find("\r\n29,16000,50,1,20,5,\r\n"), std::string::npos);
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 31);
 }
 
 }  // namespace

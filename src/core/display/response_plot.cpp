@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "analysis/tuning_overlay.h"
 #include "engine/spike_list.h"
 
 namespace kmx::display {
@@ -123,6 +124,7 @@ void DrawPlot(const engine::Workspace& ws, engine::DisplayMode mode, Canvas& can
     else
         fresh = PlotData::ReadOnce(ws);
     PlotData& data = kept ? *kept : fresh;
+    const int fontSize = canvas.FontSize();
     switch (mode) {
         case engine::DisplayMode::Bars:
             DrawBars(ws, target, data);
@@ -134,8 +136,10 @@ void DrawPlot(const engine::Workspace& ws, engine::DisplayMode mode, Canvas& can
             DrawTable(ws, target, data);
             break;
         default:  // no mode chosen: nothing is drawn
-            break;
+            return;
     }
+    if (ws.TuningOverlay)
+        analysis::DrawTuningOverlay(ws, target, analysis::AnalyseTuning(ws, data), fontSize);
 }
 
 void DrawBar(const engine::Workspace& ws, PlotTarget& target, int r, std::int32_t u, std::int32_t v,

@@ -66,6 +66,7 @@ struct Workspace {
     bool YAchsenSpiegel = false;
     std::int32_t YAchsenDelta = 0;
     DisplayMode Display = DisplayMode::Bars;
+    bool TuningOverlay = false;  // "Bild" menu: threshold curve, CF and figures over the plot
 
     // Options (controls of the main window).
     std::string WiederholText = "1";  // text of "Wiederhol.:"

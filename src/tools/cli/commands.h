@@ -31,5 +31,7 @@ int ProbeCommand(const Args& args);
 // picture_command.cpp
 int RenderCommand(const Args& args);
 int RasterCommand(const Args& args);
+// analyze_command.cpp
+int AnalyzeCommand(const Args& args);
 
 }  // namespace kmx::cli

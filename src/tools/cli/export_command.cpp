@@ -1,5 +1,6 @@
 // kmx export: the Matlab, plain text and Spike 2 exports of a parameter file's data.
 #include "cli_support.h"
+#include "files/csv_export.h"
 #include "files/exports.h"
 #include "platform/posix_file_ops.h"
 
@@ -13,8 +14,8 @@ int ExportCommand(const Args& args) {
     const std::string& format = parsed.Operands[0];
     const std::string& in = parsed.Operands[1];
     const std::string& out = parsed.Operands[2];
-    if (format != "matlab" && format != "text" && format != "spike2")
-        return UsageError("unknown export format " + format + " (matlab, text or spike2)");
+    if (format != "matlab" && format != "text" && format != "spike2" && format != "csv")
+        return UsageError("unknown export format " + format + " (matlab, text, spike2 or csv)");
     if (format != "text" && (parsed.Has("--sum") || parsed.Has("--sort")))
         return UsageError("--sum and --sort belong to the text export");
 
@@ -31,6 +32,8 @@ int ExportCommand(const Args& args) {
         written = files::ExportMatlab(ws, out, prompts, fileOps, files::Overwrite::Always);
     else if (format == "text")
         written = files::ExportPlain(ws, out, prompts, fileOps, files::Overwrite::Always);
+    else if (format == "csv")
+        written = files::ExportCsv(ws, out, prompts, fileOps, files::Overwrite::Always);
     else
         written = files::ExportSpike2(ws, out, prompts, fileOps, files::Overwrite::Always);
     return written ? ExitOk : ExitFailed;

@@ -19,9 +19,10 @@ constexpr Command kCommands[] = {
     {"resave", "FILE.KMX OUT.KMX",
      "Reads FILE.KMX and writes it again as OUT.KMX (OUT.KMX is replaced without asking).",
      ResaveCommand},
-    {"export", "matlab|text|spike2 FILE.KMX OUT [--sum] [--sort]",
-     "Exports the measured data of FILE.KMX to OUT as Matlab ASCII, plain text or a\n"
-     "Spike 2 event list. For text, --sum writes the spike count summed over the\n"
+    {"export", "matlab|text|spike2|csv FILE.KMX OUT [--sum] [--sort]",
+     "Exports the measured data of FILE.KMX to OUT as Matlab ASCII, plain text, a\n"
+     "Spike 2 event list or a CSV table (one row per spike pair, every point present). For text, "
+     "--sum writes the spike count summed over the\n"
      "repetitions per point and --sort sorts the lines (equal lines once); without them\n"
      "the two questions of the plain export are answered No. OUT is replaced without asking.",
      ExportCommand},
@@ -56,6 +57,14 @@ constexpr Command kCommands[] = {
      "window shows it first, one row per repetition, into a picture of the window's raster\n"
      "size (793 pixels wide) unless WxH is given, and writes it as OUT like render.",
      RasterCommand},
+    {"analyze", "FILE.KMX [--criterion-sd K] [--floor N] [--format text|json|csv]",
+     "Prints the tuning of the frequency/level map of FILE.KMX: the threshold at every\n"
+     "frequency, the characteristic frequency with the minimum threshold, the best frequency\n"
+     "at every level and Q10 (Q30, Q40 where the map reaches). A point responds when its mean\n"
+     "count exceeds the spontaneous mean (lowest level) by K standard deviations (2), at least\n"
+     "N spikes (1). A map that is not frequency against level of one sine, or smaller than\n"
+     "3 x 3 points: the reason, exit 1.",
+     AnalyzeCommand},
 };
 
 void PrintUsage(std::ostream& out, const Command& command) {

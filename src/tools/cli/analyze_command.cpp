@@ -1,0 +1,95 @@
+// kmx analyze: the tuning figures of a frequency/level map.
+#include <iostream>
+#include <optional>
+
+#include "analysis/tuning_analysis.h"
+#include "analysis/tuning_report.h"
+#include "cli_support.h"
+#include "common/number_text.h"
+
+namespace kmx::cli {
+
+namespace {
+
+struct AnalyzeArgs {
+    std::vector<std::string> Operands;
+    std::optional<std::string> CriterionSd;
+    std::optional<std::string> Floor;
+    std::optional<std::string> Format;
+    std::string Error;
+};
+
+// Operands and "--criterion-sd K", "--floor N", "--format F" (also written "--floor=N").
+AnalyzeArgs ParseAnalyzeArgs(const Args& args) {
+    AnalyzeArgs parsed;
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        const std::string& arg = args[k];
+        if (arg.size() <= 2 || arg.rfind("--", 0) != 0) {
+            parsed.Operands.push_back(arg);
+            continue;
+        }
+        const auto equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        std::optional<std::string>* slot = nullptr;
+        if (name == "--criterion-sd") slot = &parsed.CriterionSd;
+        if (name == "--floor") slot = &parsed.Floor;
+        if (name == "--format") slot = &parsed.Format;
+        if (!slot) {
+            parsed.Error = "unknown option " + name;
+            return parsed;
+        }
+        if (equals != std::string::npos) {
+            *slot = arg.substr(equals + 1);
+        } else if (k + 1 < args.size()) {
+            *slot = args[++k];
+        } else {
+            parsed.Error = name + " needs a value";
+            return parsed;
+        }
+    }
+    return parsed;
+}
+
+// A number of at least 0.
+std::optional<double> NonNegative(const std::optional<std::string>& text, double fallback) {
+    if (!text) return fallback;
+    const auto v = ParseDotDouble(*text);
+    if (!v || *v < 0) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+int AnalyzeCommand(const Args& args) {
+    const AnalyzeArgs parsed = ParseAnalyzeArgs(args);
+    if (!parsed.Error.empty()) return UsageError(parsed.Error);
+    if (parsed.Operands.size() != 1) return UsageError("analyze takes one parameter file");
+    analysis::TuningCriterion criterion;
+    const auto sd = NonNegative(parsed.CriterionSd, criterion.CriterionSd);
+    const auto floor = NonNegative(parsed.Floor, criterion.FloorSpikes);
+    if (!sd) return UsageError("--criterion-sd takes a number of at least 0");
+    if (!floor) return UsageError("--floor takes a number of spikes of at least 0");
+    criterion.CriterionSd = *sd;
+    criterion.FloorSpikes = *floor;
+    const std::string format = parsed.Format.value_or("text");
+    if (format != "text" && format != "json" && format != "csv")
+        return UsageError("unknown format " + format + " (text, json or csv)");
+
+    StderrPrompts prompts;
+    engine::Workspace ws;
+    if (!LoadSettings(ws, parsed.Operands[0], prompts)) return ExitFailed;
+    const analysis::TuningResult result = analysis::AnalyseTuning(ws, criterion);
+    if (!result.Analysable) {
+        std::cerr << "kmx: " << parsed.Operands[0] << ": " << result.Message << '\n';
+        return ExitFailed;
+    }
+    if (format == "json")
+        std::cout << analysis::TuningReportJson(result);
+    else if (format == "csv")
+        std::cout << analysis::TuningReportCsv(result);
+    else
+        std::cout << analysis::TuningReportText(result);
+    return ExitOk;
+}
+
+}  // namespace kmx::cli

@@ -1,0 +1,82 @@
+#include "analysis/tuning_overlay.h"
+
+#include <gtest/gtest.h>
+
+#include "common/number_text.h"
+#include "display/response_plot.h"
+#include "support/recording_canvas.h"
+
+namespace kmx::analysis {
+namespace {
+
+using testing::RecordingCanvas;
+
+// A V: 1, 2, 4, 8, 16 kHz against 0 to 50 dB, thresholds 40, 30, 10, 30, 40 dB.
+engine::Workspace VMap() {
+    engine::Workspace ws;
+    const double thresholds[] = {40, 30, 10, 30, 40};
+    for (int level = 0; level <= 50; level += 10)
+        for (int f = 0; f < 5; ++f) {
+            ws.MessList.push_back(FloatToDotStr(1000000.0 * (1 << f)) + ";" +
+                                  FloatToDotStr(level * 1000.0));
+            ws.ErgList[1].push_back(level >= thresholds[f] ? "20,5;" : "");
+        }
+    ws.MAnzWieder = 1;
+    ws.MXStart = 1000000;
+    ws.MXStep = 1000000;
+    ws.MXStop = 16000000;
+    ws.MYStart = 0;
+    ws.MYStep = 10000;
+    ws.MYStop = 50000;
+    engine::RecomputeMaxima(ws);
+    return ws;
+}
+
+RecordingCanvas Draw(const engine::Workspace& ws, engine::DisplayMode mode) {
+    RecordingCanvas canvas;
+    display::DrawPlot(ws, mode, canvas, 700, 542);
+    return canvas;
+}
+
+TEST(TuningOverlay, DrawnOverThePlotWhichStaysAsItWas) {
+    for (auto mode :
+         {engine::DisplayMode::Bars, engine::DisplayMode::Colours, engine::DisplayMode::Table}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        engine::Workspace ws = VMap();
+        const auto plain = Draw(ws, mode).Ops;
+        ws.TuningOverlay = true;
+        const auto with = Draw(ws, mode).Ops;
+        ASSERT_GT(with.size(), plain.size());
+        EXPECT_TRUE(std::equal(plain.begin(), plain.end(), with.begin()));
+        std::vector<RecordingCanvas::Op> extra(with.begin() + static_cast<long>(plain.size()),
+                                               with.end());
+        // Four segments of the curve and the two arms of the cross, each two pixels wide.
+        int lines = 0;
+        for (const auto& op : extra)
+            if (op.What == RecordingCanvas::Kind::Line) {
+                EXPECT_EQ(op.Colour, OverlayColour);
+                ++lines;
+            }
+        EXPECT_EQ(lines, 4 * 2 + 2 * 2);
+        ASSERT_EQ(extra.back().What, RecordingCanvas::Kind::Text);
+        EXPECT_EQ(extra.back().Text,
+                  "CF 4000 Hz   Schwelle 10 dB   Q10 1.41   Q30 nicht bestimmbar   "
+                  "Q40 nicht bestimmbar");
+        EXPECT_EQ(
+            extra.back().X1 + RecordingCanvas::Letters(extra.back().Text) * (extra.back().Size - 2),
+            700 - 5);
+    }
+}
+
+TEST(TuningOverlay, AMapThatCannotBeAnalysedShowsWhy) {
+    engine::Workspace ws = VMap();
+    ws.TuningOverlay = true;
+    ws.YWasBinIch = 2;
+    const auto canvas = Draw(ws, engine::DisplayMode::Colours);
+    const auto texts = canvas.TextStrings();
+    EXPECT_EQ(texts.back(), AnalyseTuning(ws).Message);
+    for (const auto& op : canvas.Lines()) EXPECT_NE(op.Colour, OverlayColour);
+}
+
+}  // namespace
+}  // namespace kmx::analysis
