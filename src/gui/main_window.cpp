@@ -24,6 +24,7 @@
 #include "gui/picture.h"
 #include "gui/qt_canvas.h"
 #include "gui/window_run_host.h"
+#include "kmx_version.h"
 
 namespace kmx::gui {
 
@@ -313,6 +314,12 @@ void MainWindow::StartenButClick() {
     if (watching) Receiver.Watch();
 }
 
+void MainWindow::ShowLoadedWorkspace() {
+    SyncControlsFromWorkspace();
+    UpdateDurationEstimate();
+    PaintBox->update();
+}
+
 void MainWindow::UpdateDurationEstimate() {
     Label24->setText(QString::fromStdString(engine::DurationLabelText(Ws)));
 }
@@ -333,7 +340,9 @@ void MainWindow::DisColClick() {
 }
 
 void MainWindow::Info1Click() {
-    Prompter.Message("Versionsinformation", "Kalomedrix Software V1.1d");
+    // The program's own version line as it has always read, the package's below it.
+    Prompter.Message("Versionsinformation",
+                     std::string("Kalomedrix Software V1.1d\nPaket ") + PackageVersion);
 }
 
 }  // namespace kmx::gui

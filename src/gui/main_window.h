@@ -51,6 +51,8 @@ public:
     // "Starten": the whole measurement; returns when it has ended or was stopped.
     void StartenButClick();
     void UpdateDurationEstimate();
+    // After a parameter file was loaded into the workspace: controls, duration label, plot.
+    void ShowLoadedWorkspace();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
