@@ -13,7 +13,7 @@
 namespace kmx {
 namespace {
 
-std::string Run(const std::string& exe, const std::vector<std::string>& args) {
+std::string OutputOf(const std::string& exe, const std::vector<std::string>& args) {
     testing::ChildProcess child(exe, args);
     std::string out = child.AllOutput();
     EXPECT_EQ(child.Wait(), 0) << exe;
@@ -68,7 +68,7 @@ std::set<std::string> Commands(const std::string& text) {
 }
 
 TEST(ManPage, KmxNamesTheCommandsAndOptionsOfItsHelp) {
-    const std::string help = Run(KMX_CLI, {"--help"});
+    const std::string help = OutputOf(KMX_CLI, {"--help"});
     const std::string man =
         Plain(Sections(ReadFile(KMX_DOC_DIR "/kmx.1.in"), {"SYNOPSIS", "COMMANDS", "OPTIONS"}));
     EXPECT_EQ(Commands(man), Commands(help));
@@ -77,20 +77,20 @@ TEST(ManPage, KmxNamesTheCommandsAndOptionsOfItsHelp) {
     EXPECT_TRUE(Options(help).count("--timing"));
     // Every command's own help is part of kmx --help.
     for (const auto& command : Commands(help))
-        for (const auto& option : Options(Run(KMX_CLI, {command, "--help"})))
+        for (const auto& option : Options(OutputOf(KMX_CLI, {command, "--help"})))
             EXPECT_TRUE(Options(help).count(option)) << command << ' ' << option;
 }
 
 TEST(ManPage, KmxDevsimNamesTheOptionsOfItsHelp) {
-    const std::string help = Run(KMX_DEVSIM_EXE, {"--help"});
+    const std::string help = OutputOf(KMX_DEVSIM_EXE, {"--help"});
     const std::string man = Plain(Sections(ReadFile(KMX_DOC_DIR "/kmx-devsim.1.in"), {"OPTIONS"}));
     EXPECT_EQ(Options(man), Options(help));
     EXPECT_GE(Options(help).size(), 20u);
 }
 
 TEST(Version, BothProgramsSayThePackageVersion) {
-    EXPECT_EQ(Run(KMX_CLI, {"--version"}), "kmx " KMX_PACKAGE_VERSION "\n");
-    EXPECT_EQ(Run(KMX_DEVSIM_EXE, {"--version"}), "kmx-devsim " KMX_PACKAGE_VERSION "\n");
+    EXPECT_EQ(OutputOf(KMX_CLI, {"--version"}), "kmx " KMX_PACKAGE_VERSION "\n");
+    EXPECT_EQ(OutputOf(KMX_DEVSIM_EXE, {"--version"}), "kmx-devsim " KMX_PACKAGE_VERSION "\n");
 }
 
 }  // namespace

@@ -11,9 +11,9 @@ namespace {
 
 // The round trip of a latency timer: the adapter hands bytes on only every few ms.
 constexpr double LatencyTimerFromMs = 4.0;
-// Round trips that scatter: the 99th percentile far above the median, and long enough to matter.
-constexpr double ScatterFactor = 5.0;
-constexpr double ScatterFromMs = 10.0;
+// Round trips that scatter: the slow ones double what a command costs on average. A few slow
+// ones, as a busy computer gives, cost a run nothing worth naming.
+constexpr double ScatterFactor = 2.0;
 
 double NearestRank(const std::vector<double>& sorted, double fraction) {
     const auto rank = static_cast<std::size_t>(std::ceil(fraction * sorted.size()));
@@ -29,7 +29,7 @@ std::string Ms(double ms) {
 void Summarise(LinkTiming& timing) {
     std::vector<double> sorted = timing.RoundTripsMs;
     if (sorted.empty()) {
-        timing.MedianMs = timing.P95Ms = timing.P99Ms = timing.MaxMs = 0.0;
+        timing.MedianMs = timing.MeanMs = timing.P95Ms = timing.P99Ms = timing.MaxMs = 0.0;
         return;
     }
     std::sort(sorted.begin(), sorted.end());
@@ -38,12 +38,17 @@ void Summarise(LinkTiming& timing) {
     timing.P95Ms = NearestRank(sorted, 0.95);
     timing.P99Ms = NearestRank(sorted, 0.99);
     timing.MaxMs = sorted.back();
+    double sum = 0.0;
+    for (double ms : sorted) sum += ms;
+    timing.MeanMs = sum / static_cast<double>(n);
 }
 
 LinkTiming MeasureLinkTiming(engine::Workspace& ws, DeviceLink& link, int count,
                              const std::function<double()>& nowMs) {
     LinkTiming timing;
-    link.SerTimerTimer();
+    // The hardware test ends with a stop whose acknowledgement is usually still on its way: it
+    // must not be taken for the first command's.
+    link.WaitForEvent(ChannelAck);
     link.ClearEvents();
     for (int i = 0; i < count; ++i) {
         // An acknowledgement still arriving for a command given up as lost must not be taken
@@ -92,10 +97,10 @@ std::string LinkVerdict(const LinkTiming& timing) {
                                "zurück (latency_timer auf 1 ms setzen)");
         else if (timing.MedianMs > 2.0 * WireMinimumMs)
             problems.push_back(slow + ": langsamer Adapter");
-        if (timing.P99Ms > ScatterFactor * std::max(timing.MedianMs, WireMinimumMs) &&
-            timing.P99Ms > ScatterFromMs)
-            problems.push_back("unregelmäßige Antwortzeiten (99 % bis " + Ms(timing.P99Ms) +
-                               ", Median " + Ms(timing.MedianMs) + ")");
+        if (timing.MeanMs > ScatterFactor * std::max(timing.MedianMs, WireMinimumMs))
+            problems.push_back("unregelmäßige Antwortzeiten (im Mittel " + Ms(timing.MeanMs) +
+                               ", Median " + Ms(timing.MedianMs) + ", 99 % bis " +
+                               Ms(timing.P99Ms) + ")");
     }
     if (problems.empty()) return std::string(LinkOkVerdict);
     std::string verdict;

@@ -37,6 +37,7 @@ struct LinkTiming {
     // Of RoundTripsMs (0 when it is empty). The median of an even count is the mean of the
     // middle two; the percentiles are the nearest rank.
     double MedianMs = 0.0;
+    double MeanMs = 0.0;
     double P95Ms = 0.0;
     double P99Ms = 0.0;
     double MaxMs = 0.0;
@@ -45,7 +46,8 @@ struct LinkTiming {
 // Fills the figures from RoundTripsMs.
 void Summarise(LinkTiming& timing);
 
-// `count` round trips on an open, tested link: each sends the timing command and waits for its
+// `count` round trips on an open, tested link, after waiting once (up to 0.1 s) for the
+// acknowledgement of the hardware test's stop: each sends the timing command and waits for its
 // acknowledgement up to LostAckMs; acknowledgements left over from a lost one are taken before
 // the next command and counted as stray. `nowMs` reads a monotonic clock in milliseconds.
 // Afterwards the event buffer is empty and SentParams is all -1.0, so the next run programs
@@ -55,8 +57,9 @@ LinkTiming MeasureLinkTiming(engine::Workspace& ws, DeviceLink& link, int count,
 
 inline constexpr std::string_view LinkOkVerdict = "Verbindung in Ordnung";
 
-// "Verbindung in Ordnung", or what looks wrong: lost or late acknowledgements, a latency timer,
-// a slow adapter, round trips that scatter widely.
+// "Verbindung in Ordnung", or what looks wrong: lost or late acknowledgements, a latency timer
+// (median 4 ms or more), a slow adapter (median above twice the wire's minimum), round trips
+// that scatter so that the slow ones double the mean.
 std::string LinkVerdict(const LinkTiming& timing);
 
 }  // namespace kmx::device

@@ -114,6 +114,7 @@ std::string PrintTiming(const device::LinkTiming& figures, const std::string& dr
                        std::to_string(device::TimingChannel) +
                        ", each awaiting its acknowledgement\n";
     text += "  median        " + ms(figures.MedianMs) + "\n";
+    text += "  mean          " + ms(figures.MeanMs) + "\n";
     text += "  95th pct.     " + ms(figures.P95Ms) + "\n";
     text += "  99th pct.     " + ms(figures.P99Ms) + "\n";
     text += "  maximum       " + ms(figures.MaxMs) + "\n";

@@ -83,15 +83,16 @@ TEST(LinkTiming, CountsLateAndLostAcknowledgementsAndNamesThem) {
 TEST(LinkTiming, SummariesUseTheMiddleAndTheNearestRank) {
     struct Case {
         std::vector<double> Ms;
-        double Median, P95, P99, Max;
+        double Median, Mean, P95, P99, Max;
     };
     std::vector<double> hundred;
     for (int i = 100; i >= 1; --i) hundred.push_back(i);
     const Case cases[] = {
-        {{}, 0, 0, 0, 0},
-        {{2.5}, 2.5, 2.5, 2.5, 2.5},
-        {{4, 1, 3, 2}, 2.5, 4, 4, 4},
-        {hundred, 50.5, 95, 99, 100},
+        {{}, 0, 0, 0, 0, 0},
+        {{2.5}, 2.5, 2.5, 2.5, 2.5, 2.5},
+        {{4, 1, 3, 2}, 2.5, 2.5, 4, 4, 4},
+        {{1, 1, 10}, 1, 4, 10, 10, 10},
+        {hundred, 50.5, 50.5, 95, 99, 100},
     };
     for (const Case& c : cases) {
         LinkTiming timing;
@@ -99,6 +100,7 @@ TEST(LinkTiming, SummariesUseTheMiddleAndTheNearestRank) {
         Summarise(timing);
         SCOPED_TRACE(c.Ms.size());
         EXPECT_DOUBLE_EQ(timing.MedianMs, c.Median);
+        EXPECT_DOUBLE_EQ(timing.MeanMs, c.Mean);
         EXPECT_DOUBLE_EQ(timing.P95Ms, c.P95);
         EXPECT_DOUBLE_EQ(timing.P99Ms, c.P99);
         EXPECT_DOUBLE_EQ(timing.MaxMs, c.Max);
@@ -113,13 +115,16 @@ TEST(LinkTiming, TheVerdictNamesWhatLooksWrong) {
         std::vector<std::string> Says;  // empty: in order
     };
     std::vector<double> scattered(100, 1.6);
-    scattered[97] = scattered[98] = scattered[99] = 40.0;
+    for (int i = 90; i < 100; ++i) scattered[i] = 40.0;
+    std::vector<double> busyComputer(100, 2.1);
+    busyComputer[97] = busyComputer[98] = busyComputer[99] = 12.0;
     const Case cases[] = {
         {"faster than the wire (a pseudo-terminal)", {0.05, 0.06, 0.04}, 0, 0, 0, {}},
         {"at the wire's pace", {1.6, 1.7, 1.65, 2.9}, 0, 0, 0, {}},
         {"latency timer", {16.0, 16.1, 15.9}, 0, 0, 0, {"Latenz-Timer", "16.00 ms statt 1.56 ms"}},
         {"slow adapter", {3.5, 3.6, 3.4}, 0, 0, 0, {"langsamer Adapter"}},
-        {"scattered", scattered, 0, 0, 0, {"unregelmäßige Antwortzeiten"}},
+        {"scattered", scattered, 0, 0, 0, {"unregelmäßige Antwortzeiten", "Median 1.60 ms"}},
+        {"a few slow ones on a busy computer", busyComputer, 0, 0, 0, {}},
         {"lost", {1.6}, 1, 0, 0, {"1 von 2 Quittungen verloren"}},
         {"all lost", {}, 3, 0, 0, {"3 von 3 Quittungen verloren"}},
         {"late and stray", {1.6, 150.0}, 1, 1, 1, {"2 Quittungen verspätet", "verloren"}},
