@@ -2,6 +2,8 @@
 
 #include "gui/app_font.h"
 #include "gui/main_window.h"
+#include "gui/open_argument.h"
+#include "gui/qt_prompts.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -9,5 +11,9 @@ int main(int argc, char** argv) {
     kmx::gui::MainWindow window;
     // The start-up messages (a missing "Default.KMX" or "Default.CAL") come before the window.
     kmx::gui::StartAndShow(window);
+    // A parameter file named on the command line (a double click in the file manager) is loaded
+    // as "Laden" loads it.
+    kmx::gui::QtPrompts prompts(&window);
+    kmx::gui::OpenFileArgument(window, prompts, QApplication::arguments());
     return app.exec();
 }

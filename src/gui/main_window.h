@@ -90,6 +90,8 @@ public:
     void PG2SinkPhaClick();
     void PG2SinkAmpClick();
     ParamDialog* ParamDlg = nullptr;
+    // After a parameter file was loaded into the workspace: controls, duration label, plot.
+    void ShowLoadedState();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -105,8 +107,6 @@ private:
     QWidget* BuildLeftPanel();
     QWidget* BuildPlotArea();
     void SyncControlsFromWorkspace();
-    // After a file was read: the controls, the duration label and the plot show the workspace.
-    void ShowLoadedState();
     void SetUpShortcutsAndNames();
 
     void WiederholEditChange(const QString& text);

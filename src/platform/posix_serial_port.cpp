@@ -102,6 +102,10 @@ bool PosixSerialPort::Open(const std::string& name) {
     if (::ioctl(Fd, TIOCEXCL) != 0) return Refuse(Errno("TIOCEXCL"));
     ::tcflush(Fd, TCIOFLUSH);
 
+    const LowLatencyRequest lowLatency = RequestLowLatency(*Driver, Fd);
+    LowLatencyOutcome = lowLatency.Outcome;
+    SerialFlagsBefore = lowLatency.FlagsBefore;
+
     Lost = false;
     WriteStalled = false;
     RtsMode = RtsControl::None;
@@ -277,12 +281,15 @@ void PosixSerialPort::RestoreRs485() {
 void PosixSerialPort::Close() {
     if (Fd >= 0) {
         RestoreRs485();
+        if (LowLatencyOutcome == LowLatency::Granted)
+            RestoreSerialFlags(*Driver, Fd, SerialFlagsBefore);
         // The exclusive mode outlives the descriptor on a pseudo-terminal: give it back.
         ::ioctl(Fd, TIOCNXCL);
         ::close(Fd);
     }
     Fd = -1;
     RtsMode = RtsControl::None;
+    LowLatencyOutcome = LowLatency::NotOffered;
     BufferPos = BufferLen = 0;
 }
 

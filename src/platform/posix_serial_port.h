@@ -19,6 +19,10 @@
 // WriteByte raises RTS itself, waits until the byte has left the line (tcdrain) and drops it
 // again; a pseudo-terminal has no lines, and nothing is done there.
 //
+// Low latency: every open asks the driver to hand received bytes on at once (see
+// serial_driver.h); a driver without the setting, or one that refuses it, does not fail the open.
+// A setting this open changed is put back on close.
+//
 // Writes: a write that the output queue cannot take yet is retried for up to WriteTimeoutMs;
 // a write the system rejects with an error is given up at once (the byte is lost, LastError
 // says why). After a give-up for time, later bytes are not waited for until one goes out again,
@@ -29,6 +33,7 @@
 #include <vector>
 
 #include "device/serial_port.h"
+#include "platform/serial_driver.h"
 
 namespace kmx::platform {
 
@@ -40,6 +45,8 @@ public:
     static constexpr int WriteTimeoutMs = 1000;
 
     PosixSerialPort() = default;
+    // With the driver settings of a test instead of the kernel's.
+    explicit PosixSerialPort(SerialDriverSettings& driver) : Driver(&driver) {}
     PosixSerialPort(const PosixSerialPort&) = delete;
     PosixSerialPort& operator=(const PosixSerialPort&) = delete;
     ~PosixSerialPort() override { Close(); }
@@ -60,18 +67,24 @@ public:
     enum class RtsControl { None, Rs485, ByWrite };
     RtsControl Rts() const { return RtsMode; }
 
+    // What the driver made of the low-latency request of the last open.
+    LowLatency LowLatencyState() const { return LowLatencyOutcome; }
+
 private:
     bool Refuse(std::string why);
     bool Fill();
     void WriteRaw(std::uint8_t byte);
     void RestoreRs485();
 
+    SerialDriverSettings* Driver = &SystemSerialDriver();
     int Fd = -1;
     bool Lost = false;
     bool WriteStalled = false;
     RtsControl RtsMode = RtsControl::None;
     bool Rs485Saved = false;
     std::vector<unsigned char> SavedRs485;  // the driver's RS-485 settings before ours
+    LowLatency LowLatencyOutcome = LowLatency::NotOffered;
+    int SerialFlagsBefore = 0;  // put back on close when this open set low latency
     std::string Error;
     // Bytes read from the system but not yet handed out: one read call takes what is there.
     unsigned char Buffer[256] = {};

@@ -209,14 +209,16 @@ private slots:
             {"KurveAnzeigen1", "Save|Kalibrierung speichern"},
             {"EichdatenLaden1", "Open|Kalibrierung Laden"},
             {"AchsenSonderfunktion1", "Input|Achsen Sonderfunktion|Neues Y-Achse Delta (in 0.001)"},
-            {"Info1", "Message|Versionsinformation|Kalomedrix Software V1.1d"},
+            {"Info1", "Message|Versionsinformation|Kalomedrix Software V1.1d\nPaket "},
             {"Button2", "Input|X-Achsenbezeichner|Bitte geben Sie den X-Achsen Bezeichner ein: "},
         };
         for (const auto& row : rows) {
             ScriptedWindow s;
             Trigger(s.Window, row.Control);
             QVERIFY2(!s.Log.isEmpty(), row.Control);
-            QCOMPARE(s.Log.front(), QString::fromUtf8(row.FirstBox));
+            // The version box ends with the package version.
+            QVERIFY2(s.Log.front().startsWith(QString::fromUtf8(row.FirstBox)),
+                     qPrintable(s.Log.front()));
         }
         for (const char* neu : {"Neu1", "ToolButton1"}) {
             ScriptedWindow s;

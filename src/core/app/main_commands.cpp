@@ -7,6 +7,7 @@
 #include "common/number_text.h"
 #include "files/exports.h"
 #include "files/parameter_file.h"
+#include "kmx_version.h"
 #include "params/generators.h"
 
 namespace kmx::app {
@@ -172,7 +173,9 @@ bool AchsenSonderfunktion1Click(engine::Workspace& ws, Prompts& prompts) {
 }
 
 void Info1Click(Prompts& prompts) {
-    prompts.Message("Versionsinformation", "Kalomedrix Software V1.1d");
+    // The program's own version line as it has always read, the package's below it.
+    prompts.Message("Versionsinformation",
+                    std::string("Kalomedrix Software V1.1d\nPaket ") + PackageVersion);
 }
 
 void RunEnded(MainState& state, engine::RunOutcome outcome) {

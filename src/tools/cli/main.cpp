@@ -4,6 +4,7 @@
 
 #include "cli_support.h"
 #include "commands.h"
+#include "kmx_version.h"
 
 namespace kmx::cli {
 namespace {
@@ -44,8 +45,14 @@ constexpr Command kCommands[] = {
      "save still fails at the end, the result goes to RESULT-<date>-<time>.KMX beside\n"
      "FILE.KMX (or in the working folder), named on standard error, and kmx exits 3.",
      RunCommand},
-    {"probe", "--port PATH",
-     "Runs the hardware test alone on the port: exit 0 when the hardware answered.", ProbeCommand},
+    {"probe", "--port PATH [--timing [--count N]]",
+     "Runs the hardware test alone on the port: exit 0 when the hardware answered.\n"
+     "--timing then sends N harmless commands (the pause of sine 2, default N = 200) and\n"
+     "prints the round trip to each acknowledgement as median, 95th and 99th percentile and\n"
+     "maximum beside the wire's minimum (1.56 ms), then a verdict: \"Verbindung in Ordnung\"\n"
+     "(exit 0) or what looks wrong, such as lost or late acknowledgements or an adapter's\n"
+     "latency timer (exit 1). The next run programs every parameter again.",
+     ProbeCommand},
     {"render", "FILE.KMX OUT.bmp|OUT.png [--size WxH] [--mode bars|colours|table]",
      "Draws the plot of FILE.KMX as the window does into a new white picture of WxH pixels\n"
      "(700x542 unless given), in the display mode stored in the file unless --mode names one,\n"
@@ -75,7 +82,8 @@ void PrintHelp(std::ostream& out) {
     out << "kmx - Kalomedrix measurements, parameter, data and calibration files without a "
            "window\n\n"
            "Usage: kmx COMMAND ARGUMENTS...\n"
-           "       kmx COMMAND --help\n\n";
+           "       kmx COMMAND --help\n"
+           "       kmx --version\n\n";
     for (const auto& command : kCommands) {
         out << "kmx " << command.Name << ' ' << command.Usage << '\n';
         std::string_view help = command.Help;
@@ -104,6 +112,10 @@ int Main(int argc, char** argv) {
     }
     if (IsHelp(args[0])) {
         PrintHelp(std::cout);
+        return ExitOk;
+    }
+    if (args[0] == "--version") {
+        std::cout << "kmx " << PackageVersion << '\n';
         return ExitOk;
     }
     for (const auto& command : kCommands) {

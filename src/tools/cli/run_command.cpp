@@ -1,4 +1,5 @@
 // kmx run and kmx probe: a measurement without a window, and the hardware test alone.
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
@@ -8,8 +9,10 @@
 
 #include "calibration/calibration_file.h"
 #include "cli_support.h"
+#include "common/number_text.h"
 #include "device/device_link.h"
 #include "device/hardware_test.h"
+#include "device/link_timing.h"
 #include "engine/measurement_run.h"
 #include "files/parameter_file.h"
 #include "files/save_fallback.h"
@@ -123,6 +126,34 @@ int SaveResult(const engine::Workspace& ws, const std::string& out, const std::s
     return ExitSavedElsewhere;
 }
 
+constexpr int MaxTimingCount = 100000;
+
+bool ParseCount(const std::string& text, int& count) {
+    if (text.empty() || text.size() > 6 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    count = std::stoi(text);
+    return count >= 1 && count <= MaxTimingCount;
+}
+
+std::string PrintTiming(const device::LinkTiming& figures, const std::string& driver) {
+    auto ms = [](double value) { return FormatFixed(value, 2) + " ms"; };
+    std::string text = "Round trips: " + std::to_string(figures.Count) + " commands on channel " +
+                       std::to_string(device::TimingChannel) +
+                       ", each awaiting its acknowledgement\n";
+    text += "  median        " + ms(figures.MedianMs) + "\n";
+    text += "  mean          " + ms(figures.MeanMs) + "\n";
+    text += "  95th pct.     " + ms(figures.P95Ms) + "\n";
+    text += "  99th pct.     " + ms(figures.P99Ms) + "\n";
+    text += "  maximum       " + ms(figures.MaxMs) + "\n";
+    text += "  wire minimum  " + ms(device::WireMinimumMs) + " (3 bytes each way at 38400 baud)\n";
+    text += "  late (over " + FloatToDotStr(device::LateAckMs) + " ms) " +
+            std::to_string(figures.Late + figures.Stray) + ", lost (none within " +
+            FloatToDotStr(device::LostAckMs) + " ms) " + std::to_string(figures.Lost) + "\n";
+    text += "  port driver   " + driver + "\n";
+    return text;
+}
+
 }  // namespace
 
 int RunCommand(const Args& args) {
@@ -176,10 +207,26 @@ int RunCommand(const Args& args) {
 
 int ProbeCommand(const Args& args) {
     Args operands;
-    std::string portName;
-    const std::string error = SplitValueOptions(args, {{"--port", &portName}}, operands);
+    std::string portName, countText;
+    Args rest;
+    bool timing = false;
+    for (const auto& arg : args) {
+        if (arg == "--timing")
+            timing = true;
+        else
+            rest.push_back(arg);
+    }
+    const std::string error =
+        SplitValueOptions(rest, {{"--port", &portName}, {"--count", &countText}}, operands);
     if (!error.empty()) return UsageError(error);
     if (!operands.empty() || portName.empty()) return UsageError("probe needs --port PATH");
+    int count = device::DefaultTimingCount;
+    if (!countText.empty()) {
+        if (!timing) return UsageError("--count belongs to --timing");
+        if (!ParseCount(countText, count))
+            return UsageError("--count takes a whole number from 1 to " +
+                              std::to_string(MaxTimingCount));
+    }
 
     StderrPrompts prompts;
     auto ws = std::make_unique<engine::Workspace>();
@@ -187,8 +234,21 @@ int ProbeCommand(const Args& args) {
     platform::MonotonicClock clock;
     device::DeviceLink link(port, clock, ws->Events);
     const bool found = FindHardware(*ws, port, link, prompts, portName);
+    if (!found || !timing) {
+        port.Close();
+        return found ? ExitOk : ExitFailed;
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    const device::LinkTiming figures = device::MeasureLinkTiming(*ws, link, count, [start] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    });
+    const std::string verdict = device::LinkVerdict(figures);
+    std::cout << PrintTiming(figures, platform::LowLatencyText(port.LowLatencyState())) << verdict
+              << '\n';
     port.Close();
-    return found ? ExitOk : ExitFailed;
+    return verdict == device::LinkOkVerdict ? ExitOk : ExitFailed;
 }
 
 }  // namespace kmx::cli

@@ -82,6 +82,7 @@ Faults (each may be given more than once where it takes a number):
 Other:
   --log FILE            write every frame received, with its time, to FILE
   --help                this text
+  --version             the package version
 )";
 }
 
@@ -132,6 +133,9 @@ DevsimCommandLine ParseDevsimArgs(const std::vector<std::string>& args) {
         if (name == "--help" || name == "-h") {
             noValue();
             line.Help = true;
+        } else if (name == "--version") {
+            noValue();
+            line.Version = true;
         } else if (name == "--play-ms") {
             number(device.PlayMs, false);
         } else if (name == "--settle-ms") {

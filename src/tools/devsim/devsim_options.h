@@ -12,6 +12,7 @@ struct DevsimCommandLine {
     DeviceOptions Device;
     std::string LogPath;  // empty: no log
     bool Help = false;
+    bool Version = false;
     std::string Error;  // empty when the arguments were understood
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kmx_version.h"
 #include "tools/devsim/devsim_options.h"
 #include "tools/devsim/pty_server.h"
 
@@ -29,6 +30,10 @@ int main(int argc, char** argv) {
     const DevsimCommandLine line = ParseDevsimArgs(std::vector<std::string>(argv + 1, argv + argc));
     if (line.Help) {
         std::fputs(DevsimHelp().c_str(), stdout);
+        return 0;
+    }
+    if (line.Version && line.Error.empty()) {
+        std::printf("kmx-devsim %s\n", kmx::PackageVersion);
         return 0;
     }
     if (!line.Error.empty()) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kmx_version.h"
+
 #include <filesystem>
 
 #include "calibration/calibration_file.h"
@@ -377,7 +379,8 @@ TEST(AxisSpecialFunctions, EntriesAndWhatAMalformedOneLeaves) {
 
 TEST(Info, ShowsTheVersion) {
     ScriptedPrompts prompts;
-    prompts.ExpectMessage("Versionsinformation", "Kalomedrix Software V1.1d");
+    prompts.ExpectMessage("Versionsinformation",
+                          std::string("Kalomedrix Software V1.1d\nPaket ") + PackageVersion);
     Info1Click(prompts);
 }
 
