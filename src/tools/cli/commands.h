@@ -31,5 +31,7 @@ int ProbeCommand(const Args& args);
 // picture_command.cpp
 int RenderCommand(const Args& args);
 int RasterCommand(const Args& args);
+// recover_command.cpp
+int RecoverCommand(const Args& args);
 
 }  // namespace kmx::cli

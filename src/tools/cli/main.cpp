@@ -29,7 +29,7 @@ constexpr Command kCommands[] = {
      "Prints the level correction in dB that the calibration file gives at each frequency\n"
      "(in Hz), one per line, as applied with \"Kal. benutzen\" checked.",
      CalibrationCommand},
-    {"run", "FILE.KMX --out RESULT.KMX [--port PATH] [--calibration FILE.CAL]",
+    {"run", "FILE.KMX --out RESULT.KMX [--port PATH] [--calibration FILE.CAL] [--journal FILE]",
      "Runs one measurement with the settings of FILE.KMX and saves settings and results as\n"
      "RESULT.KMX. Without --port the run is simulated (the random source starts afresh, so\n"
      "the same settings give the same result file). With --port the hardware test runs\n"
@@ -38,7 +38,9 @@ constexpr Command kCommands[] = {
      "--calibration loads a calibration table, applied when the settings have\n"
      "\"Kal. benutzen\" checked. Progress goes to standard error as the status bar shows\n"
      "it. Ctrl-C stops the run as the stop box does: what was measured is saved, exit 0.\n"
-     "A repetition count outside 1..10 or a plan too large: the message, exit 1, no file.",
+     "A repetition count outside 1..10 or a plan too large: the message, exit 1, no file.\n"
+     "While the run goes on, every point is journalled in RESULT.KMX.journal (or --journal\n"
+     "FILE), removed once RESULT.KMX is written; after a crash kmx recover reads it.",
      RunCommand},
     {"probe", "--port PATH",
      "Runs the hardware test alone on the port: exit 0 when the hardware answered.", ProbeCommand},
@@ -53,6 +55,12 @@ constexpr Command kCommands[] = {
      "window shows it first, one row per repetition, into a picture of the window's raster\n"
      "size (793 pixels wide) unless WxH is given, and writes it as OUT like render.",
      RasterCommand},
+    {"recover", "JOURNAL OUT.KMX",
+     "Reads the journal an unfinished run left (a crash, a killed program, a power cut) and\n"
+     "writes its settings and every point it measured as OUT.KMX, as a run stopped at that\n"
+     "point would have left them. A torn or damaged end of the journal is passed over.\n"
+     "OUT.KMX is replaced without asking; the journal stays.",
+     RecoverCommand},
 };
 
 void PrintUsage(std::ostream& out, const Command& command) {

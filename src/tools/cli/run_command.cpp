@@ -10,6 +10,7 @@
 #include "device/hardware_test.h"
 #include "engine/measurement_run.h"
 #include "files/parameter_file.h"
+#include "files/run_journal.h"
 #include "platform/monotonic_clock.h"
 #include "platform/posix_file_ops.h"
 #include "platform/posix_serial_port.h"
@@ -99,10 +100,13 @@ bool FindHardware(engine::Workspace& ws, device::SerialPort& port, device::Devic
 
 int RunCommand(const Args& args) {
     Args operands;
-    std::string out, portName, calibrationFile;
-    const std::string error = SplitValueOptions(
-        args, {{"--out", &out}, {"--port", &portName}, {"--calibration", &calibrationFile}},
-        operands);
+    std::string out, portName, calibrationFile, journalPath;
+    const std::string error = SplitValueOptions(args,
+                                                {{"--out", &out},
+                                                 {"--port", &portName},
+                                                 {"--calibration", &calibrationFile},
+                                                 {"--journal", &journalPath}},
+                                                operands);
     if (!error.empty()) return UsageError(error);
     if (operands.size() != 1) return UsageError("run takes one parameter file");
     if (out.empty()) return UsageError("run needs --out RESULT.KMX");
@@ -122,7 +126,11 @@ int RunCommand(const Args& args) {
     if (!portName.empty() && !FindHardware(*ws, port, link, prompts, portName)) return ExitFailed;
 
     StderrRunHost host;
-    engine::RunContext run{*ws, host, prompts, link};
+    platform::PosixFileOps fileOps;
+    files::RunJournal journal(journalPath.empty() ? out + ".journal" : journalPath, fileOps,
+                              prompts);
+    journal.RemoveWhenRunEnds = false;  // only once the result is on the disk
+    engine::RunContext run{*ws, host, prompts, link, &journal};
     engine::RunOutcome outcome;
     {
         InterruptStops interrupt(ws->Measuring);
@@ -131,8 +139,9 @@ int RunCommand(const Args& args) {
     port.Close();
     if (outcome == engine::RunOutcome::Refused) return ExitFailed;
 
-    platform::PosixFileOps fileOps;
-    return files::WriteParameterFile(*ws, out, prompts, fileOps) ? ExitOk : ExitFailed;
+    if (!files::WriteParameterFile(*ws, out, prompts, fileOps)) return ExitFailed;
+    journal.Remove();
+    return ExitOk;
 }
 
 int ProbeCommand(const Args& args) {
