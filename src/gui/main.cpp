@@ -8,5 +8,6 @@ int main(int argc, char** argv) {
     kmx::gui::ApplyApplicationFont(app);
     kmx::gui::MainWindow window;
     window.show();
+    window.OfferRunRecovery();
     return app.exec();
 }

@@ -21,9 +21,11 @@
 #include "display/response_plot.h"
 #include "engine/measurement_run.h"
 #include "engine/plan.h"
+#include "files/run_journal.h"
 #include "gui/picture.h"
 #include "gui/qt_canvas.h"
 #include "gui/window_run_host.h"
+#include "platform/posix_file_ops.h"
 
 namespace kmx::gui {
 
@@ -307,7 +309,9 @@ void MainWindow::StartenButClick() {
     const bool watching = Receiver.Watching();
     Receiver.Unwatch();
     Link.SetIdleHook([&host] { host.Pump(); });
-    engine::RunContext run{Ws, host, Prompter, Link};
+    platform::PosixFileOps fileOps;
+    files::RunJournal journal(std::string(files::RunJournalName), fileOps, Prompter);
+    engine::RunContext run{Ws, host, Prompter, Link, &journal};
     engine::StartenButClick(run);
     Link.SetIdleHook({});
     if (watching) Receiver.Watch();

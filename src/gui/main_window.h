@@ -51,6 +51,8 @@ public:
     // "Starten": the whole measurement; returns when it has ended or was stopped.
     void StartenButClick();
     void UpdateDurationEstimate();
+    // At start-up: offers the points of an unfinished run from its journal (main_window_journal).
+    void OfferRunRecovery(const std::string& journalPath = "kalomedrix-messung.journal");
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
