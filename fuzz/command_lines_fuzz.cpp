@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Require(ws.ErgList[0].empty(), "ErgList[0] never used");
 
     const std::string once = files::ParameterFileText(ws);
-    engine::Workspace again;
+    engine::Workspace again = ws;  // what the file leaves out (all mode buttons up) stays
     files::TextLineSource written(once);
     fuzz::Require(files::LoadParameterLines(again, written, prompts) == files::LoadOutcome::Loaded,
                   "a written file loads");
