@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
     kmx::gui::MainWindow window;
     // The start-up messages (a missing "Default.KMX" or "Default.CAL") come before the window.
     kmx::gui::StartAndShow(window);
+    // The points of a run that did not end (a crash, a power cut), offered before anything else.
+    window.OfferRunRecovery();
     // A parameter file named on the command line (a double click in the file manager) is loaded
     // as "Laden" loads it.
     kmx::gui::QtPrompts prompts(&window);

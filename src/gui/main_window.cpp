@@ -32,6 +32,7 @@
 #include "engine/measurement_run.h"
 #include "engine/plan.h"
 #include "files/csv_export.h"
+#include "files/run_journal.h"
 #include "gui/calibration_dialog.h"
 #include "gui/command_file_control.h"
 #include "gui/param_dialog.h"
@@ -458,7 +459,8 @@ void MainWindow::RunMeasurement() {
     const bool watching = Receiver.Watching();
     Receiver.Unwatch();
     Link.SetIdleHook([&host] { host.Pump(); });
-    engine::RunContext run{Ws, host, *Ask, Link};
+    files::RunJournal journal(std::string(files::RunJournalName), FileOps, *Ask);
+    engine::RunContext run{Ws, host, *Ask, Link, &journal};
     app::RunEnded(State, engine::StartenButClick(run));
     Link.SetIdleHook({});
     if (watching) Receiver.Watch();

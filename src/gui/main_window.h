@@ -92,6 +92,8 @@ public:
     ParamDialog* ParamDlg = nullptr;
     // After a parameter file was loaded into the workspace: controls, duration label, plot.
     void ShowLoadedState();
+    // At start-up: offers the points of an unfinished run from its journal (main_window_journal).
+    void OfferRunRecovery(const std::string& journalPath = "kalomedrix-messung.journal");
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -298,5 +298,35 @@ TEST(KmxTool, ExportCsvWritesEveryPoint) {
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 31);
 }
 
+TEST(KmxTool, RunRemovesItsJournalOnceSavedAndRecoverRefusesWhatHoldsNoRun) {
+    testing::TempDir dir;
+    testing::WriteBytes(dir.Path("defaults.KMX"), kHeader);
+    EXPECT_EQ(Kmx(dir, {"run", "defaults.KMX", "--out", "result.KMX"}).Status, 0);
+    EXPECT_EQ(dir.Files(), (std::vector<std::string>{"defaults.KMX", "result.KMX"}));
+
+    testing::WriteBytes(dir.Path("torn.journal"), "Kalomedrix Messjournal v1.0\r\n0123");
+    const struct {
+        std::vector<std::string> Args;
+        int Status;
+        std::string Err;
+    } cases[] = {
+        {{"recover", "missing.journal", "out.KMX"},
+         1,
+         "Achtung: Konnte Datei missing.journal nicht finden!\n"},
+        {{"recover", "torn.journal", "out.KMX"},
+         1,
+         "Achtung: Das Messjournal torn.journal enthält keine vollständige Messung.\n"},
+        {{"recover", "torn.journal"},
+         2,
+         "kmx: recover takes a journal and OUT.KMX\nUsage: kmx recover JOURNAL OUT.KMX\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Kmx(dir, c.Args);
+        EXPECT_EQ(run.Status, c.Status) << c.Args[1];
+        EXPECT_EQ(run.Err, c.Err);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("out.KMX")));
+}
+
 }  // namespace
 }  // namespace kmx

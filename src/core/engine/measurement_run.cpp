@@ -160,6 +160,7 @@ RunOutcome StartenButClick(RunContext& run) {
     ws.MParams = ws.Params;
     for (auto& list : ws.ErgList) list.clear();
     int lastSpikeCount = 0;
+    if (run.Journal != nullptr) run.Journal->RunStarted(ws);
 
     const bool hardware = HardwareMode(ws);
     for (int r = 1; ws.Measuring && r <= repetitions && p > 0; ++r) {
@@ -180,6 +181,7 @@ RunOutcome StartenButClick(RunContext& run) {
             AwaitWhileMeasuring(run, device::ChannelWindowEnd);
         }
         ws.MAnzWieder = r;
+        if (run.Journal != nullptr) run.Journal->RepetitionStarted(r);
 
         for (std::size_t k = 1; k <= p && ws.Measuring; ++k) {
             host.SetStatus(0, RunProgressText(static_cast<int>(k), r, repetitions, p, ws.Mess1Dauer,
@@ -222,6 +224,8 @@ RunOutcome StartenButClick(RunContext& run) {
                 ws.MaxSpikeSum = static_cast<std::int32_t>(std::min<std::int64_t>(sum, INT32_MAX));
 
             if (r == 1) ws.MessList.push_back(points[k - 1]);
+            if (run.Journal != nullptr)
+                run.Journal->PointMeasured(r, k, points[k - 1], results.back());
             if (ws.OnlineShow) host.RepaintPlot();
         }
 
@@ -231,6 +235,7 @@ RunOutcome StartenButClick(RunContext& run) {
         }
     }
 
+    if (run.Journal != nullptr) run.Journal->RunEnded();
     host.RepaintPlot();
     const RunOutcome outcome = ws.Measuring ? RunOutcome::Completed : RunOutcome::Stopped;
     finish();

@@ -8,6 +8,7 @@
 #include "device/device_link.h"
 #include "device/stimulus_commands.h"
 #include "engine/run_host.h"
+#include "engine/run_recorder.h"
 #include "engine/workspace.h"
 
 namespace kmx::engine {
@@ -19,6 +20,8 @@ struct RunContext {
     RunHost& Host;
     Prompts& Ask;
     device::DeviceLink& Link;
+    // The run journal, when the run is to be recorded so that a crash costs at most one point.
+    RunRecorder* Journal = nullptr;
 };
 
 // The level correction the workspace's options and calibration table give.

@@ -33,5 +33,7 @@ int RenderCommand(const Args& args);
 int RasterCommand(const Args& args);
 // analyze_command.cpp
 int AnalyzeCommand(const Args& args);
+// recover_command.cpp
+int RecoverCommand(const Args& args);
 
 }  // namespace kmx::cli

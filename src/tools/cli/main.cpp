@@ -31,7 +31,7 @@ constexpr Command kCommands[] = {
      "Prints the level correction in dB that the calibration file gives at each frequency\n"
      "(in Hz), one per line, as applied with \"Kal. benutzen\" checked.",
      CalibrationCommand},
-    {"run", "FILE.KMX --out RESULT.KMX [--port PATH] [--calibration FILE.CAL]",
+    {"run", "FILE.KMX --out RESULT.KMX [--port PATH] [--calibration FILE.CAL] [--journal FILE]",
      "Runs one measurement with the settings of FILE.KMX and saves settings and results as\n"
      "RESULT.KMX. Without --port the run is simulated (the random source starts afresh, so\n"
      "the same settings give the same result file). With --port the hardware test runs\n"
@@ -43,7 +43,9 @@ constexpr Command kCommands[] = {
      "A repetition count outside 1..10 or a plan too large: the message, exit 1, no file.\n"
      "RESULT.KMX must be creatable before anything is sent (else exit 1, no run). When the\n"
      "save still fails at the end, the result goes to RESULT-<date>-<time>.KMX beside\n"
-     "FILE.KMX (or in the working folder), named on standard error, and kmx exits 3.",
+     "FILE.KMX (or in the working folder), named on standard error, and kmx exits 3.\n"
+     "While the run goes on, every point is journalled in RESULT.KMX.journal (or --journal\n"
+     "FILE), removed once RESULT.KMX is written; after a crash kmx recover reads it.",
      RunCommand},
     {"probe", "--port PATH [--timing [--count N]]",
      "Runs the hardware test alone on the port: exit 0 when the hardware answered.\n"
@@ -72,6 +74,12 @@ constexpr Command kCommands[] = {
      "N spikes (1). A map that is not frequency against level of one sine, or smaller than\n"
      "3 x 3 points: the reason, exit 1.",
      AnalyzeCommand},
+    {"recover", "JOURNAL OUT.KMX",
+     "Reads the journal an unfinished run left (a crash, a killed program, a power cut) and\n"
+     "writes its settings and every point it measured as OUT.KMX, as a run stopped at that\n"
+     "point would have left them. A torn or damaged end of the journal is passed over.\n"
+     "OUT.KMX is replaced without asking; the journal stays.",
+     RecoverCommand},
 };
 
 void PrintUsage(std::ostream& out, const Command& command) {

@@ -15,6 +15,7 @@
 #include "device/link_timing.h"
 #include "engine/measurement_run.h"
 #include "files/parameter_file.h"
+#include "files/run_journal.h"
 #include "files/save_fallback.h"
 #include "platform/monotonic_clock.h"
 #include "platform/posix_file_ops.h"
@@ -158,10 +159,13 @@ std::string PrintTiming(const device::LinkTiming& figures, const std::string& dr
 
 int RunCommand(const Args& args) {
     Args operands;
-    std::string out, portName, calibrationFile;
-    const std::string error = SplitValueOptions(
-        args, {{"--out", &out}, {"--port", &portName}, {"--calibration", &calibrationFile}},
-        operands);
+    std::string out, portName, calibrationFile, journalPath;
+    const std::string error = SplitValueOptions(args,
+                                                {{"--out", &out},
+                                                 {"--port", &portName},
+                                                 {"--calibration", &calibrationFile},
+                                                 {"--journal", &journalPath}},
+                                                operands);
     if (!error.empty()) return UsageError(error);
     if (operands.size() != 1) return UsageError("run takes one parameter file");
     if (out.empty()) return UsageError("run needs --out RESULT.KMX");
@@ -193,7 +197,11 @@ int RunCommand(const Args& args) {
     if (!portName.empty() && !FindHardware(*ws, port, link, prompts, portName)) return ExitFailed;
 
     StderrRunHost host;
-    engine::RunContext run{*ws, host, prompts, link};
+    platform::PosixFileOps fileOps;
+    files::RunJournal journal(journalPath.empty() ? out + ".journal" : journalPath, fileOps,
+                              prompts);
+    journal.RemoveWhenRunEnds = false;  // only once the result is on the disk
+    engine::RunContext run{*ws, host, prompts, link, &journal};
     engine::RunOutcome outcome;
     {
         InterruptStops interrupt(ws->Measuring);
@@ -202,7 +210,10 @@ int RunCommand(const Args& args) {
     port.Close();
     if (outcome == engine::RunOutcome::Refused) return ExitFailed;
 
-    return SaveResult(*ws, out, operands[0], prompts);
+    // The journal goes once the result is in a file, where asked or in the fallback.
+    const int status = SaveResult(*ws, out, operands[0], prompts);
+    if (status != ExitFailed) journal.Remove();
+    return status;
 }
 
 int ProbeCommand(const Args& args) {

@@ -1,0 +1,27 @@
+#pragma once
+// What a run reports as it goes, so that a record of it outlives a crash of the program: the
+// settings when the run begins, each repetition as it starts and each point once its response is
+// in the result lists. The run journal (files/run_journal.h) is the one that writes it down.
+
+#include <cstddef>
+#include <string>
+
+#include "engine/workspace.h"
+
+namespace kmx::engine {
+
+class RunRecorder {
+public:
+    virtual ~RunRecorder() = default;
+    // The lists are emptied and the measured copies taken: the workspace now describes the run.
+    virtual void RunStarted(const Workspace& ws) = 0;
+    // MAnzWieder has just become r.
+    virtual void RepetitionStarted(int r) = 0;
+    // Point k (1-based) of repetition r is in the lists: its point text and its SpikeList.
+    virtual void PointMeasured(int r, std::size_t k, const std::string& pointText,
+                               const std::string& spikeList) = 0;
+    // The run ended or was stopped; its results are in the workspace.
+    virtual void RunEnded() = 0;
+};
+
+}  // namespace kmx::engine

@@ -1,0 +1,98 @@
+#pragma once
+// The run journal: while a run is under way, everything needed to rebuild its results is
+// appended to "kalomedrix-messung.journal" in the working folder and flushed to the disk after
+// every point, so that a crash, a killed program or a power cut costs at most the point being
+// measured. A run that ends or is stopped removes its journal once its results are in memory;
+// a journal found at start-up is an unfinished run (see run_recovery.h).
+//
+// The file is 8-bit text with CR LF line ends. The first line is "Kalomedrix Messjournal v1.0";
+// every further line is one record: its CRC-32 as 8 hex digits, a blank, and the record itself:
+//
+//   S <line>            one line of the parameter file as it stood when the run began (the
+//                       settings, the measured copies, the emptied lists)
+//   B                   the settings are complete; the run begins
+//   R <r>               repetition r has started (MAnzWieder = r)
+//   P <r> <k> <point> <SpikeList>
+//                       point k of repetition r: its point text and its response
+//
+// Texts are written with "%", CR and LF (and, inside P records, the blank) as "%XX", so a
+// record is always exactly one line. A record counts only when its line is complete, its
+// checksum matches and it follows the ones before it; reading stops at the first that does
+// not, so a torn last record is skipped and never misread.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/prompts.h"
+#include "engine/run_recorder.h"
+#include "engine/workspace.h"
+#include "files/safe_write.h"
+
+namespace kmx::files {
+
+inline constexpr std::string_view RunJournalName = "kalomedrix-messung.journal";
+inline constexpr std::string_view RunJournalHeader = "Kalomedrix Messjournal v1.0";
+
+// CRC-32 as in zip and PNG (reflected polynomial 0xEDB88320).
+std::uint32_t Crc32(std::string_view bytes);
+
+// One record as a line of the journal: checksum, blank, payload, CR LF.
+std::string JournalRecordLine(std::string_view payload);
+
+// Writes the journal of one run through the FileOps seam. A journal that cannot be created (one
+// is there already, or the folder is not writable) is reported before the run begins, and the
+// run goes on without one. A write or flush that fails later ends the journal quietly (a box in
+// the middle of an unattended run would hold the run up); what was flushed before stays
+// readable, and the run removes the file as usual when it ends.
+class RunJournal final : public engine::RunRecorder {
+public:
+    RunJournal(std::string path, FileOps& fileOps, Prompts& prompts);
+    ~RunJournal() override;
+    RunJournal(const RunJournal&) = delete;
+    RunJournal& operator=(const RunJournal&) = delete;
+
+    void RunStarted(const engine::Workspace& ws) override;
+    void RepetitionStarted(int r) override;
+    void PointMeasured(int r, std::size_t k, const std::string& pointText,
+                       const std::string& spikeList) override;
+    void RunEnded() override;
+
+    // Removes the journal this run created (once). RunEnded calls it unless RemoveWhenRunEnds is
+    // false: kmx run keeps the journal until the result file is written.
+    void Remove();
+    bool RemoveWhenRunEnds = true;
+
+    // True while records are being written.
+    bool Writing() const { return Handle >= 0; }
+    const std::string& Path() const { return FilePath; }
+
+private:
+    void Append(const std::string& bytes);
+    void Drop();
+
+    std::string FilePath;
+    FileOps& Ops;
+    Prompts& Ask;
+    int Handle = -1;
+    bool Created = false;
+};
+
+// What a journal holds, as far as its records are complete and consistent.
+struct JournalContents {
+    bool HeaderOk = false;
+    bool SettingsComplete = false;      // the B record was read
+    std::vector<std::string> Settings;  // parameter-file lines
+    int Repetition = 0;                 // the last repetition started, 0 for none
+    std::vector<std::string> MessList;  // the point texts of repetition 1
+    std::array<std::vector<std::string>, engine::MaxRepetitions + 1> ErgList;
+    std::size_t Points = 0;      // P records read
+    std::size_t ValidBytes = 0;  // length of the part that was read
+};
+
+JournalContents ReadRunJournal(std::string_view bytes);
+
+}  // namespace kmx::files

@@ -1,0 +1,51 @@
+// kmx recover: the points of an unfinished run, from the journal it left, into a data file.
+#include <iostream>
+#include <memory>
+
+#include "cli_support.h"
+#include "files/parameter_file.h"
+#include "files/run_recovery.h"
+#include "platform/posix_file_ops.h"
+
+namespace kmx::cli {
+
+int RecoverCommand(const Args& args) {
+    const ParsedArgs parsed = ParseArgs(args, {});
+    if (!parsed.Error.empty()) return UsageError(parsed.Error);
+    if (parsed.Operands.size() != 2) return UsageError("recover takes a journal and OUT.KMX");
+    const std::string& journalPath = parsed.Operands[0];
+
+    StderrPrompts prompts;
+    std::string bytes;
+    int error = 0;
+    switch (files::ReadJournalFile(journalPath, bytes, error)) {
+        case files::ReadJournalOutcome::NotFound:
+            prompts.Message("Achtung", "Konnte Datei " + journalPath + " nicht finden!");
+            return ExitFailed;
+        case files::ReadJournalOutcome::ReadError:
+            prompts.Message("Achtung", "Das Messjournal " + journalPath +
+                                           " kann nicht gelesen werden (" +
+                                           files::ErrorText(error) + ").");
+            return ExitFailed;
+        case files::ReadJournalOutcome::Read:
+            break;
+    }
+    const files::JournalContents journal = files::ReadRunJournal(bytes);
+    auto ws = std::make_unique<engine::Workspace>();
+    engine::ResetToDefaults(*ws);
+    if (!files::RestoreRun(*ws, journal, prompts)) {
+        prompts.Message("Achtung",
+                        "Das Messjournal " + journalPath + " enthält keine vollständige Messung.");
+        return ExitFailed;
+    }
+    std::cerr << journal.Points << " Punkte wiederhergestellt";
+    if (journal.ValidBytes < bytes.size())
+        std::cerr << " (" << bytes.size() - journal.ValidBytes
+                  << " Bytes am Ende unvollständig oder beschädigt, übergangen)";
+    std::cerr << '\n';
+    platform::PosixFileOps fileOps;
+    return files::WriteParameterFile(*ws, parsed.Operands[1], prompts, fileOps) ? ExitOk
+                                                                                : ExitFailed;
+}
+
+}  // namespace kmx::cli
