@@ -23,10 +23,10 @@ bool TestHardware(engine::Workspace& ws, SerialPort& port, DeviceLink& link, Pro
         if (link.WaitForEvent(ChannelIdentifyAnswer)) {
             link.SendCommand(ChannelStop, 0);
             prompts.Message(std::string(HardwareTestCaption), std::string(HardwareFoundMessage));
-            // The acknowledgement of that stop has come in while the box was up; the idle
-            // receiver would have stored it by now. It must not be taken for the acknowledgement
-            // of the first command of the next run.
-            link.SerTimerTimer();
+            // The acknowledgement of that stop must not be taken for the acknowledgement of the
+            // first command of the next run: it is awaited (it has usually come in while the box
+            // was up; without a box, as in kmx, it may still be on its way), then dropped.
+            link.WaitForEvent(ChannelAck);
             link.ClearEvents();
             found = true;
         } else {

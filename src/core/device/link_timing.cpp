@@ -46,9 +46,6 @@ void Summarise(LinkTiming& timing) {
 LinkTiming MeasureLinkTiming(engine::Workspace& ws, DeviceLink& link, int count,
                              const std::function<double()>& nowMs) {
     LinkTiming timing;
-    // The hardware test ends with a stop whose acknowledgement is usually still on its way: it
-    // must not be taken for the first command's.
-    link.WaitForEvent(ChannelAck);
     link.ClearEvents();
     for (int i = 0; i < count; ++i) {
         // An acknowledgement still arriving for a command given up as lost must not be taken
