@@ -11,45 +11,6 @@ namespace kmx::cli {
 
 namespace {
 
-struct AnalyzeArgs {
-    std::vector<std::string> Operands;
-    std::optional<std::string> CriterionSd;
-    std::optional<std::string> Floor;
-    std::optional<std::string> Format;
-    std::string Error;
-};
-
-// Operands and "--criterion-sd K", "--floor N", "--format F" (also written "--floor=N").
-AnalyzeArgs ParseAnalyzeArgs(const Args& args) {
-    AnalyzeArgs parsed;
-    for (std::size_t k = 0; k < args.size(); ++k) {
-        const std::string& arg = args[k];
-        if (arg.size() <= 2 || arg.rfind("--", 0) != 0) {
-            parsed.Operands.push_back(arg);
-            continue;
-        }
-        const auto equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        std::optional<std::string>* slot = nullptr;
-        if (name == "--criterion-sd") slot = &parsed.CriterionSd;
-        if (name == "--floor") slot = &parsed.Floor;
-        if (name == "--format") slot = &parsed.Format;
-        if (!slot) {
-            parsed.Error = "unknown option " + name;
-            return parsed;
-        }
-        if (equals != std::string::npos) {
-            *slot = arg.substr(equals + 1);
-        } else if (k + 1 < args.size()) {
-            *slot = args[++k];
-        } else {
-            parsed.Error = name + " needs a value";
-            return parsed;
-        }
-    }
-    return parsed;
-}
-
 // A number of at least 0.
 std::optional<double> NonNegative(const std::optional<std::string>& text, double fallback) {
     if (!text) return fallback;
@@ -61,17 +22,18 @@ std::optional<double> NonNegative(const std::optional<std::string>& text, double
 }  // namespace
 
 int AnalyzeCommand(const Args& args) {
-    const AnalyzeArgs parsed = ParseAnalyzeArgs(args);
+    // "--criterion-sd K", "--floor N", "--format F" (also written "--floor=N").
+    const ValueArgs parsed = ParseValueArgs(args, {"--criterion-sd", "--floor", "--format"});
     if (!parsed.Error.empty()) return UsageError(parsed.Error);
     if (parsed.Operands.size() != 1) return UsageError("analyze takes one parameter file");
     analysis::TuningCriterion criterion;
-    const auto sd = NonNegative(parsed.CriterionSd, criterion.CriterionSd);
-    const auto floor = NonNegative(parsed.Floor, criterion.FloorSpikes);
+    const auto sd = NonNegative(parsed.Value("--criterion-sd"), criterion.CriterionSd);
+    const auto floor = NonNegative(parsed.Value("--floor"), criterion.FloorSpikes);
     if (!sd) return UsageError("--criterion-sd takes a number of at least 0");
     if (!floor) return UsageError("--floor takes a number of spikes of at least 0");
     criterion.CriterionSd = *sd;
     criterion.FloorSpikes = *floor;
-    const std::string format = parsed.Format.value_or("text");
+    const std::string format = parsed.Value("--format").value_or("text");
     if (format != "text" && format != "json" && format != "csv")
         return UsageError("unknown format " + format + " (text, json or csv)");
 

@@ -52,6 +52,32 @@ ParsedArgs ParseArgs(const Args& args, std::initializer_list<std::string_view> k
     return parsed;
 }
 
+ValueArgs ParseValueArgs(const Args& args, std::initializer_list<std::string_view> names) {
+    ValueArgs parsed;
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        const std::string& arg = args[k];
+        if (arg.size() <= 2 || arg.rfind("--", 0) != 0) {
+            parsed.Operands.push_back(arg);
+            continue;
+        }
+        const auto equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            parsed.Error = "unknown option " + name;
+            return parsed;
+        }
+        if (equals != std::string::npos) {
+            parsed.Values[name] = arg.substr(equals + 1);
+        } else if (k + 1 < args.size()) {
+            parsed.Values[name] = args[++k];
+        } else {
+            parsed.Error = name + " needs a value";
+            return parsed;
+        }
+    }
+    return parsed;
+}
+
 int UsageError(const std::string& message) {
     std::cerr << "kmx: " << message << '\n';
     return ExitUsage;

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -49,6 +50,20 @@ struct ParsedArgs {
     bool Has(std::string_view option) const { return Options.count(std::string(option)) != 0; }
 };
 ParsedArgs ParseArgs(const Args& args, std::initializer_list<std::string_view> known);
+
+// Operands and the options that take a value, written "--name VALUE" or "--name=VALUE"; an option
+// outside `names` or without its value is an error.
+struct ValueArgs {
+    std::vector<std::string> Operands;
+    std::map<std::string, std::string, std::less<>> Values;
+    std::string Error;  // empty when the arguments were understood
+    std::optional<std::string> Value(std::string_view name) const {
+        const auto found = Values.find(name);
+        if (found == Values.end()) return std::nullopt;
+        return found->second;
+    }
+};
+ValueArgs ParseValueArgs(const Args& args, std::initializer_list<std::string_view> names);
 
 // Prints "kmx: <message>" to standard error and returns ExitUsage; main adds the usage line.
 int UsageError(const std::string& message);

@@ -15,43 +15,6 @@ namespace kmx::cli {
 
 namespace {
 
-struct PictureArgs {
-    std::vector<std::string> Operands;
-    std::optional<std::string> Size;
-    std::optional<std::string> Mode;
-    std::string Error;
-};
-
-// Operands and the options "--size WxH" and "--mode NAME" (also written "--size=WxH").
-PictureArgs ParsePictureArgs(const Args& args, bool modeAllowed) {
-    PictureArgs parsed;
-    for (std::size_t k = 0; k < args.size(); ++k) {
-        const std::string& arg = args[k];
-        if (arg.size() <= 2 || arg.rfind("--", 0) != 0) {
-            parsed.Operands.push_back(arg);
-            continue;
-        }
-        const auto equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        std::optional<std::string>* slot = nullptr;
-        if (name == "--size") slot = &parsed.Size;
-        if (name == "--mode" && modeAllowed) slot = &parsed.Mode;
-        if (!slot) {
-            parsed.Error = "unknown option " + name;
-            return parsed;
-        }
-        if (equals != std::string::npos) {
-            *slot = arg.substr(equals + 1);
-        } else if (k + 1 < args.size()) {
-            *slot = args[++k];
-        } else {
-            parsed.Error = name + " needs a value";
-            return parsed;
-        }
-    }
-    return parsed;
-}
-
 // "WxH", both whole numbers of at least 1.
 std::optional<std::pair<int, int>> ReadSize(const std::string& text) {
     const auto x = text.find_first_of("xX");
@@ -65,26 +28,29 @@ std::optional<std::pair<int, int>> ReadSize(const std::string& text) {
 }  // namespace
 
 int RenderCommand(const Args& args) {
-    const PictureArgs parsed = ParsePictureArgs(args, true);
+    // "--size WxH" and "--mode NAME" (also written "--size=WxH").
+    const ValueArgs parsed = ParseValueArgs(args, {"--size", "--mode"});
+    const auto sizeText = parsed.Value("--size");
+    const auto modeText = parsed.Value("--mode");
     if (!parsed.Error.empty()) return UsageError(parsed.Error);
     if (parsed.Operands.size() != 2)
         return UsageError("render takes a parameter file and a picture file");
     std::pair<int, int> size{700, 542};
-    if (parsed.Size) {
-        const auto read = ReadSize(*parsed.Size);
+    if (sizeText) {
+        const auto read = ReadSize(*sizeText);
         if (!read) return UsageError("--size takes WIDTHxHEIGHT, for example 1000x1000");
         size = *read;
     }
     std::optional<engine::DisplayMode> mode;
-    if (parsed.Mode) {
-        if (*parsed.Mode == "bars")
+    if (modeText) {
+        if (*modeText == "bars")
             mode = engine::DisplayMode::Bars;
-        else if (*parsed.Mode == "colours")
+        else if (*modeText == "colours")
             mode = engine::DisplayMode::Colours;
-        else if (*parsed.Mode == "table")
+        else if (*modeText == "table")
             mode = engine::DisplayMode::Table;
         else
-            return UsageError("unknown mode " + *parsed.Mode + " (bars, colours or table)");
+            return UsageError("unknown mode " + *modeText + " (bars, colours or table)");
     }
 #if KMX_CLI_PICTURES
     StderrPrompts prompts;
@@ -107,15 +73,16 @@ int RenderCommand(const Args& args) {
 }
 
 int RasterCommand(const Args& args) {
-    const PictureArgs parsed = ParsePictureArgs(args, false);
+    const ValueArgs parsed = ParseValueArgs(args, {"--size"});
+    const auto sizeText = parsed.Value("--size");
     if (!parsed.Error.empty()) return UsageError(parsed.Error);
     if (parsed.Operands.size() != 3)
         return UsageError("raster takes a parameter file, a point index and a picture file");
     const auto index = ParseInt32(parsed.Operands[1]);
     if (!index || *index < 0) return UsageError("the point index counts MessList entries from 0");
     std::optional<std::pair<int, int>> size;
-    if (parsed.Size) {
-        size = ReadSize(*parsed.Size);
+    if (sizeText) {
+        size = ReadSize(*sizeText);
         if (!size) return UsageError("--size takes WIDTHxHEIGHT, for example 793x182");
     }
 #if KMX_CLI_PICTURES
