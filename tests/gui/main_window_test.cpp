@@ -245,6 +245,9 @@ private slots:
         QCOMPARE(s.Log, (QStringList{"Open|Parameter laden", "Save|Parameter Speichern"}));
         QTest::keyClick(&s.Window, Qt::Key_F5);
         QCOMPARE(s.Window.GetWorkspace().MessList.size(), std::size_t{40});
+        // The run's stop box took the activation; shortcuts reach only the active window.
+        s.Window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&s.Window));
         QTest::keyClick(&s.Window, Qt::Key_N, Qt::ControlModifier);
         QVERIFY(s.Window.GetWorkspace().MessList.empty());
         QTest::keyClick(&s.Window, Qt::Key_Q, Qt::ControlModifier);
