@@ -109,12 +109,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     statusBar()->addWidget(StatusPanel1, 1);
     FileControl = new CommandFileControl(
         DateiBox, StatusPanel1, Ws, Prompter, Busy, [this] { RunMeasurement(); },
-        [this] {
-            SyncControlsFromWorkspace();
-            UpdateDurationEstimate();
-            PaintBox->update();
-        },
-        this);
+        [this] { ShowLoadedState(); }, this);
 
     SetUpShortcutsAndNames();
     setAcceptDrops(true);
