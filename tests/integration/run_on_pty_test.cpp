@@ -14,6 +14,7 @@
 #include "platform/posix_serial_port.h"
 #include "support/child_process.h"
 #include "support/device_on_pty.h"
+#include "support/file_fixtures.h"
 #include "support/recording_run_host.h"
 #include "support/scripted_prompts.h"
 #include "support/two_by_three_run.h"
@@ -59,15 +60,6 @@ std::string Slurp(const std::string& path) {
     return text.str();
 }
 
-int CountEntries(const std::string& kmx, const std::string& section) {
-    const auto start = kmx.find(section + "\r\n");
-    if (start == std::string::npos) return -1;
-    const auto end = kmx.find("EndList\r\n", start);
-    int lines = 0;
-    for (auto i = start; i < end; ++i) lines += kmx[i] == '\n';
-    return lines - 1;
-}
-
 struct KmxRun {
     KmxRun() {
         dir =
@@ -94,8 +86,8 @@ TEST(KmxRunProcess, RunsOnTheEmulatedHardwareAndSavesTheResult) {
     EXPECT_NE(output.find("Hardware Test: Kalomedrix Hardware gefunden"), std::string::npos);
     EXPECT_NE(output.find("Messung: 40/40"), std::string::npos) << output;
     const std::string saved = Slurp(files.result);
-    EXPECT_EQ(CountEntries(saved, "MessList"), 40);
-    EXPECT_EQ(CountEntries(saved, "ErgList 1"), 40);
+    EXPECT_EQ(testing::CountListEntries(saved, "MessList"), 40);
+    EXPECT_EQ(testing::CountListEntries(saved, "ErgList 1"), 40);
     EXPECT_NE(saved.find("MAnzWieder 1\r\n"), std::string::npos);
 }
 
@@ -112,10 +104,10 @@ TEST(KmxRunProcess, CtrlCStopsTheRunAndTheMeasuredPartIsSaved) {
     EXPECT_EQ(kmx.Wait(), 0) << kmx.Seen << rest;
     EXPECT_NE(rest.find("Status: Bereit"), std::string::npos) << rest;
     const std::string saved = Slurp(files.result);
-    const int points = CountEntries(saved, "MessList");
+    const int points = testing::CountListEntries(saved, "MessList");
     EXPECT_GE(points, 3);
     EXPECT_LT(points, 40);
-    EXPECT_EQ(CountEntries(saved, "ErgList 1"), points);
+    EXPECT_EQ(testing::CountListEntries(saved, "ErgList 1"), points);
 }
 
 TEST(KmxRunProcess, ProbeReportsASilentDeviceAndExitsOne) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "support/child_process.h"
+#include "support/file_fixtures.h"
 
 namespace kmx {
 namespace {
@@ -20,15 +21,6 @@ std::string Slurp(const fs::path& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-int CountEntries(const std::string& kmx, const std::string& section) {
-    const auto start = kmx.find(section + "\r\n");
-    if (start == std::string::npos) return -1;
-    const auto end = kmx.find("EndList\r\n", start);
-    int lines = 0;
-    for (auto i = start; i < end; ++i) lines += kmx[i] == '\n';
-    return lines - 1;
 }
 
 struct Folder {
@@ -86,8 +78,8 @@ TEST(KmxRunResultPlace, ASaveThatFailsAtTheEndLeavesTheResultInADatedFile) {
               std::string::npos)
         << rest;
     const std::string saved = Slurp(fallback[0]);
-    EXPECT_EQ(CountEntries(saved, "MessList"), 40);
-    EXPECT_EQ(CountEntries(saved, "ErgList 1"), 40);
+    EXPECT_EQ(testing::CountListEntries(saved, "MessList"), 40);
+    EXPECT_EQ(testing::CountListEntries(saved, "ErgList 1"), 40);
     // Exactly what a save of that state writes: read and written again, byte for byte the same.
     const std::string again = (f.dir / "again.KMX").string();
     testing::ChildProcess resave(KMX_CLI, {"resave", fallback[0].string(), again}, true);

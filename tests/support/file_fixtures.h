@@ -26,6 +26,17 @@ inline std::string ReadBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The lines of a list section of a parameter-file text ("MessList", "ErgList 1"), -1 when the
+// section is missing.
+inline int CountListEntries(const std::string& kmx, const std::string& section) {
+    const auto start = kmx.find(section + "\r\n");
+    if (start == std::string::npos) return -1;
+    const auto end = kmx.find("EndList\r\n", start);
+    int lines = 0;
+    for (auto i = start; i < end; ++i) lines += kmx[i] == '\n';
+    return lines - 1;
+}
+
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
