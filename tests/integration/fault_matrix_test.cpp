@@ -63,6 +63,9 @@ struct FaultRow {
     bool Completes;             // the run ends by itself; otherwise only the stop ends it
     std::size_t MinPoints;      // points (of all repetitions) that were measured before the fault
     int HangUpAfterFrames = 0;  // > 0: the emulator goes away after this many frames
+    // The run may also end by itself: after a flood the buffer is emptied and the repetition's
+    // events may or may not still come, depending on how far the device had got.
+    bool MayComplete = false;
 };
 
 // 3 x 2 points, two repetitions: 12 points. Point 1 of the run takes 14 parameter commands and
@@ -97,8 +100,8 @@ TEST(DeviceFaultMatrix, NoCrashNoEndlessRunAndTheMeasuredPointsAreKept) {
         {"lost byte", [](devsim::Faults& f) { f.DropByte = {200}; }, true, 12},
         {"extra byte", [](devsim::Faults& f) { f.ExtraByte = {200}; }, true, 12},
         {"event on channel 12", [](devsim::Faults& f) { f.Channel12AfterFrame = {26}; }, false, 3},
-        {"flood over the event buffer", [](devsim::Faults& f) { f.FloodAfterFrame = 26; }, false,
-         3},
+        {"flood over the event buffer", [](devsim::Faults& f) { f.FloodAfterFrame = 26; }, false, 3,
+         0, true},
         {"silence after identify",
          [](devsim::Faults& f) {
              for (int n = 2; n < 400; ++n) f.NoAck.push_back(n);
@@ -145,10 +148,15 @@ TEST(DeviceFaultMatrix, NoCrashNoEndlessRunAndTheMeasuredPointsAreKept) {
             StopBoxTimer stop(ws->Measuring,
                               std::chrono::milliseconds(row.Completes ? 20000 : 2500));
             outcome = StartenButClick(run);
-            EXPECT_EQ(stop.Finish(), !row.Completes);
+            const bool stopped = stop.Finish();
+            if (!row.MayComplete) {
+                EXPECT_EQ(stopped, !row.Completes);
+            }
         }
         if (hangUp.joinable()) hangUp.join();
-        EXPECT_EQ(outcome, row.Completes ? RunOutcome::Completed : RunOutcome::Stopped);
+        if (!row.MayComplete) {
+            EXPECT_EQ(outcome, row.Completes ? RunOutcome::Completed : RunOutcome::Stopped);
+        }
         const std::size_t measured = PointsMeasured(*ws);
         EXPECT_GE(measured, row.MinPoints);
         if (row.Completes) {
