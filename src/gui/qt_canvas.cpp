@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/letter_patches.h"
+
 namespace kmx::gui {
 
 namespace {
@@ -90,6 +92,14 @@ struct QtCanvas::PlainLetters {
                 PositiveSteps = PositiveSteps && step > 0;
             }
         }
+        if (Raw.isValid() && PositiveSteps) {
+            std::vector<quint32> glyphs(Glyph.begin(), Glyph.end());
+            std::vector<int> steps;
+            for (const auto& row : Step) steps.insert(steps.end(), row.begin(), row.end());
+            const QFontMetrics box(font);
+            Patches = std::make_unique<LetterPatches>(Raw, std::move(glyphs), std::move(steps),
+                                                      box.ascent(), box.height());
+        }
     }
 
     // Calls visit(letter, pen64) for every letter with its pen position in 1/64 pixel and gives
@@ -126,6 +136,7 @@ struct QtCanvas::PlainLetters {
     std::array<std::array<int, kCount + 1>, kCount> Step{};
     qreal InkLeft = 0, InkRight = 0, InkTop = 0, InkBottom = 0;
     bool PositiveSteps = true;  // false: the outlines' reach is not known, texts are always drawn
+    std::unique_ptr<LetterPatches> Patches;  // nothing when texts are never composed
 };
 
 struct QtCanvas::HeldTexts {
@@ -148,6 +159,18 @@ struct QtCanvas::HeldTexts {
     std::vector<char> Hidden;
     std::vector<char> Keep;           // per letter in Chars: drawn or wholly covered later
     std::vector<unsigned char> Shut;  // per column of one text's reach: covered in every row
+    // Composing: the letters of all texts as indexes, their slots, each text's patches.
+    std::string Letters;
+    std::vector<LetterPatches::Slot> Slots;
+    std::vector<LetterPatches::PatchSet*> Sets;
+    std::vector<int> Reaches;  // columns from each box's left edge that its ink reaches
+    std::vector<const QRgb*> Columns;
+    struct Spill {
+        std::size_t Text;
+        int X, Y;
+        QRgb Value;  // on the box colour
+    };
+    std::vector<Spill> Spills;
     bool InUse = false;
 };
 
@@ -392,72 +415,210 @@ void QtCanvas::DrawHeldTexts() {
     HeldTexts& held = *Held;
     if (held.Texts.empty()) return;
     const std::size_t count = held.Texts.size();
-    const int w = DeviceSize.width();
-    const int h = DeviceSize.height();
-    held.Hidden.assign(count, 0);
     held.Keep.assign(held.Chars.size(), 1);
-    if (Culling && count > 1 && w > 0 && h > 0 && qint64{w} * h <= kMaxCoveragePixels) {
-        // Backwards through the run: a text whose box and letters lie wholly on pixels that later
-        // boxes paint over leaves no trace, nor does a letter of a text that is drawn. Letters
-        // laid out by Qt have no known outline, so such texts are always drawn whole.
-        held.Covered.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-        const QRect device(0, 0, w, h);
-        for (std::size_t k = count; k-- > 0;) {
-            const HeldTexts::Text& text = held.Texts[k];
-            if (text.Laid < 0 && !text.Ink.isNull()) {
-                const QRect reach = (text.Box | text.Ink) & device;
-                bool hidden = true;
-                for (int row = reach.top(); hidden && row <= reach.bottom(); ++row) {
-                    const unsigned char* line =
-                        held.Covered.data() + static_cast<std::size_t>(row) * w + reach.left();
-                    hidden =
-                        std::memchr(line, 0, static_cast<std::size_t>(reach.width())) == nullptr;
-                }
-                if (hidden) {
-                    held.Hidden[k] = 1;
-                    ++Culled;
-                    continue;
-                }
-                KeepOpenLetters(k, reach);
-            }
-            const QRect box = text.Box & device;
-            for (int row = box.top(); row <= box.bottom(); ++row)
-                std::memset(held.Covered.data() + static_cast<std::size_t>(row) * w + box.left(), 1,
-                            static_cast<std::size_t>(box.width()));
+    if (Culling && ComposingImage()) {
+        // Runs of texts that can be composed are written straight into the image; a text that
+        // cannot (laid out by Qt, say) is drawn by the painter between them.
+        std::size_t k = 0;
+        while (k < count) {
+            const std::size_t end = PlanComposed(k);
+            if (end > k) WriteComposed(k, end);
+            if (end < count) DrawHeldText(end, true);
+            k = end + 1;
         }
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-        if (held.Hidden[k]) continue;
-        const HeldTexts::Text& text = held.Texts[k];
-        FillSpan(text.Box.left(), text.Box.top(), text.Box.left() + text.Box.width(),
-                 text.Box.top() + text.Box.height(), QColor(text.Background));
-        UsePen(QColor(text.Colour));
-        const QPointF baseline(text.Box.left(), text.Box.top() + text.Font->Ascent);
-        if (text.Laid < 0) {
-            const PlainLetters& plain = *text.Font->Plain;
-            held.Glyphs.clear();
-            held.Positions.clear();
-            std::size_t at = text.First;
-            plain.Walk(std::string_view(held.Chars).substr(text.First, text.Length),
-                       [&](int letter, long long pen64) {
-                           if (held.Keep[at++]) {
-                               held.Glyphs.push_back(plain.Glyph[static_cast<std::size_t>(letter)]);
-                               held.Positions.emplace_back(static_cast<qreal>(pen64) / 64.0, 0.0);
-                           }
-                       });
-            if (held.Glyphs.empty()) continue;
-            Run.setRawFont(plain.Raw);
-            Run.setRawData(held.Glyphs.data(), held.Positions.data(),
-                           static_cast<int>(held.Glyphs.size()));
-            Painter.drawGlyphRun(baseline, Run);
-        } else {
-            Painter.setFont(text.Font->Font);
-            Painter.drawText(baseline, held.LaidTexts[static_cast<std::size_t>(text.Laid)]);
-        }
+    } else {
+        CullHeldTexts();
+        for (std::size_t k = 0; k < count; ++k)
+            if (!held.Hidden[k]) DrawHeldText(k, true);
     }
     held.Texts.clear();
     held.LaidTexts.clear();
     held.Chars.clear();
+}
+
+void QtCanvas::CullHeldTexts() {
+    HeldTexts& held = *Held;
+    const std::size_t count = held.Texts.size();
+    const int w = DeviceSize.width();
+    const int h = DeviceSize.height();
+    held.Hidden.assign(count, 0);
+    if (!Culling || count < 2 || w <= 0 || h <= 0 || qint64{w} * h > kMaxCoveragePixels) return;
+    // Backwards through the run: a text whose box and letters lie wholly on pixels that later
+    // boxes paint over leaves no trace, nor does a letter of a text that is drawn. Letters laid
+    // out by Qt have no known outline, so such texts are always drawn whole.
+    held.Covered.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    const QRect device(0, 0, w, h);
+    for (std::size_t k = count; k-- > 0;) {
+        const HeldTexts::Text& text = held.Texts[k];
+        if (text.Laid < 0 && !text.Ink.isNull()) {
+            const QRect reach = (text.Box | text.Ink) & device;
+            bool hidden = true;
+            for (int row = reach.top(); hidden && row <= reach.bottom(); ++row) {
+                const unsigned char* line =
+                    held.Covered.data() + static_cast<std::size_t>(row) * w + reach.left();
+                hidden = std::memchr(line, 0, static_cast<std::size_t>(reach.width())) == nullptr;
+            }
+            if (hidden) {
+                held.Hidden[k] = 1;
+                ++Culled;
+                continue;
+            }
+            KeepOpenLetters(k, reach);
+        }
+        const QRect box = text.Box & device;
+        for (int row = box.top(); row <= box.bottom(); ++row)
+            std::memset(held.Covered.data() + static_cast<std::size_t>(row) * w + box.left(), 1,
+                        static_cast<std::size_t>(box.width()));
+    }
+}
+
+void QtCanvas::DrawHeldText(std::size_t k, bool withBox) {
+    HeldTexts& held = *Held;
+    const HeldTexts::Text& text = held.Texts[k];
+    if (withBox)
+        FillSpan(text.Box.left(), text.Box.top(), text.Box.left() + text.Box.width(),
+                 text.Box.top() + text.Box.height(), QColor(text.Background));
+    UsePen(QColor(text.Colour));
+    const QPointF baseline(text.Box.left(), text.Box.top() + text.Font->Ascent);
+    if (text.Laid >= 0) {
+        Painter.setFont(text.Font->Font);
+        Painter.drawText(baseline, held.LaidTexts[static_cast<std::size_t>(text.Laid)]);
+        return;
+    }
+    const PlainLetters& plain = *text.Font->Plain;
+    held.Glyphs.clear();
+    held.Positions.clear();
+    std::size_t at = text.First;
+    plain.Walk(std::string_view(held.Chars).substr(text.First, text.Length),
+               [&](int letter, long long pen64) {
+                   if (held.Keep[at++]) {
+                       held.Glyphs.push_back(plain.Glyph[static_cast<std::size_t>(letter)]);
+                       held.Positions.emplace_back(static_cast<qreal>(pen64) / 64.0, 0.0);
+                   }
+               });
+    if (held.Glyphs.empty()) return;
+    Run.setRawFont(plain.Raw);
+    Run.setRawData(held.Glyphs.data(), held.Positions.data(), static_cast<int>(held.Glyphs.size()));
+    Painter.drawGlyphRun(baseline, Run);
+}
+
+QImage* QtCanvas::ComposingImage() {
+    // Only straight onto an image of 32-bit pixels that the painter draws on unchanged.
+    QPaintDevice* device = Painter.device();
+    if (device == nullptr || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const QRect whole = image->rect();
+    const bool plain = image->format() == QImage::Format_RGB32 &&
+                       image->devicePixelRatio() == 1.0 && Painter.viewport() == whole &&
+                       Painter.window() == whole && Painter.deviceTransform().isIdentity() &&
+                       Painter.worldTransform().isIdentity() && !Painter.hasClipping() &&
+                       Painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                       Painter.opacity() == 1.0 && !whole.isEmpty() &&
+                       qint64{whole.width()} * whole.height() <= kMaxCoveragePixels;
+    return plain ? image : nullptr;
+}
+
+std::size_t QtCanvas::PlanComposed(std::size_t from) {
+    HeldTexts& held = *Held;
+    const std::size_t count = held.Texts.size();
+    const QPainter::RenderHints hints = Painter.renderHints();
+    held.Slots.clear();
+    held.Sets.resize(count);
+    held.Reaches.resize(count);
+    std::size_t end = from;
+    for (; end < count; ++end) {
+        const HeldTexts::Text& text = held.Texts[end];
+        if (text.Laid >= 0 || !text.Font->Plain->Patches) break;
+        const PlainLetters& plain = *text.Font->Plain;
+        held.Letters.clear();
+        for (char c : std::string_view(held.Chars).substr(text.First, text.Length))
+            held.Letters.push_back(
+                static_cast<char>(plain.Index[static_cast<unsigned char>(c) & 0x7f]));
+        held.Sets[end] = plain.Patches->Plan(held.Letters, text.Box.width(), text.Colour,
+                                             text.Background, hints, held.Slots, held.Reaches[end]);
+        if (!held.Sets[end]) break;
+    }
+    for (std::size_t k = from; k < end; ++k) held.Texts[k].Font->Plain->Patches->DrawPlanned();
+    return end;
+}
+
+void QtCanvas::WriteComposed(std::size_t from, std::size_t end) {
+    // Last text first, each pixel of a box written once: by the last box that covers it. Coverage
+    // is kept for the area the run's texts reach.
+    HeldTexts& held = *Held;
+    QImage& image = *ComposingImage();
+    QRect area;
+    for (std::size_t k = from; k < end; ++k) {
+        const QRect& box = held.Texts[k].Box;
+        area |= QRect(box.left(), box.top(), held.Reaches[k], box.height());
+    }
+    area &= image.rect();
+    if (area.isEmpty()) return;
+    const int w = area.width();
+    held.Covered.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(area.height()), 0);
+    auto coverage = [&](int row, int column) {
+        return held.Covered.data() + static_cast<std::size_t>(row - area.top()) * w +
+               (column - area.left());
+    };
+    auto pixelsOf = [&](int row) {
+        // The painter holds the image's pixels already; writing through the const pointer keeps
+        // the image from being copied under it.
+        return reinterpret_cast<QRgb*>(const_cast<uchar*>(image.constScanLine(row)));
+    };
+    held.Spills.clear();
+    std::size_t slotEnd = held.Slots.size();
+    for (std::size_t k = end; k-- > from;) {
+        const HeldTexts::Text& text = held.Texts[k];
+        const std::size_t slotBegin = slotEnd - text.Length;
+        const LetterPatches::Slot* firstSlot = held.Slots.data() + slotBegin;
+        slotEnd = slotBegin;
+        const QRect reach =
+            QRect(text.Box.left(), text.Box.top(), held.Reaches[k], text.Box.height()) & area;
+        if (reach.isEmpty()) continue;
+        bool hidden = true;
+        for (int row = reach.top(); hidden && row <= reach.bottom(); ++row)
+            hidden = std::memchr(coverage(row, reach.left()), 0,
+                                 static_cast<std::size_t>(reach.width())) == nullptr;
+        if (hidden) {
+            ++Culled;
+            continue;
+        }
+        const LetterPatches& patches = *text.Font->Plain->Patches;
+        patches.Columns(*held.Sets[k], firstSlot, text.Length, held.Reaches[k], held.Columns);
+        const int stride = patches.Stride();
+        const QRgb* const* columns = held.Columns.data() + (reach.left() - text.Box.left());
+        // The box's own columns, then those its ink reaches beyond it: those blend into what lies
+        // beneath, known only once the texts before it are written.
+        const int boxEnd = std::min(reach.width(), text.Box.right() + 1 - reach.left());
+        for (int row = reach.top(); row <= reach.bottom(); ++row) {
+            QRgb* pixels = pixelsOf(row) + reach.left();
+            unsigned char* covered = coverage(row, reach.left());
+            const int offset = (row - text.Box.top()) * stride;
+            for (int c = 0; c < boxEnd; ++c) {
+                if (covered[c]) continue;
+                covered[c] = 1;
+                pixels[c] = columns[c][offset];
+            }
+            for (int c = std::max(boxEnd, 0); c < reach.width(); ++c)
+                if (!covered[c])
+                    held.Spills.push_back({k, reach.left() + c, row, columns[c][offset]});
+        }
+    }
+
+    // The ink beyond the boxes, first text first. On the box colour it is as the patch has it;
+    // on anything else the painter blends it, cut to that pixel.
+    for (std::size_t s = held.Spills.size(); s-- > 0;) {
+        const HeldTexts::Spill& spill = held.Spills[s];
+        const HeldTexts::Text& text = held.Texts[spill.Text];
+        QRgb& pixel = pixelsOf(spill.Y)[spill.X];
+        if ((pixel & 0xffffff) == (text.Background & 0xffffff)) {
+            pixel = spill.Value;
+            continue;
+        }
+        Painter.setClipRect(QRect(spill.X, spill.Y, 1, 1));
+        DrawHeldText(spill.Text, false);
+        Painter.setClipping(false);
+    }
 }
 
 void QtCanvas::KeepOpenLetters(std::size_t k, const QRect& reach) {

@@ -16,6 +16,7 @@
 
 #include "display/canvas.h"
 
+class QImage;
 class QPainter;
 
 namespace kmx::gui {
@@ -53,7 +54,8 @@ public:
     static int PointsToPixels(int points);
     static int PixelsToPoints(int pixels);
 
-    // For the tests: leaving out covered texts can be switched off, and counted.
+    // For the tests: leaving out covered texts, and composing texts from letters drawn once, can
+    // be switched off; texts left out are counted.
     void SetTextCulling(bool on) { Culling = on; }
     int CulledTexts() const { return Culled; }
 
@@ -74,6 +76,16 @@ private:
     // The pixels from (left, top) up to but not including (right, bottom), cut to the device.
     void FillSpan(int left, int top, int right, int bottom, const QColor& colour);
     void DrawHeldTexts();
+    // Leaves out the held texts, and letters, that later texts' boxes cover (Hidden, Keep).
+    void CullHeldTexts();
+    // Held text k, over its box or (clipped, for ink beyond the box) by itself.
+    void DrawHeldText(std::size_t k, bool withBox);
+    // Texts written straight into the image from letters drawn once (see LetterPatches): the
+    // image, when the painter draws on one unchanged; the end of the run of held texts from
+    // `from` on that can be composed, their patches drawn; and writing that run.
+    QImage* ComposingImage();
+    std::size_t PlanComposed(std::size_t from);
+    void WriteComposed(std::size_t from, std::size_t end);
     // Marks which letters of held text k show through somewhere in its reach.
     void KeepOpenLetters(std::size_t k, const QRect& reach);
 

@@ -236,6 +236,69 @@ private slots:
         QCOMPARE(quick, every);
     }
 
+    void textsWrittenFromLettersDrawnOnceMatchThePainter() {
+        // Runs of overlapping texts in every table size, weight and colour, over a patchwork
+        // background so that ink beyond a box lands on all kinds of pixels, some texts cut by the
+        // picture's edges, a few laid out by Qt between them: the same pixels as the painter's.
+        QRandomGenerator rng(29);
+        const QString letters = QStringLiteral("0123456789/-");
+        const Rgb inks[] = {{0, 0, 0}, {192, 192, 192}, {255, 0, 0}};
+        const Rgb fills[] = {{255, 255, 255}, {255, 255, 0}, {0, 0, 128}};
+        struct Step {
+            int X, Y, Points;
+            bool Bold;
+            Rgb Ink, Fill;
+            std::string Text;
+            bool Line;  // a line drawn before the text ends the run of held texts
+        };
+        std::vector<Step> steps;
+        for (int k = 0; k < 3000; ++k) {
+            Step step{rng.bounded(-30, 330),
+                      rng.bounded(-10, 130),
+                      rng.bounded(4, 9),
+                      rng.bounded(4) == 0,
+                      inks[rng.bounded(3)],
+                      fills[rng.bounded(3)],
+                      {},
+                      rng.bounded(200) == 0};
+            if (rng.bounded(100) == 0) {
+                step.Text = "Max " + std::to_string(k);
+            } else {
+                const int length = 1 + rng.bounded(20);
+                for (int n = 0; n < length; ++n)
+                    step.Text += letters[rng.bounded(letters.size())].toLatin1();
+            }
+            steps.push_back(step);
+        }
+        auto draw = [&](bool quick) {
+            QImage image = Blank(300, 120);
+            QPainter painter(&image);
+            for (int y = 0; y < 120; y += 7)
+                for (int x = 0; x < 300; x += 11)
+                    painter.fillRect(x, y, 11, 7, QColor::fromRgb(rng.generate() | 0xff000000));
+            QtCanvas canvas(painter, kmx::gui::PaintBoxFont());
+            canvas.SetTextCulling(quick);
+            for (const Step& step : steps) {
+                if (step.Line) {
+                    canvas.MoveTo(step.X, step.Y);
+                    canvas.LineTo(step.X + 40, step.Y + 9);
+                }
+                canvas.SetFontSize(step.Points);
+                canvas.SetFontBold(step.Bold);
+                canvas.SetFontColour(step.Ink);
+                canvas.SetFillColour(step.Fill);
+                canvas.TextOut(step.X, step.Y, step.Text);
+            }
+            return image;
+        };
+        const quint32 seed = rng.generate();
+        rng.seed(seed);
+        const QImage quick = draw(true);
+        rng.seed(seed);
+        const QImage every = draw(false);
+        QCOMPARE(quick, every);
+    }
+
     void fontSizesArePointsAt96PixelsPerInch() {
         const int points[] = {4, 5, 6, 7, 8, 10, 12};
         const int pixels[] = {5, 7, 8, 9, 11, 13, 16};
