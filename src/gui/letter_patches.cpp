@@ -15,12 +15,19 @@ struct LetterPatches::PatchSet {
     std::vector<std::int32_t> Index;  // by key: the patch's number, or kMissing or kPending
     std::vector<QRgb> Pixels;         // Width x BoxHeight per patch, row after row
     std::vector<int> Pending;         // keys planned and not yet drawn
+    // Blends of ink past a box into what lay beneath: by pixel offset and colour beneath.
+    std::unordered_map<std::uint64_t, QRgb> Blends;
 };
 
 namespace {
 
 constexpr std::int32_t kMissing = -1;
 constexpr std::int32_t kPending = -2;
+constexpr std::size_t kMaxBlends = std::size_t{1} << 18;  // per set, some megabytes at most
+
+std::uint64_t BlendKey(std::size_t source, QRgb beneath) {
+    return (static_cast<std::uint64_t>(source) << 24) | (beneath & 0xffffffu);
+}
 
 // Draws `glyphs` at `positions` (relative to the image's origin) in `pen` on an image of
 // `background`, with the painter settings of the picture they stand for.
@@ -242,6 +249,27 @@ void LetterPatches::Columns(const PatchSet& set, const Slot* planned, std::size_
         for (int c = from; c < to; ++c)
             columns[static_cast<std::size_t>(c)] = patch + (c - planned[i].Start);
     }
+}
+
+}  // namespace kmx::gui
+
+namespace kmx::gui {
+
+std::size_t LetterPatches::Offset(const PatchSet& set, const QRgb* source) const {
+    return static_cast<std::size_t>(source - set.Pixels.data());
+}
+
+QRgb LetterPatches::Pixel(const PatchSet& set, std::size_t source) const {
+    return set.Pixels[source];
+}
+
+const QRgb* LetterPatches::Blended(const PatchSet& set, std::size_t source, QRgb beneath) const {
+    const auto it = set.Blends.find(BlendKey(source, beneath));
+    return it == set.Blends.end() ? nullptr : &it->second;
+}
+
+void LetterPatches::KeepBlend(PatchSet& set, std::size_t source, QRgb beneath, QRgb result) {
+    if (set.Blends.size() < kMaxBlends) set.Blends.emplace(BlendKey(source, beneath), result);
 }
 
 }  // namespace kmx::gui

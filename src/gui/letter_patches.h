@@ -50,6 +50,9 @@ public:
     // exactly.
     PatchSet* Plan(std::string_view letters, int width, QRgb pen, QRgb background,
                    QPainter::RenderHints hints, std::vector<Slot>& planned, int& reach);
+    // Whether texts can be composed at all under these painter settings; if so, no letter's ink
+    // leaves the box's rows, and a text's ink reaches at most Stride() columns past its box.
+    bool Composable(QPainter::RenderHints hints) { return FootprintsFor(hints).Composable; }
     // Draws the patches planned and not yet drawn.
     void DrawPlanned();
     // For each of the `reach` columns of a text, where its pixels on the box colour are: row r of
@@ -57,6 +60,14 @@ public:
     void Columns(const PatchSet& set, const Slot* planned, std::size_t count, int reach,
                  std::vector<const QRgb*>& columns) const;
     int Stride() const { return Width; }
+
+    // Ink past the box's right edge blends into whatever lies beneath. The painter's result for
+    // the patch pixel at `source` (an offset from the set's first pixel, as Columns gives it) over
+    // `beneath`, once known, is kept.
+    std::size_t Offset(const PatchSet& set, const QRgb* source) const;
+    QRgb Pixel(const PatchSet& set, std::size_t source) const;
+    const QRgb* Blended(const PatchSet& set, std::size_t source, QRgb beneath) const;
+    void KeepBlend(PatchSet& set, std::size_t source, QRgb beneath, QRgb result);
 
 private:
     struct Footprint {

@@ -168,7 +168,7 @@ struct QtCanvas::HeldTexts {
     struct Spill {
         std::size_t Text;
         int X, Y;
-        QRgb Value;  // on the box colour
+        std::size_t Source;  // the patch pixel, as an offset (see LetterPatches::Offset)
     };
     std::vector<Spill> Spills;
     bool InUse = false;
@@ -419,6 +419,7 @@ void QtCanvas::DrawHeldTexts() {
     if (Culling && ComposingImage()) {
         // Runs of texts that can be composed are written straight into the image; a text that
         // cannot (laid out by Qt, say) is drawn by the painter between them.
+        HideCoveredTexts();
         std::size_t k = 0;
         while (k < count) {
             const std::size_t end = PlanComposed(k);
@@ -518,6 +519,39 @@ QImage* QtCanvas::ComposingImage() {
     return plain ? image : nullptr;
 }
 
+void QtCanvas::HideCoveredTexts() {
+    // Backwards through the run: a text of plain letters whose box, and the columns its ink may
+    // reach past it, later boxes cover wholly leaves no trace. Laid out texts are never hidden.
+    HeldTexts& held = *Held;
+    const std::size_t count = held.Texts.size();
+    const QRect device(QPoint(0, 0), DeviceSize);
+    const QPainter::RenderHints hints = Painter.renderHints();
+    held.Hidden.assign(count, 0);
+    held.Covered.assign(static_cast<std::size_t>(device.width()) * device.height(), 0);
+    auto coverage = [&](int row, int column) {
+        return held.Covered.data() + static_cast<std::size_t>(row) * device.width() + column;
+    };
+    for (std::size_t k = count; k-- > 0;) {
+        const HeldTexts::Text& text = held.Texts[k];
+        LetterPatches* patches = text.Font->Plain->Patches.get();
+        if (text.Laid < 0 && patches && patches->Composable(hints)) {
+            const QRect reach = text.Box.adjusted(0, 0, patches->Stride(), 0) & device;
+            bool hidden = true;
+            for (int row = reach.top(); hidden && row <= reach.bottom(); ++row)
+                hidden = std::memchr(coverage(row, reach.left()), 0,
+                                     static_cast<std::size_t>(reach.width())) == nullptr;
+            if (hidden) {
+                held.Hidden[k] = 1;
+                ++Culled;
+                continue;
+            }
+        }
+        const QRect box = text.Box & device;
+        for (int row = box.top(); row <= box.bottom(); ++row)
+            std::memset(coverage(row, box.left()), 1, static_cast<std::size_t>(box.width()));
+    }
+}
+
 std::size_t QtCanvas::PlanComposed(std::size_t from) {
     HeldTexts& held = *Held;
     const std::size_t count = held.Texts.size();
@@ -527,6 +561,7 @@ std::size_t QtCanvas::PlanComposed(std::size_t from) {
     held.Reaches.resize(count);
     std::size_t end = from;
     for (; end < count; ++end) {
+        if (held.Hidden[end]) continue;
         const HeldTexts::Text& text = held.Texts[end];
         if (text.Laid >= 0 || !text.Font->Plain->Patches) break;
         const PlainLetters& plain = *text.Font->Plain;
@@ -538,7 +573,8 @@ std::size_t QtCanvas::PlanComposed(std::size_t from) {
                                              text.Background, hints, held.Slots, held.Reaches[end]);
         if (!held.Sets[end]) break;
     }
-    for (std::size_t k = from; k < end; ++k) held.Texts[k].Font->Plain->Patches->DrawPlanned();
+    for (std::size_t k = from; k < end; ++k)
+        if (!held.Hidden[k]) held.Texts[k].Font->Plain->Patches->DrawPlanned();
     return end;
 }
 
@@ -549,6 +585,7 @@ void QtCanvas::WriteComposed(std::size_t from, std::size_t end) {
     QImage& image = *ComposingImage();
     QRect area;
     for (std::size_t k = from; k < end; ++k) {
+        if (held.Hidden[k]) continue;
         const QRect& box = held.Texts[k].Box;
         area |= QRect(box.left(), box.top(), held.Reaches[k], box.height());
     }
@@ -568,6 +605,7 @@ void QtCanvas::WriteComposed(std::size_t from, std::size_t end) {
     held.Spills.clear();
     std::size_t slotEnd = held.Slots.size();
     for (std::size_t k = end; k-- > from;) {
+        if (held.Hidden[k]) continue;
         const HeldTexts::Text& text = held.Texts[k];
         const std::size_t slotBegin = slotEnd - text.Length;
         const LetterPatches::Slot* firstSlot = held.Slots.data() + slotBegin;
@@ -601,23 +639,30 @@ void QtCanvas::WriteComposed(std::size_t from, std::size_t end) {
             }
             for (int c = std::max(boxEnd, 0); c < reach.width(); ++c)
                 if (!covered[c])
-                    held.Spills.push_back({k, reach.left() + c, row, columns[c][offset]});
+                    held.Spills.push_back({k, reach.left() + c, row,
+                                           patches.Offset(*held.Sets[k], columns[c] + offset)});
         }
     }
 
     // The ink beyond the boxes, first text first. On the box colour it is as the patch has it;
-    // on anything else the painter blends it, cut to that pixel.
+    // on anything else it is the painter's blend, cut to that pixel, drawn once and kept.
     for (std::size_t s = held.Spills.size(); s-- > 0;) {
         const HeldTexts::Spill& spill = held.Spills[s];
         const HeldTexts::Text& text = held.Texts[spill.Text];
+        LetterPatches::PatchSet& set = *held.Sets[spill.Text];
+        LetterPatches& patches = *text.Font->Plain->Patches;
         QRgb& pixel = pixelsOf(spill.Y)[spill.X];
-        if ((pixel & 0xffffff) == (text.Background & 0xffffff)) {
-            pixel = spill.Value;
-            continue;
+        const QRgb beneath = pixel;
+        if ((beneath & 0xffffff) == (text.Background & 0xffffff)) {
+            pixel = patches.Pixel(set, spill.Source);
+        } else if (const QRgb* blended = patches.Blended(set, spill.Source, beneath)) {
+            pixel = *blended;
+        } else {
+            Painter.setClipRect(QRect(spill.X, spill.Y, 1, 1));
+            DrawHeldText(spill.Text, false);
+            Painter.setClipping(false);
+            patches.KeepBlend(set, spill.Source, beneath, pixel);
         }
-        Painter.setClipRect(QRect(spill.X, spill.Y, 1, 1));
-        DrawHeldText(spill.Text, false);
-        Painter.setClipping(false);
     }
 }
 

@@ -84,6 +84,7 @@ private:
     // image, when the painter draws on one unchanged; the end of the run of held texts from
     // `from` on that can be composed, their patches drawn; and writing that run.
     QImage* ComposingImage();
+    void HideCoveredTexts();
     std::size_t PlanComposed(std::size_t from);
     void WriteComposed(std::size_t from, std::size_t end);
     // Marks which letters of held text k show through somewhere in its reach.

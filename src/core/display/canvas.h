@@ -42,6 +42,7 @@ public:
     // The text cell with its top-left corner at (x, y), on a background of the fill colour, the
     // letters in the font colour. The text is UTF-8.
     virtual void TextOut(int x, int y, std::string_view text) = 0;
+    // Never negative.
     virtual int TextWidth(std::string_view text) = 0;
     virtual int TextHeight(std::string_view text) = 0;
 

@@ -1,6 +1,7 @@
 #include "display/plot_frame.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -96,6 +97,21 @@ Pixel PlotToPixel(const PlotTarget& target, std::int64_t u, std::int64_t v) {
             ToCoord(target.PlotHeight - RoundExt(sy * static_cast<long double>(v)))};
 }
 
+std::int32_t PointPlacer::Place(double value, bool row) const {
+    return row ? PlotToPixel(Target, 0, YToPlot(Ws, value)).Y
+               : PlotToPixel(Target, XToPlot(Ws, value), 0).X;
+}
+
+std::int32_t PointPlacer::Recent::Find(double value, const PointPlacer& placer) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);  // every value its own, -0 and NaNs included
+    const std::size_t at =
+        static_cast<std::size_t>(((bits ^ (bits >> 32)) * 0x9E3779B97F4A7C15ull) >> 55);
+    Slot& slot = Slots[at];
+    if (!slot.Used || slot.Bits != bits) slot = {bits, placer.Place(value, IsRow), true};
+    return slot.Pixel;
+}
+
 void PlotLine(PlotTarget& target, std::int32_t uA, std::int32_t vA, std::int32_t uB,
               std::int32_t vB) {
     const Pixel a = PlotToPixel(target, uA, vA);
@@ -116,7 +132,10 @@ void PlotTextLeft(PlotTarget& target, std::int32_t u, std::int32_t v, std::strin
 }
 
 void PlotTextCentred(PlotTarget& target, std::int32_t u, std::int32_t v, std::string_view text) {
-    const Pixel p = PlotToPixel(target, u, v);
+    PlotTextCentred(target, PlotToPixel(target, u, v), text);
+}
+
+void PlotTextCentred(PlotTarget& target, Pixel p, std::string_view text) {
     const int tw = target.PlotCanvas.TextWidth(text);
     const int th = target.PlotCanvas.TextHeight(text);
     target.PlotCanvas.TextOut(p.X - tw / 2, p.Y - th / 2, text);

@@ -72,6 +72,33 @@ double MirrorY(const engine::Workspace& ws, double y);
 // x = Round(PlotWidth / 1000 * u), y = PlotHeight - Round(PlotHeight / 1000 * v).
 Pixel PlotToPixel(const PlotTarget& target, std::int64_t u, std::int64_t v);
 
+// The pixel of the point (x, y) of the sweep, as XToPlot, YToPlot and PlotToPixel give it, worked
+// out once for each of the X and Y values met lately: the points of a large map share a few
+// hundred values, and placing one costs several extended divisions and roundings.
+class PointPlacer {
+public:
+    PointPlacer(const engine::Workspace& ws, const PlotTarget& target) : Ws(ws), Target(target) {}
+    Pixel operator()(double x, double y) { return {Column.Find(x, *this), Row.Find(y, *this)}; }
+
+private:
+    struct Recent {
+        struct Slot {
+            std::uint64_t Bits = 0;
+            std::int32_t Pixel = 0;
+            bool Used = false;
+        };
+        std::int32_t Find(double value, const PointPlacer& placer);
+        bool IsRow = false;
+        std::vector<Slot> Slots = std::vector<Slot>(512);
+    };
+    std::int32_t Place(double value, bool row) const;
+
+    const engine::Workspace& Ws;
+    const PlotTarget& Target;
+    Recent Column;
+    Recent Row{true};
+};
+
 void PlotLine(PlotTarget& target, std::int32_t uA, std::int32_t vA, std::int32_t uB,
               std::int32_t vB);
 
@@ -81,6 +108,7 @@ void PlotLine(PlotTarget& target, std::int32_t uA, std::int32_t vA, std::int32_t
 void PlotTextTop(PlotTarget& target, std::int32_t u, std::int32_t v, std::string_view text);
 void PlotTextLeft(PlotTarget& target, std::int32_t u, std::int32_t v, std::string_view text);
 void PlotTextCentred(PlotTarget& target, std::int32_t u, std::int32_t v, std::string_view text);
+void PlotTextCentred(PlotTarget& target, Pixel p, std::string_view text);
 void PlotTextRight(PlotTarget& target, std::int32_t u, std::int32_t v, std::string_view text);
 // The letters one under the other, the stack centred on the pixel, letters 2 pixels closer than
 // their cell height.

@@ -1,6 +1,7 @@
 #include "display/response_plot.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -156,9 +157,9 @@ void DrawBars(const engine::Workspace& ws, PlotTarget& target, PlotData& data) {
     // Every point is placed once, not once per repetition.
     const auto& points = data.Points();
     std::vector<Pixel> pixels(points.size());
+    PointPlacer place(ws, target);
     for (std::size_t i = 0; i < points.size(); ++i)
-        if (points[i])
-            pixels[i] = PlotToPixel(target, XToPlot(ws, points[i]->X), YToPlot(ws, points[i]->Y));
+        if (points[i]) pixels[i] = place(points[i]->X, points[i]->Y);
 
     BarPainter bars(ws, target);
     for (int r = 1; r <= reps; ++r) {
@@ -260,6 +261,7 @@ void DrawTable(const engine::Workspace& ws, PlotTarget& target, PlotData& data) 
     const int reps = engine::RepetitionsStored(ws);
     const auto& points = data.Points();
     const std::size_t n = std::min(data.Length(1), points.size());
+    PointPlacer place(ws, target);
     std::string text;
     for (std::size_t i = 0; i < n; ++i) {
         if (!points[i]) continue;
@@ -271,15 +273,19 @@ void DrawTable(const engine::Workspace& ws, PlotTarget& target, PlotData& data) 
             const std::int32_t count = data.Count(r, i);
             if (count != 0) allZero = false;
             if (!text.empty()) text += '/';
-            text += std::to_string(count);
+            std::array<char, 12> digits{};
+            const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), count).ptr;
+            text.append(digits.data(), end);
         }
 
-        int size = 8;
+        // The largest size from 8 down to 4 at which the text fits the column and the row. No
+        // text is narrower than nothing, so a column of negative width is not measured against.
+        int size = columnWidth < 0 ? 4 : 8;
         canvas.SetFontSize(size);
-        while (canvas.TextWidth(text) > columnWidth && size > 4) canvas.SetFontSize(--size);
-        while (canvas.TextHeight(text) > rowHeight && size > 4) canvas.SetFontSize(--size);
+        while (size > 4 && canvas.TextWidth(text) > columnWidth) canvas.SetFontSize(--size);
+        while (size > 4 && canvas.TextHeight(text) > rowHeight) canvas.SetFontSize(--size);
         canvas.SetFontColour(allZero ? LightGrey : Black);
-        PlotTextCentred(target, XToPlot(ws, points[i]->X), YToPlot(ws, points[i]->Y), text);
+        PlotTextCentred(target, place(points[i]->X, points[i]->Y), text);
     }
 }
 

@@ -295,6 +295,8 @@ TEST(Table, FontShrinksToFitTheColumnAndTheRowButNotBelowFour) {
         {1000, 20, 1, "1", 7},      // row height 9: 10 at 8 is too tall, 9 at 7 fits
         {1000, 10, 1, "1", 4},      // row height 4
         {60, 1000, 1, "12345", 6},  // column 20: 30 at 8, 25 at 7, 20 at 6 fits
+        {10, 1000, 1, "1", 4},      // column -5: nothing fits
+        {10, 20, 1, "1", 4},        // and the row is not asked about below 4
     };
     for (const auto& c : cases) {
         std::vector<std::vector<std::string>> reps(static_cast<std::size_t>(c.repetitions),
