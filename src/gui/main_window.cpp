@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -62,17 +63,30 @@ public:
     }
 
 protected:
-    // PaintBoxPaint: the whole plot on the background Qt has just cleared to white, with the
-    // paint box font reset for every paint.
+    // PaintBoxPaint: the whole plot on a white background, with the paint box font reset for
+    // every paint. At one device pixel per pixel it is drawn into an image first, where the
+    // canvas writes texts straight into the pixels, and the image is shown at once.
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        QtCanvas canvas(painter, PaintBoxFont());
-        display::DrawPlot(Ws, Ws.Display, canvas, width(), height(), &Data);
+        if (devicePixelRatioF() != 1.0) {
+            QtCanvas canvas(painter, PaintBoxFont());
+            display::DrawPlot(Ws, Ws.Display, canvas, width(), height(), &Data);
+            return;
+        }
+        if (Buffer.size() != size()) Buffer = QImage(size(), QImage::Format_RGB32);
+        Buffer.fill(Qt::white);
+        {
+            QPainter image(&Buffer);
+            QtCanvas canvas(image, PaintBoxFont());
+            display::DrawPlot(Ws, Ws.Display, canvas, width(), height(), &Data);
+        }
+        painter.drawImage(0, 0, Buffer);
     }
 
 private:
     const engine::Workspace& Ws;
     display::PlotData Data;  // the lists as read at the last paint
+    QImage Buffer;           // the last paint
 };
 
 // The one local .KMX file of a drop, or nothing.
