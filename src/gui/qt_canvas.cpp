@@ -145,7 +145,7 @@ struct QtCanvas::HeldTexts {
         QRgb Colour;
         QRgb Background;
         QRect Box;              // the opaque box of the fill colour
-        QRect Ink;              // where the letters may set pixels (plain texts)
+        long long Width64 = 0;  // plain texts: the width in 1/64 pixel
         std::size_t First = 0;  // plain texts: their letters in Chars
         std::size_t Length = 0;
         int Laid = -1;  // other texts: their text in LaidTexts
@@ -385,24 +385,15 @@ void QtCanvas::TextOut(int x, int y, std::string_view text) {
     if (text.empty()) return;
     const FontState& font = Current();
     HeldTexts& held = *Held;
-    HeldTexts::Text entry{&font, FontColour.rgb(), Fill.rgb(), {}, {}, 0, 0, -1};
+    HeldTexts::Text entry{&font, FontColour.rgb(), Fill.rgb(), {}, 0, 0, 0, -1};
     const PlainLetters& plain = *font.Plain;
     const auto width64 = plain.Walk(text, [](int, long long) {});
     if (width64) {
         entry.First = held.Chars.size();
         entry.Length = text.size();
         held.Chars.append(text);
-        const int width = PlainLetters::Round64(*width64);
-        entry.Box = QRect(x, y, width, font.Height);
-        // Whole pixels around where the outlines can reach, with a pixel to spare for smoothing.
-        if (plain.PositiveSteps) {
-            const qreal baseline = y + font.Ascent;
-            const qreal penEnd = x + static_cast<qreal>(*width64) / 64.0;
-            entry.Ink = QRect(QPoint(static_cast<int>(std::floor(x + plain.InkLeft)) - 1,
-                                     static_cast<int>(std::floor(baseline + plain.InkTop)) - 1),
-                              QPoint(static_cast<int>(std::ceil(penEnd + plain.InkRight)) + 1,
-                                     static_cast<int>(std::ceil(baseline + plain.InkBottom)) + 1));
-        }
+        entry.Width64 = *width64;
+        entry.Box = QRect(x, y, PlainLetters::Round64(*width64), font.Height);
     } else {
         entry.Laid = static_cast<int>(held.LaidTexts.size());
         held.LaidTexts.push_back(ToQString(text));
@@ -451,8 +442,18 @@ void QtCanvas::CullHeldTexts() {
     const QRect device(0, 0, w, h);
     for (std::size_t k = count; k-- > 0;) {
         const HeldTexts::Text& text = held.Texts[k];
-        if (text.Laid < 0 && !text.Ink.isNull()) {
-            const QRect reach = (text.Box | text.Ink) & device;
+        const PlainLetters& plain = *text.Font->Plain;
+        if (text.Laid < 0 && plain.PositiveSteps) {
+            // Whole pixels around where the outlines can reach, with a pixel to spare for
+            // smoothing.
+            const int x = text.Box.left();
+            const qreal baseline = text.Box.top() + text.Font->Ascent;
+            const qreal penEnd = x + static_cast<qreal>(text.Width64) / 64.0;
+            const QRect ink(QPoint(static_cast<int>(std::floor(x + plain.InkLeft)) - 1,
+                                   static_cast<int>(std::floor(baseline + plain.InkTop)) - 1),
+                            QPoint(static_cast<int>(std::ceil(penEnd + plain.InkRight)) + 1,
+                                   static_cast<int>(std::ceil(baseline + plain.InkBottom)) + 1));
+            const QRect reach = (text.Box | ink) & device;
             bool hidden = true;
             for (int row = reach.top(); hidden && row <= reach.bottom(); ++row) {
                 const unsigned char* line =
@@ -632,10 +633,16 @@ void QtCanvas::WriteComposed(std::size_t from, std::size_t end) {
             QRgb* pixels = pixelsOf(row) + reach.left();
             unsigned char* covered = coverage(row, reach.left());
             const int offset = (row - text.Box.top()) * stride;
-            for (int c = 0; c < boxEnd; ++c) {
-                if (covered[c]) continue;
-                covered[c] = 1;
-                pixels[c] = columns[c][offset];
+            // Stretches already covered are skipped whole.
+            for (int c = 0; c < boxEnd;) {
+                const void* open =
+                    std::memchr(covered + c, 0, static_cast<std::size_t>(boxEnd - c));
+                if (open == nullptr) break;
+                c = static_cast<int>(static_cast<const unsigned char*>(open) - covered);
+                for (; c < boxEnd && !covered[c]; ++c) {
+                    covered[c] = 1;
+                    pixels[c] = columns[c][offset];
+                }
             }
             for (int c = std::max(boxEnd, 0); c < reach.width(); ++c)
                 if (!covered[c])
