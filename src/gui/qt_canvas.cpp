@@ -523,20 +523,30 @@ QImage* QtCanvas::ComposingImage() {
 void QtCanvas::HideCoveredTexts() {
     // Backwards through the run: a text of plain letters whose box, and the columns its ink may
     // reach past it, later boxes cover wholly leaves no trace. Laid out texts are never hidden.
+    // Coverage is kept for the area the run's texts reach.
     HeldTexts& held = *Held;
     const std::size_t count = held.Texts.size();
-    const QRect device(QPoint(0, 0), DeviceSize);
-    const QPainter::RenderHints hints = Painter.renderHints();
     held.Hidden.assign(count, 0);
-    held.Covered.assign(static_cast<std::size_t>(device.width()) * device.height(), 0);
+    if (count < 2) return;
+    const QPainter::RenderHints hints = Painter.renderHints();
+    auto reachOf = [&](const HeldTexts::Text& text) {
+        const LetterPatches* patches = text.Font->Plain->Patches.get();
+        return text.Box.adjusted(0, 0, patches ? patches->Stride() : 0, 0);
+    };
+    QRect area;
+    for (const HeldTexts::Text& text : held.Texts) area |= reachOf(text);
+    area &= QRect(QPoint(0, 0), DeviceSize);
+    if (area.isEmpty()) return;
+    held.Covered.assign(static_cast<std::size_t>(area.width()) * area.height(), 0);
     auto coverage = [&](int row, int column) {
-        return held.Covered.data() + static_cast<std::size_t>(row) * device.width() + column;
+        return held.Covered.data() + static_cast<std::size_t>(row - area.top()) * area.width() +
+               (column - area.left());
     };
     for (std::size_t k = count; k-- > 0;) {
         const HeldTexts::Text& text = held.Texts[k];
         LetterPatches* patches = text.Font->Plain->Patches.get();
         if (text.Laid < 0 && patches && patches->Composable(hints)) {
-            const QRect reach = text.Box.adjusted(0, 0, patches->Stride(), 0) & device;
+            const QRect reach = reachOf(text) & area;
             bool hidden = true;
             for (int row = reach.top(); hidden && row <= reach.bottom(); ++row)
                 hidden = std::memchr(coverage(row, reach.left()), 0,
@@ -547,7 +557,7 @@ void QtCanvas::HideCoveredTexts() {
                 continue;
             }
         }
-        const QRect box = text.Box & device;
+        const QRect box = text.Box & area;
         for (int row = box.top(); row <= box.bottom(); ++row)
             std::memset(coverage(row, box.left()), 1, static_cast<std::size_t>(box.width()));
     }
