@@ -1,7 +1,6 @@
 #include "display/plot_frame.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -95,21 +94,6 @@ Pixel PlotToPixel(const PlotTarget& target, std::int64_t u, std::int64_t v) {
     const long double sy = static_cast<long double>(target.PlotHeight) / 1000.0L;
     return {ToCoord(RoundExt(sx * static_cast<long double>(u))),
             ToCoord(target.PlotHeight - RoundExt(sy * static_cast<long double>(v)))};
-}
-
-std::int32_t PointPlacer::Place(double value, bool row) const {
-    return row ? PlotToPixel(Target, 0, YToPlot(Ws, value)).Y
-               : PlotToPixel(Target, XToPlot(Ws, value), 0).X;
-}
-
-std::int32_t PointPlacer::Recent::Find(double value, const PointPlacer& placer) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);  // every value its own, -0 and NaNs included
-    const std::size_t at =
-        static_cast<std::size_t>(((bits ^ (bits >> 32)) * 0x9E3779B97F4A7C15ull) >> 55);
-    Slot& slot = Slots[at];
-    if (!slot.Used || slot.Bits != bits) slot = {bits, placer.Place(value, IsRow), true};
-    return slot.Pixel;
 }
 
 void PlotLine(PlotTarget& target, std::int32_t uA, std::int32_t vA, std::int32_t uB,

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -72,31 +73,45 @@ double MirrorY(const engine::Workspace& ws, double y);
 // x = Round(PlotWidth / 1000 * u), y = PlotHeight - Round(PlotHeight / 1000 * v).
 Pixel PlotToPixel(const PlotTarget& target, std::int64_t u, std::int64_t v);
 
+// The results of a costly pure function of a double for the values met lately, 512 of them,
+// found by the value's bits: the points of a large map share a few hundred X and Y values.
+class RecentResults {
+public:
+    template <typename Compute>
+    std::int32_t Find(double value, Compute&& compute) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);  // every value its own, -0 and NaNs included
+        Slot& slot =
+            Slots[static_cast<std::size_t>(((bits ^ (bits >> 32)) * 0x9E3779B97F4A7C15ull) >> 55)];
+        if (!slot.Used || slot.Bits != bits) slot = {bits, compute(value), true};
+        return slot.Result;
+    }
+
+private:
+    struct Slot {
+        std::uint64_t Bits = 0;
+        std::int32_t Result = 0;
+        bool Used = false;
+    };
+    std::vector<Slot> Slots = std::vector<Slot>(512);
+};
+
 // The pixel of the point (x, y) of the sweep, as XToPlot, YToPlot and PlotToPixel give it, worked
-// out once for each of the X and Y values met lately: the points of a large map share a few
-// hundred values, and placing one costs several extended divisions and roundings.
+// out once for each X and Y value met lately: placing one costs several extended divisions and
+// roundings.
 class PointPlacer {
 public:
     PointPlacer(const engine::Workspace& ws, const PlotTarget& target) : Ws(ws), Target(target) {}
-    Pixel operator()(double x, double y) { return {Column.Find(x, *this), Row.Find(y, *this)}; }
+    Pixel operator()(double x, double y) {
+        return {Columns.Find(x, [&](double v) { return PlotToPixel(Target, XToPlot(Ws, v), 0).X; }),
+                Rows.Find(y, [&](double v) { return PlotToPixel(Target, 0, YToPlot(Ws, v)).Y; })};
+    }
 
 private:
-    struct Recent {
-        struct Slot {
-            std::uint64_t Bits = 0;
-            std::int32_t Pixel = 0;
-            bool Used = false;
-        };
-        std::int32_t Find(double value, const PointPlacer& placer);
-        bool IsRow = false;
-        std::vector<Slot> Slots = std::vector<Slot>(512);
-    };
-    std::int32_t Place(double value, bool row) const;
-
     const engine::Workspace& Ws;
     const PlotTarget& Target;
-    Recent Column;
-    Recent Row{true};
+    RecentResults Columns;
+    RecentResults Rows;
 };
 
 void PlotLine(PlotTarget& target, std::int32_t uA, std::int32_t vA, std::int32_t uB,

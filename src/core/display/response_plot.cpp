@@ -182,7 +182,7 @@ Rgb CellColour(std::int32_t maxSpikeSum, double count) {
 }
 
 void DrawColourCell(const engine::Workspace& ws, PlotTarget& target, double x, double y,
-                    double count, const Neighbours& neighbours) {
+                    double count, const Neighbours& neighbours, CellEdges* edges) {
     Neighbours n = neighbours;
 
     const bool xBelowMissing = n.XBelow < 0.0;
@@ -211,14 +211,22 @@ void DrawColourCell(const engine::Workspace& ws, PlotTarget& target, double x, d
 
     const long double width = target.PlotWidth;
     const long double height = target.PlotHeight;
-    auto xEdge = [&](double a, double b) {
-        const auto u = XToPlot(ws, static_cast<double>((Ext(a) + Ext(b)) / 2.0L));
+    auto xPixel = [&](double middle) {
+        const auto u = XToPlot(ws, middle);
         return ToCoord(RoundExt(static_cast<long double>(u) / 1000.0L * width));
     };
-    auto yEdge = [&](double a, double b) {
-        const auto v = YToPlot(ws, static_cast<double>((Ext(a) + Ext(b)) / 2.0L));
+    auto yPixel = [&](double middle) {
+        const auto v = YToPlot(ws, middle);
         return ToCoord(target.PlotHeight -
                        RoundExt(static_cast<long double>(v) / 1000.0L * height));
+    };
+    auto xEdge = [&](double a, double b) {
+        const auto middle = static_cast<double>((Ext(a) + Ext(b)) / 2.0L);
+        return edges ? edges->Columns.Find(middle, xPixel) : xPixel(middle);
+    };
+    auto yEdge = [&](double a, double b) {
+        const auto middle = static_cast<double>((Ext(a) + Ext(b)) / 2.0L);
+        return edges ? edges->Rows.Find(middle, yPixel) : yPixel(middle);
     };
     target.PlotCanvas.FillRect(xEdge(n.XBelow, x), yEdge(n.YBelow, y), xEdge(x, n.XAbove),
                                yEdge(y, n.YAbove));
@@ -232,13 +240,14 @@ void DrawColours(const engine::Workspace& ws, PlotTarget& target, PlotData& data
     const auto& points = data.Points();
     const NeighbourIndex& index = data.Neighbours();
     const std::size_t n = std::min(data.Length(1), points.size());
+    CellEdges edges;
     for (std::size_t i = 0; i < n; ++i) {
         if (!points[i]) continue;
         std::int64_t sum = 0;
         for (int r = 1; r <= reps; ++r)
             if (i < data.Length(r)) sum += data.Count(r, i);
         DrawColourCell(ws, target, points[i]->X, points[i]->Y, static_cast<double>(sum),
-                       index.Find(points[i]->X, points[i]->Y));
+                       index.Find(points[i]->X, points[i]->Y), &edges);
     }
 }
 

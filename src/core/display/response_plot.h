@@ -35,8 +35,14 @@ void DrawBar(const engine::Workspace& ws, PlotTarget& target, int r, std::int32_
 // The cell of the point (x, y), reaching halfway to each neighbour found (a missing neighbour on
 // one side mirrors the other; a lone column or row spans the measured range), coloured from dark
 // blue at 0 to red at MaxSpikeSum.
+// `edges`, when given, keeps the cell edges worked out for the X and Y midpoints met lately, for
+// one drawing.
+struct CellEdges {
+    RecentResults Columns;
+    RecentResults Rows;
+};
 void DrawColourCell(const engine::Workspace& ws, PlotTarget& target, double x, double y,
-                    double count, const Neighbours& neighbours);
+                    double count, const Neighbours& neighbours, CellEdges* edges = nullptr);
 
 // The fill colour of a cell with the given total: white while MaxSpikeSum is 0.
 Rgb CellColour(std::int32_t maxSpikeSum, double count);
