@@ -9,6 +9,7 @@
 #include "gui/app_font.h"
 #include "gui/calibration_dialog.h"
 #include "gui/main_window.h"
+#include "support/calibration_tables.h"
 
 using kmx::calibration::CalibrationTable;
 using kmx::gui::CalibrationDialog;
@@ -34,15 +35,7 @@ public:
     }
 };
 
-CalibrationTable Table(std::initializer_list<std::pair<double, double>> points) {
-    CalibrationTable table;
-    for (auto [f, d] : points) {
-        table.CalibFreq[static_cast<std::size_t>(table.CalibCount)] = f;
-        table.CalibDelta[static_cast<std::size_t>(table.CalibCount)] = d;
-        ++table.CalibCount;
-    }
-    return table;
-}
+const auto Table = kmx::testing::CalibTable;
 
 QStringList Items(const QListWidget* list) {
     QStringList items;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/calibration_tables.h"
 #include "support/recording_canvas.h"
 #include "support/scripted_prompts.h"
 
@@ -11,15 +12,7 @@ namespace {
 using testing::RecordingCanvas;
 using testing::ScriptedPrompts;
 
-CalibrationTable Table(std::initializer_list<std::pair<double, double>> points) {
-    CalibrationTable table;
-    for (auto [f, d] : points) {
-        table.CalibFreq[static_cast<std::size_t>(table.CalibCount)] = f;
-        table.CalibDelta[static_cast<std::size_t>(table.CalibCount)] = d;
-        ++table.CalibCount;
-    }
-    return table;
-}
+const auto Table = testing::CalibTable;
 
 const char* const kFreqPrompt = "in Hz: ";
 const char* const kDeltaPrompt = "in dB, z.B. 4.7 wenn Soll=10 und Ist=5.3: ";

@@ -6,6 +6,7 @@
 #include "calibration/calibration_file.h"
 #include "calibration/calibration_table.h"
 #include "platform/posix_file_ops.h"
+#include "support/calibration_tables.h"
 #include "support/faulty_file_ops.h"
 #include "support/file_fixtures.h"
 #include "support/scripted_prompts.h"
@@ -15,15 +16,7 @@ namespace {
 
 using testing::ScriptedPrompts;
 
-CalibrationTable Table(std::initializer_list<std::pair<double, double>> points) {
-    CalibrationTable table;
-    for (auto [f, d] : points) {
-        table.CalibFreq[static_cast<std::size_t>(table.CalibCount)] = f;
-        table.CalibDelta[static_cast<std::size_t>(table.CalibCount)] = d;
-        ++table.CalibCount;
-    }
-    return table;
-}
+const auto Table = testing::CalibTable;
 
 TEST(CalibCorrection, InterpretsLinearlyInFrequencyAndHoldsTheEnds) {
     struct Case {
