@@ -584,8 +584,14 @@ std::size_t QtCanvas::PlanComposed(std::size_t from) {
                                              text.Background, hints, held.Slots, held.Reaches[end]);
         if (!held.Sets[end]) break;
     }
-    for (std::size_t k = from; k < end; ++k)
-        if (!held.Hidden[k]) held.Texts[k].Font->Plain->Patches->DrawPlanned();
+    // Once for each font in turn (a run is mostly of one font).
+    const LetterPatches* drawn = nullptr;
+    for (std::size_t k = from; k < end; ++k) {
+        LetterPatches* patches = held.Texts[k].Font->Plain->Patches.get();
+        if (held.Hidden[k] || patches == drawn) continue;
+        patches->DrawPlanned();
+        drawn = patches;
+    }
     return end;
 }
 

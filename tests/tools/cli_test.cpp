@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
-#include "common/number_text.h"
 #include "files/parameter_file.h"
 #include "support/file_fixtures.h"
+#include "support/v_map.h"
 
 namespace kmx {
 namespace {
@@ -241,16 +241,7 @@ TEST(KmxTool, ADamagedFileShowsFiveLinesAndTheCountOfTheRest) {
 // A V-shaped frequency/level map: 1, 2, 4, 8 and 16 kHz against 0 to 50 dB, thresholds 40, 30,
 // 10, 30 and 40 dB; above threshold 5 spikes, below none.
 std::string VMapFile() {
-    engine::Workspace ws;
-    const double thresholds[] = {40, 30, 10, 30, 40};
-    for (int level = 0; level <= 50; level += 10)
-        for (int f = 0; f < 5; ++f) {
-            ws.MessList.push_back(FloatToDotStr(1000000.0 * (1 << f)) + ";" +
-                                  FloatToDotStr(level * 1000.0));
-            ws.ErgList[1].push_back(level >= thresholds[f] ? "20,5;" : "");
-        }
-    ws.MAnzWieder = 1;
-    return files::ParameterFileText(ws);
+    return files::ParameterFileText(testing::VMapLists());
 }
 
 TEST(KmxTool, AnalyzePrintsTheTuningInEachFormat) {

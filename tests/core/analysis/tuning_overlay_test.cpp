@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "common/number_text.h"
 #include "display/response_plot.h"
 #include "support/recording_canvas.h"
+#include "support/v_map.h"
 
 namespace kmx::analysis {
 namespace {
@@ -13,15 +13,7 @@ using testing::RecordingCanvas;
 
 // A V: 1, 2, 4, 8, 16 kHz against 0 to 50 dB, thresholds 40, 30, 10, 30, 40 dB.
 engine::Workspace VMap() {
-    engine::Workspace ws;
-    const double thresholds[] = {40, 30, 10, 30, 40};
-    for (int level = 0; level <= 50; level += 10)
-        for (int f = 0; f < 5; ++f) {
-            ws.MessList.push_back(FloatToDotStr(1000000.0 * (1 << f)) + ";" +
-                                  FloatToDotStr(level * 1000.0));
-            ws.ErgList[1].push_back(level >= thresholds[f] ? "20,5;" : "");
-        }
-    ws.MAnzWieder = 1;
+    engine::Workspace ws = testing::VMapLists();
     ws.MXStart = 1000000;
     ws.MXStep = 1000000;
     ws.MXStop = 16000000;
