@@ -152,24 +152,16 @@ private:
         R.SpontaneousMean = n > 0 ? sum / n : 0.0;
         R.SpontaneousSd =
             n > 1 ? std::sqrt(std::max(0.0, (squares - sum * sum / n) / (n - 1))) : 0.0;
-        R.ResponseCriterion = R.SpontaneousMean + std::max(Criterion.CriterionSd * R.SpontaneousSd,
-                                                           Criterion.FloorSpikes);
+        R.ResponseCriterion = ResponseCriterionOf(R.SpontaneousMean, R.SpontaneousSd, Criterion);
     }
 
     // The lowest level from which the point and the next higher measured level both respond.
     void ThresholdCurve() {
         Threshold.assign(NX, std::nullopt);
+        std::vector<double> column(NY);
         for (std::size_t ix = 0; ix < NX; ++ix) {
-            std::size_t previous = NY;  // the last level measured, if it responded
-            for (std::size_t iy = 0; iy < NY && !Threshold[ix]; ++iy) {
-                if (std::isnan(Mean(iy, ix))) continue;  // nothing valid: look at the next level
-                if (!Responds(iy, ix)) {
-                    previous = NY;
-                    continue;
-                }
-                if (previous < NY) Threshold[ix] = previous;
-                previous = iy;
-            }
+            for (std::size_t iy = 0; iy < NY; ++iy) column[iy] = Mean(iy, ix);
+            Threshold[ix] = ThresholdLevelIndex(column, R.ResponseCriterion);
             R.Thresholds.push_back(
                 {R.FrequenciesHz[ix],
                  Threshold[ix] ? std::optional(R.LevelsDb[*Threshold[ix]]) : std::nullopt});
@@ -305,6 +297,28 @@ TuningResult AnalyseTuning(const engine::Workspace& ws, const display::PlotData&
             data.Points(), [&](int r, std::size_t i) { return data.Count(r, i); },
             [&](int r) { return data.Length(r); });
     return result;
+}
+
+double ResponseCriterionOf(double spontaneousMean, double spontaneousSd,
+                           const TuningCriterion& criterion) {
+    return spontaneousMean + std::max(criterion.CriterionSd * spontaneousSd, criterion.FloorSpikes);
+}
+
+std::optional<std::size_t> ThresholdLevelIndex(const std::vector<double>& means,
+                                               double responseCriterion) {
+    const std::size_t n = means.size();
+    std::size_t previous = n;  // the last level measured, if it responded
+    for (std::size_t iy = 0; iy < n; ++iy) {
+        const double m = means[iy];
+        if (std::isnan(m)) continue;  // nothing valid: look at the next level
+        if (!(m >= responseCriterion)) {
+            previous = n;
+            continue;
+        }
+        if (previous < n) return previous;
+        previous = iy;
+    }
+    return std::nullopt;
 }
 
 std::string FigureText(const Figure& figure, int decimals) {

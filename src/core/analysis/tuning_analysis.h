@@ -83,6 +83,16 @@ TuningResult AnalyseTuning(const engine::Workspace& ws, const TuningCriterion& c
 TuningResult AnalyseTuning(const engine::Workspace& ws, const display::PlotData& data,
                            const TuningCriterion& criterion = {});
 
+// The mean a point must reach to respond, from the responses at the lowest level.
+double ResponseCriterionOf(double spontaneousMean, double spontaneousSd,
+                           const TuningCriterion& criterion);
+
+// The threshold rule of one frequency: the lowest level from which the point and the next higher
+// measured level both respond. means: the mean response per level, ascending, NaN where nothing
+// valid was measured. The index of that level, or nothing.
+std::optional<std::size_t> ThresholdLevelIndex(const std::vector<double>& means,
+                                               double responseCriterion);
+
 // "nicht bestimmbar (reason)" or the value as text.
 std::string FigureText(const Figure& figure, int decimals);
 

@@ -35,7 +35,8 @@ std::string DurationText(std::int64_t seconds) {
 }
 
 std::string RunProgressDetail(const RunProgress& progress) {
-    return "Punkt " + std::to_string(progress.Point) + " von " + std::to_string(progress.Points) +
+    return (progress.Activity.empty() ? std::string() : progress.Activity + "\n") + "Punkt " +
+           std::to_string(progress.Point) + " von " + std::to_string(progress.Points) +
            "\nWiederholung " + std::to_string(progress.Repetition) + " von " +
            std::to_string(progress.Repetitions) + "\nRestdauer ca. " +
            DurationText(progress.RemainingSeconds());

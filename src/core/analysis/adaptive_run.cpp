@@ -1,0 +1,219 @@
+#include "analysis/adaptive_run.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "common/number_text.h"
+#include "device/frame.h"
+#include "engine/plan.h"
+#include "engine/spike_list.h"
+
+namespace kmx::analysis {
+
+namespace {
+
+// As the fixed plan: the record programmed after the last point plays silence for 5 s while
+// the last response is collected.
+constexpr double kFinalStartDelayMs = 5000.0;
+
+void AwaitWhileMeasuring(engine::RunContext& run, int channel) {
+    while (run.Ws.Measuring && !run.Link.WaitForEvent(channel)) {
+    }
+}
+
+}  // namespace
+
+bool IsAdaptiveSweep(const engine::Workspace& ws) {
+    return ws.XWasBinIch == engine::Frequency && ws.XSinusNum == 0 &&
+           ws.YWasBinIch == engine::Amplitude && ws.YSinusNum == 0;
+}
+
+std::string AdaptiveSweepMessage() {
+    return "Die adaptive Messung braucht als X die Frequenz und als Y die Amplitude von Sinus 1!";
+}
+
+void StorePresentations(engine::Workspace& ws, const std::vector<Presentation>& presentations) {
+    // Each point once, in the order of its first presentation, with its responses in order.
+    std::vector<std::pair<const std::string*, std::vector<const std::string*>>> points;
+    std::map<std::string_view, std::size_t> index;
+    for (const Presentation& p : presentations) {
+        auto [it, fresh] = index.try_emplace(p.PointText, points.size());
+        if (fresh) points.push_back({&p.PointText, {}});
+        points[it->second].second.push_back(&p.SpikeList);
+    }
+    std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) {
+        return a.second.size() > b.second.size();
+    });
+    ws.MessList.clear();
+    for (auto& list : ws.ErgList) list.clear();
+    std::size_t most = 0;
+    for (const auto& [text, responses] : points) {
+        ws.MessList.push_back(*text);
+        // At most MaxRepetitions presentations of one point are kept.
+        const std::size_t n = std::min<std::size_t>(responses.size(), engine::MaxRepetitions);
+        for (std::size_t r = 1; r <= n; ++r) ws.ErgList[r].push_back(*responses[r - 1]);
+        most = std::max(most, n);
+    }
+    ws.MAnzWieder = static_cast<std::int32_t>(std::max<std::size_t>(most, 1));
+    engine::RecomputeMaxima(ws);
+}
+
+std::string AdaptiveProgressText(std::size_t n, std::size_t budget, const std::string& activity,
+                                 std::int32_t lastSpikeCount) {
+    return "Adaptive Messung: " + std::to_string(n) + " (höchstens " + std::to_string(budget) +
+           "), " + activity + " (Letze Messung: " + std::to_string(lastSpikeCount) + " Spikes)";
+}
+
+engine::RunOutcome AdaptiveTuningRun(engine::RunContext& run, const TuningSearchSettings& tuning) {
+    engine::Workspace& ws = run.Ws;
+    engine::RunHost& host = run.Host;
+
+    ws.Measuring.Set(true);
+    host.ShowStopBox();
+    host.SetStatus(1, "Status: Adaptive Messung läuft");
+    ws.FailedPoints = 0;
+    ws.PointFailed = false;
+    ws.PrevPointFailed = false;
+
+    auto finish = [&] {
+        host.SetStatus(0, "Messung: -");
+        host.SetStatus(1, "Status: Bereit");
+        host.CloseStopBox();
+    };
+    auto refuse = [&](const std::string& message) {
+        run.Ask.Message("Achtung", message);
+        finish();
+        return engine::RunOutcome::Refused;
+    };
+
+    const auto repetitions = ParseInt32(ws.WiederholText);
+    if (!repetitions || *repetitions < 1 || *repetitions > engine::MaxRepetitions)
+        return refuse("Bitte Wert bei Wiederholungen überprüfen (1-10)!");
+    if (!IsAdaptiveSweep(ws)) return refuse(AdaptiveSweepMessage());
+    const engine::PlanAxes axes = engine::BuildPlanAxes(ws);
+    if (axes.TooLarge) return refuse(engine::PlanTooLargeMessage());
+    if (axes.X.size() < 3 || axes.Y.size() < 3)
+        return refuse("Die adaptive Messung braucht mindestens 3 Frequenzen und 3 Pegel!");
+
+    TuningSearchSettings settings = tuning;
+    settings.Frequencies = axes.X.size();
+    settings.LevelsDb.clear();
+    for (double y : axes.Y) settings.LevelsDb.push_back(y / 1000.0);
+    settings.MaxPresentations = *repetitions;
+    TuningSearch search(settings);
+    auto pointText = [&](GridCell c) {
+        return engine::PointText(axes.X[c.Frequency], axes.Y[c.Level]);
+    };
+
+    ws.SentParams = engine::UnknownParams();
+    ws.MLogStimulus = ws.LogStimulusBox;
+    engine::CopySweepToMeasured(ws);
+    ws.MessList.clear();
+    ws.MaxSpikeCount = 0;
+    ws.MaxSpikeSum = 0;
+    for (auto& list : ws.ErgList) list.clear();
+    host.SetDurationLabel(
+        "max. " +
+        std::to_string(engine::EstimateMinutes(*repetitions, axes.PointCount(), ws.Mess1Dauer)) +
+        " min");
+    ws.MParams = ws.Params;
+    ws.MAnzWieder = 1;
+    if (run.Journal != nullptr) {
+        run.Journal->RunStarted(ws);
+        run.Journal->RepetitionStarted(1);
+    }
+
+    std::vector<Presentation> presentations;
+    std::int32_t lastSpikeCount = 0;
+    const bool hardware = ws.HardwareChoice == engine::HardwareDevice;
+    std::optional<GridCell> next = search.Next();
+    // One pass from start to stop, as one repetition of the plan; a further pass only when an
+    // answer that came in after the last choice asks for more.
+    while (ws.Measuring && next) {
+        if (hardware) run.Link.ClearEvents();
+        engine::ProgramStimulus(run, engine::PointToParams(ws, pointText(*next)));
+        ws.PrevPointFailed = ws.PointFailed;
+        ws.PointFailed = false;
+        if (hardware) {
+            run.Link.ClearEvents();
+            run.Link.SendCommand(device::ChannelStart, 0);
+            AwaitWhileMeasuring(run, device::ChannelAck);
+            AwaitWhileMeasuring(run, device::ChannelWindowEnd);
+        }
+
+        GridCell current = *next;
+        for (;;) {
+            const std::string activity = search.Activity();
+            host.SetStatus(0, AdaptiveProgressText(presentations.size() + 1, search.Budget(),
+                                                   activity, lastSpikeCount));
+            engine::RunProgress progress{static_cast<std::int64_t>(presentations.size() + 1),
+                                         static_cast<std::int64_t>(search.Budget()),
+                                         1,
+                                         1,
+                                         ws.Mess1Dauer,
+                                         activity};
+            host.ShowProgress(progress);
+            host.Pump();
+            const std::string text = pointText(current);
+            ws.PointParams = engine::PointToParams(ws, text);
+
+            // The next point is programmed while this one plays, right after its ready: it is
+            // chosen without this point's answer.
+            if (hardware) AwaitWhileMeasuring(run, device::ChannelReady);
+            next = ws.Measuring ? search.Next() : std::nullopt;
+            if (next) {
+                engine::ProgramStimulus(run, engine::PointToParams(ws, pointText(*next)));
+            } else {
+                engine::TStimulusParams last = ws.PointParams;
+                last.Value[engine::ParamIndex(engine::StartDelay, 0)] = kFinalStartDelayMs;
+                last.Value[engine::ParamIndex(engine::StartDelay, 1)] = kFinalStartDelayMs;
+                const std::int32_t failedBefore = ws.FailedPoints;
+                engine::ProgramStimulus(run, last);
+                ws.FailedPoints = failedBefore;
+                ws.PointFailed = false;
+            }
+
+            std::string response = engine::CollectResponse(run);
+            if (!ws.Measuring) {
+                // Stopped while it played: what came in is not the whole response.
+                search.Withdraw(current);
+                if (next) search.Withdraw(*next);
+                next.reset();
+                break;
+            }
+            lastSpikeCount = engine::SpikeCount(response);
+            search.Answer(current, lastSpikeCount);
+            presentations.push_back({text, std::move(response)});
+            if (run.Journal != nullptr)
+                run.Journal->PointMeasured(1, presentations.size(), text,
+                                           presentations.back().SpikeList);
+            if (ws.OnlineShow) {
+                StorePresentations(ws, presentations);
+                host.RepaintPlot();
+            }
+            if (!next) break;
+            current = *next;
+        }
+
+        if (hardware) {
+            run.Link.SendCommand(device::ChannelStop, 0);
+            AwaitWhileMeasuring(run, device::ChannelAck);
+        }
+        if (ws.Measuring) next = search.Next();
+    }
+
+    StorePresentations(ws, presentations);
+    if (run.Journal != nullptr) run.Journal->RunEnded();
+    host.RepaintPlot();
+    const engine::RunOutcome outcome =
+        ws.Measuring ? engine::RunOutcome::Completed : engine::RunOutcome::Stopped;
+    finish();
+    if (ws.FailedPoints > 0) {
+        run.Ask.Message("Fehlmessungen!", "Achtung, insgesamt " + std::to_string(ws.FailedPoints) +
+                                              " Messungen \raußerhalb des Amplitudenbereichs!");
+    }
+    return outcome;
+}
+
+}  // namespace kmx::analysis

@@ -1,0 +1,49 @@
+#pragma once
+// The adaptive tuning run: a frequency x level map measured point by point as the tuning search
+// (tuning_search.h) chooses, within the device protocol of the fixed plan, so that CF,
+// threshold and Q10 come from a fraction of the full map's presentations.
+//
+// The result is an ordinary parameter and data file. MessList holds every point presented, once,
+// ordered by how often it was presented (most first, then in the order of the first
+// presentation); ErgList[r] holds the r-th presentation of the first points of MessList, as many
+// as were presented at least r times; MAnzWieder is the largest number of presentations. Every
+// ErgList[r] is thus a leading part of MessList, the shape a run stopped in repetition r leaves,
+// which every reader of the file reads as "not measured" beyond its end. Points never presented
+// are not in the file.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analysis/tuning_search.h"
+#include "engine/measurement_run.h"
+
+namespace kmx::analysis {
+
+// X the frequency and Y the level of sine 1: the only sweep the adaptive run measures.
+bool IsAdaptiveSweep(const engine::Workspace& ws);
+// Why another sweep is refused (caption "Achtung").
+std::string AdaptiveSweepMessage();
+
+// One presentation: its point text and its SpikeList.
+struct Presentation {
+    std::string PointText;
+    std::string SpikeList;
+};
+
+// The presentations laid out in the lists as described above; the maxima recomputed.
+void StorePresentations(engine::Workspace& ws, const std::vector<Presentation>& presentations);
+
+// The adaptive run of "Adaptiv" and `kmx run --adaptive`. Refused, with a message, for a bad
+// repetition count (the most presentations of one point, 1-10), a sweep that is not a
+// frequency/level map of sine 1, fewer than 3 x 3 points or a plan too large. Presentations
+// stop at the size of the full map (points x repetitions). A point whose response was still
+// being collected when the run was stopped is not kept.
+engine::RunOutcome AdaptiveTuningRun(engine::RunContext& run,
+                                     const TuningSearchSettings& tuning = {});
+
+// The status text of presentation n.
+std::string AdaptiveProgressText(std::size_t n, std::size_t budget, const std::string& activity,
+                                 std::int32_t lastSpikeCount);
+
+}  // namespace kmx::analysis
