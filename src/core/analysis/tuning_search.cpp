@@ -206,6 +206,7 @@ void TuningSearch::MarkRelevance() {
     for (std::size_t cf = 0; cf < n; ++cf) {
         const ColumnPlan& c = Columns[cf];
         if (c.View.Status != ColumnStatus::Bracketed || c.View.ThresholdLevel != CfLevel) continue;
+        needed[cf] = 1;
         for (std::size_t f = cf; f-- > 0;) {
             needed[f] = 1;
             if (outside(Columns[f])) break;
@@ -215,11 +216,30 @@ void TuningSearch::MarkRelevance() {
             if (outside(Columns[f])) break;
         }
     }
-    for (std::size_t f = 0; f < n; ++f)
-        if (!needed[f] && Columns[f].View.Status == ColumnStatus::Searching) {
-            Columns[f].View.Status = ColumnStatus::NotNeeded;
-            Columns[f].Want.reset();
+    for (std::size_t f = 0; f < n; ++f) {
+        ColumnPlan& c = Columns[f];
+        if (!needed[f] && c.View.Status == ColumnStatus::Searching) {
+            c.View.Status = ColumnStatus::NotNeeded;
+            c.Want.reset();
         }
+        // Where the figures are decided (the CF, the band and its edges), the points of the
+        // bracket get every presentation the full map would give them, so that one noisy
+        // presentation cannot move the CF's threshold or an edge of the band.
+        if (needed[f] && c.View.Status == ColumnStatus::Bracketed) {
+            const std::size_t t = *c.View.ThresholdLevel;
+            std::size_t above = t + 1;
+            while (above < Levels && At(f, above).Valid() == 0) ++above;
+            for (std::size_t l : {t > 0 ? t - 1 : kNone, t, above < Levels ? above : kNone}) {
+                if (l == kNone) continue;
+                const Cell& cell = At(f, l);
+                if (cell.Answered + cell.Pending < Settings.MaxPresentations) {
+                    c.Want = l;
+                    c.View.Status = ColumnStatus::Searching;
+                    break;
+                }
+            }
+        }
+    }
 }
 
 void TuningSearch::Plan() {

@@ -14,7 +14,7 @@ struct RunProgress {
     int Repetitions = 0;
     double Mess1DauerMs = 0.0;  // the duration of one point the estimate works with
     // What a run that chooses its points is doing (the first line shown); empty for the plan.
-    std::string Activity;
+    std::string Activity = {};
 
     // Points not yet finished, the one under way included.
     std::int64_t PointsLeft() const;
