@@ -1,1 +1,251 @@
-// placeholder
+// The point choice of the adaptive tuning run against made-up units, driven as the run drives it
+// (each point chosen before the answer to the one before is in), with the tuning analysis of
+// the stored result as the judge.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+
+#include "analysis/adaptive_run.h"
+#include "analysis/tuning_analysis.h"
+#include "analysis/tuning_search.h"
+#include "engine/plan.h"
+
+namespace kmx::analysis {
+namespace {
+
+constexpr std::size_t kFrequencies = 16;
+constexpr std::size_t kLevels = 17;  // 0 to 80 dB in 5 dB steps
+
+std::vector<double> Levels() {
+    std::vector<double> levels;
+    for (std::size_t l = 0; l < kLevels; ++l) levels.push_back(5.0 * static_cast<double>(l));
+    return levels;
+}
+
+double FrequencyHz(std::size_t f) {
+    return 2000.0 * std::exp2(static_cast<double>(f) / 4.0);
+}
+
+// A unit: the mean count at a point, drawn as a Poisson count when noisy.
+struct Unit {
+    std::optional<std::size_t> Cf;  // none: never responds
+    std::size_t CfThreshold = 0;    // level index
+    double StepsPerFrequency = 1;   // threshold rise (level steps) per frequency step
+    double Spontaneous = 0;
+    double Driven = 10;  // per level step above threshold, from the threshold level + 1 on
+    bool Noisy = false;
+
+    std::optional<std::size_t> Threshold(std::size_t f) const {
+        if (!Cf) return std::nullopt;
+        const double d = std::abs(static_cast<double>(f) - static_cast<double>(*Cf));
+        const auto t = static_cast<std::size_t>(std::lround(CfThreshold + StepsPerFrequency * d));
+        return t < kLevels ? std::optional(t) : std::nullopt;
+    }
+    double Mean(GridCell c) const {
+        double m = Spontaneous;
+        if (const auto t = Threshold(c.Frequency); t && c.Level >= *t)
+            m += Driven * static_cast<double>(c.Level - *t + 1);
+        return m;
+    }
+};
+
+struct SearchCase {
+    const char* Name;
+    Unit Neuron;
+    int Repetitions = 5;
+    std::size_t StopAfter = 0;  // answers after which the run is stopped; 0: never
+    std::size_t MostPresentations = 0;
+};
+
+struct Driven {
+    engine::Workspace Ws;
+    std::size_t Answers = 0;
+    std::size_t Presented = 0;
+    bool Done = false;
+    std::vector<ColumnView> Columns;
+};
+
+Driven Drive(const SearchCase& c, std::uint32_t seed = 5) {
+    TuningSearchSettings settings;
+    settings.Frequencies = kFrequencies;
+    settings.LevelsDb = Levels();
+    settings.MaxPresentations = c.Repetitions;
+    TuningSearch search(settings);
+    std::mt19937 rng(seed);
+    auto respond = [&](GridCell cell) {
+        const double mean = c.Neuron.Mean(cell);
+        if (!c.Neuron.Noisy) return static_cast<std::int32_t>(std::lround(mean));
+        return static_cast<std::int32_t>(std::poisson_distribution<int>(mean)(rng));
+    };
+
+    Driven d;
+    std::vector<Presentation> presentations;
+    std::optional<GridCell> next = search.Next();
+    while (next) {
+        const GridCell current = *next;
+        next = search.Next();  // chosen while the current point plays
+        const std::int32_t count = respond(current);
+        search.Answer(current, count);
+        presentations.push_back(
+            {engine::PointText(FrequencyHz(current.Frequency) * 1000.0, current.Level * 5000.0),
+             count > 0 ? "10," + std::to_string(count) + ";" : ""});
+        ++d.Answers;
+        if (c.StopAfter != 0 && d.Answers == c.StopAfter) {
+            if (next) search.Withdraw(*next);
+            break;
+        }
+        if (!next) next = search.Next();  // an answer after the last choice may ask for more
+    }
+    d.Presented = search.Presented();
+    d.Done = search.Done();
+    for (std::size_t f = 0; f < kFrequencies; ++f) d.Columns.push_back(search.Column(f));
+    StorePresentations(d.Ws, presentations);
+    return d;
+}
+
+std::size_t IndexOfHz(double hz) {
+    std::size_t best = 0;
+    for (std::size_t f = 1; f < kFrequencies; ++f)
+        if (std::abs(FrequencyHz(f) - hz) < std::abs(FrequencyHz(best) - hz)) best = f;
+    return best;
+}
+
+TEST(TuningSearch, BracketsTheThresholdsThatDecideTheFigures) {
+    const SearchCase cases[] = {
+        {"CleanV", {7, 4, 1, 0, 10, false}, 5, 0, 400},
+        {"FlatNonResponding", {std::nullopt, 0, 0, 0.5, 0, false}, 5, 0, 120},
+        {"NoisyUnit", {9, 6, 1.5, 2, 3, true}, 5, 0, 500},
+        {"CfAtTheLowEdge", {0, 3, 2, 0, 10, false}, 5, 0, 300},
+        {"CfAtTheHighEdge", {15, 8, 1, 1, 10, true}, 5, 0, 400},
+        {"OnePresentationEach", {5, 5, 1, 0, 10, false}, 1, 0, 150},
+    };
+    for (const SearchCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Driven d = Drive(c);
+        EXPECT_TRUE(d.Done);
+        EXPECT_EQ(d.Presented, d.Answers);
+        EXPECT_LE(d.Answers, c.MostPresentations);
+        // Every point at most as often as the full map presents it.
+        EXPECT_LE(d.Ws.MAnzWieder, c.Repetitions);
+
+        const TuningResult r = AnalyseTuning(d.Ws);
+        ASSERT_TRUE(r.Analysable) << r.Message;
+        if (!c.Neuron.Cf) {
+            EXPECT_FALSE(r.CharacteristicHz.Value);
+            for (const ColumnView& v : d.Columns) EXPECT_EQ(v.Status, ColumnStatus::NoThreshold);
+            continue;
+        }
+        ASSERT_TRUE(r.CharacteristicHz.Value) << r.CharacteristicHz.Reason;
+        const std::size_t cf = *c.Neuron.Cf;
+        const auto found = static_cast<long>(IndexOfHz(*r.CharacteristicHz.Value));
+        const double threshold = 5.0 * static_cast<double>(c.Neuron.CfThreshold);
+        if (c.Neuron.Noisy) {
+            EXPECT_LE(std::abs(found - static_cast<long>(cf)), 1);
+            EXPECT_LE(std::abs(*r.MinimumThresholdDb.Value - threshold), 5.0);
+        } else {
+            EXPECT_EQ(found, static_cast<long>(cf));
+            EXPECT_EQ(*r.MinimumThresholdDb.Value, threshold);
+            // Without noise, every frequency the search bracketed has the unit's threshold, and
+            // the analysis finds exactly the search's.
+            for (std::size_t f = 0; f < kFrequencies; ++f) {
+                const ColumnView& v = d.Columns[f];
+                if (v.Status != ColumnStatus::Bracketed) continue;
+                EXPECT_EQ(v.ThresholdLevel, c.Neuron.Threshold(f)) << f;
+                ASSERT_TRUE(r.Thresholds[IndexOfHz(FrequencyHz(f))].ThresholdDb) << f;
+            }
+            EXPECT_EQ(d.Columns[cf].Status, ColumnStatus::Bracketed);
+        }
+    }
+}
+
+TEST(TuningSearch, LeavesFrequenciesFarFromTheCfAfterAFewPresentations) {
+    const Driven d = Drive({"SharpV", {8, 2, 3, 0, 10, false}, 5, 0, 0});
+    // 10 dB above a threshold of 10 dB at 3 steps per frequency: the band reaches one frequency
+    // to each side, its edges the next ones.
+    for (std::size_t f = 6; f <= 10; ++f)
+        EXPECT_EQ(d.Columns[f].Status, ColumnStatus::Bracketed) << f;
+    std::size_t left = 0;
+    for (const ColumnView& v : d.Columns) left += v.Status == ColumnStatus::NotNeeded;
+    EXPECT_GE(left, 6u);
+    const TuningResult r = AnalyseTuning(d.Ws);
+    ASSERT_TRUE(r.Q[0].Q.Value) << r.Q[0].Q.Reason;
+}
+
+TEST(TuningSearch, AStopInTheMiddleKeepsExactlyTheAnsweredPresentations) {
+    for (std::size_t stop : {1u, 20u, 40u, 75u}) {
+        SCOPED_TRACE(stop);
+        const Driven d = Drive({"Stopped", {7, 4, 1, 1, 10, true}, 5, stop, 0});
+        EXPECT_EQ(d.Answers, stop);
+        EXPECT_EQ(d.Presented, stop);  // the point chosen ahead was withdrawn
+        std::size_t stored = 0;
+        for (int r = 1; r <= d.Ws.MAnzWieder; ++r) {
+            // Every list is a leading part of MessList, the shape any reader takes.
+            EXPECT_LE(d.Ws.ErgList[static_cast<std::size_t>(r)].size(), d.Ws.MessList.size());
+            if (r > 1) {
+                EXPECT_LE(d.Ws.ErgList[static_cast<std::size_t>(r)].size(),
+                          d.Ws.ErgList[static_cast<std::size_t>(r - 1)].size());
+            }
+            stored += d.Ws.ErgList[static_cast<std::size_t>(r)].size();
+        }
+        EXPECT_EQ(stored, stop);
+    }
+}
+
+TEST(TuningSearch, ChoosesAnotherFrequencyWhileAnAnswerIsOut) {
+    TuningSearchSettings settings;
+    settings.Frequencies = kFrequencies;
+    settings.LevelsDb = Levels();
+    TuningSearch search(settings);
+    // The spontaneous rate first: the lowest level at every frequency.
+    for (std::size_t f = 0; f < kFrequencies; ++f) {
+        const auto cell = search.Next();
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->Level, 0u);
+        search.Answer(*cell, 0);
+    }
+    for (int i = 0; i < 40; ++i) {
+        const auto first = search.Next();
+        const auto second = search.Next();
+        ASSERT_TRUE(first && second);
+        EXPECT_NE(first->Frequency, second->Frequency);
+        search.Answer(*first, first->Level >= 8 ? 10 : 0);
+        search.Answer(*second, second->Level >= 8 ? 10 : 0);
+    }
+}
+
+TEST(TuningSearch, EndsAtTheSizeOfTheFullMap) {
+    TuningSearchSettings settings;
+    settings.Frequencies = 3;
+    settings.LevelsDb = {0, 5, 10};
+    settings.MaxPresentations = 2;
+    TuningSearch search(settings);
+    EXPECT_EQ(search.Budget(), 18u);
+    // A unit that answers every point differently keeps the search busy; it still ends.
+    std::size_t n = 0;
+    std::int32_t count = 0;
+    while (const auto cell = search.Next()) {
+        search.Answer(*cell, (count++ % 7) * (cell->Level == 0 ? 0 : 1));
+        ++n;
+    }
+    EXPECT_LE(n, 18u);
+    EXPECT_TRUE(search.Done());
+}
+
+TEST(StorePresentations, ListsEachPointOnceMostPresentedFirst) {
+    engine::Workspace ws;
+    StorePresentations(ws, {{"1;0", "1,1;"}, {"2;0", ""}, {"2;0", "5,2;"}, {"3;0", "X"},
+                            {"2;0", "7,1;"}, {"1;0", ""}});
+    EXPECT_EQ(ws.MessList, (std::vector<std::string>{"2;0", "1;0", "3;0"}));
+    EXPECT_EQ(ws.ErgList[1], (std::vector<std::string>{"", "1,1;", "X"}));
+    EXPECT_EQ(ws.ErgList[2], (std::vector<std::string>{"5,2;", ""}));
+    EXPECT_EQ(ws.ErgList[3], (std::vector<std::string>{"7,1;"}));
+    EXPECT_TRUE(ws.ErgList[4].empty());
+    EXPECT_EQ(ws.MAnzWieder, 3);
+    EXPECT_EQ(ws.MaxSpikeCount, 2);
+    EXPECT_EQ(ws.MaxSpikeSum, 3);
+}
+
+}  // namespace
+}  // namespace kmx::analysis
