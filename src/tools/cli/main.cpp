@@ -31,7 +31,9 @@ constexpr Command kCommands[] = {
      "Prints the level correction in dB that the calibration file gives at each frequency\n"
      "(in Hz), one per line, as applied with \"Kal. benutzen\" checked.",
      CalibrationCommand},
-    {"run", "FILE.KMX --out RESULT.KMX [--port PATH] [--calibration FILE.CAL] [--journal FILE]",
+    {"run",
+     "FILE.KMX --out RESULT.KMX [--port PATH] [--calibration FILE.CAL] [--journal FILE] "
+     "[--adaptive]",
      "Runs one measurement with the settings of FILE.KMX and saves settings and results as\n"
      "RESULT.KMX. Without --port the run is simulated (the random source starts afresh, so\n"
      "the same settings give the same result file). With --port the hardware test runs\n"
@@ -45,7 +47,12 @@ constexpr Command kCommands[] = {
      "save still fails at the end, the result goes to RESULT-<date>-<time>.KMX beside\n"
      "FILE.KMX (or in the working folder), named on standard error, and kmx exits 3.\n"
      "While the run goes on, every point is journalled in RESULT.KMX.journal (or --journal\n"
-     "FILE), removed once RESULT.KMX is written; after a crash kmx recover reads it.",
+     "FILE), removed once RESULT.KMX is written; after a crash kmx recover reads it.\n"
+     "--adaptive measures a tuning curve adaptively instead of the whole plan (X the\n"
+     "frequency, Y the level of sine 1, else exit 1): each next point is chosen from the\n"
+     "responses so far, until the threshold is bracketed at the frequencies that decide CF,\n"
+     "threshold and Q10, or at most points x repetitions presentations. The result holds\n"
+     "each point presented once, its presentations as repetitions; kmx analyze reads it.",
      RunCommand},
     {"probe", "--port PATH [--timing [--count N]]",
      "Runs the hardware test alone on the port: exit 0 when the hardware answered.\n"

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 
+#include "analysis/adaptive_run.h"
 #include "calibration/calibration_file.h"
 #include "cli_support.h"
 #include "common/number_text.h"
@@ -160,7 +161,16 @@ std::string PrintTiming(const device::LinkTiming& figures, const std::string& dr
 int RunCommand(const Args& args) {
     Args operands;
     std::string out, portName, calibrationFile, journalPath;
-    const std::string error = SplitValueOptions(args,
+    // --adaptive: the points chosen one by one from the responses (analysis/adaptive_run.h).
+    Args valueArgs;
+    bool adaptive = false;
+    for (const auto& arg : args) {
+        if (arg == "--adaptive")
+            adaptive = true;
+        else
+            valueArgs.push_back(arg);
+    }
+    const std::string error = SplitValueOptions(valueArgs,
                                                 {{"--out", &out},
                                                  {"--port", &portName},
                                                  {"--calibration", &calibrationFile},
@@ -205,7 +215,7 @@ int RunCommand(const Args& args) {
     engine::RunOutcome outcome;
     {
         InterruptStops interrupt(ws->Measuring);
-        outcome = engine::StartenButClick(run);
+        outcome = adaptive ? analysis::AdaptiveTuningRun(run) : engine::StartenButClick(run);
     }
     port.Close();
     if (outcome == engine::RunOutcome::Refused) return ExitFailed;

@@ -66,6 +66,7 @@ Timing and response:
   --spont RATE          neuron: spontaneous rate in spikes/s (default 5)
   --max-rate RATE       neuron: driven rate at full drive in spikes/s (default 150)
   --tuning DB           neuron: threshold rise per octave from CF (default 25)
+  --dynamic-range DB    neuron: from threshold to full drive (default 30)
 
 Faults (each may be given more than once where it takes a number):
   --no-ack N            never send the N-th acknowledgement (counted from 1, all commands)
@@ -81,6 +82,8 @@ Faults (each may be given more than once where it takes a number):
 
 Other:
   --log FILE            write every frame received, with its time, to FILE
+  --played FILE         when ended, write the number of points played (each ready
+                        begins one) to FILE
   --help                this text
   --version             the package version
 )";
@@ -164,6 +167,8 @@ DevsimCommandLine ParseDevsimArgs(const std::vector<std::string>& args) {
             number(device.Neuron.MaxDrivenPerS, false);
         } else if (name == "--tuning") {
             number(device.Neuron.TuningDbPerOctave, false);
+        } else if (name == "--dynamic-range") {
+            number(device.Neuron.DynamicRangeDb, false);
         } else if (name == "--no-ack") {
             int n = 0;
             count(n);
@@ -210,6 +215,12 @@ DevsimCommandLine ParseDevsimArgs(const std::vector<std::string>& args) {
                 fail("needs a file name");
             else
                 line.LogPath = value;
+        } else if (name == "--played") {
+            if (!needValue()) break;
+            if (value.empty())
+                fail("needs a file name");
+            else
+                line.PlayedPath = value;
         } else {
             line.Error = "unknown option \"" + args[i] + "\" (see --help)";
         }

@@ -11,6 +11,7 @@ namespace kmx::devsim {
 struct DevsimCommandLine {
     DeviceOptions Device;
     std::string LogPath;  // empty: no log
+    std::string PlayedPath;  // empty: the number of points played is not written
     bool Help = false;
     bool Version = false;
     std::string Error;  // empty when the arguments were understood

@@ -73,6 +73,15 @@ int main(int argc, char** argv) {
 
     const bool ok = server.Serve(StopPipe[0], error);
     if (log) std::fclose(log);
+    if (!line.PlayedPath.empty()) {
+        if (std::FILE* played = std::fopen(line.PlayedPath.c_str(), "w")) {
+            std::fprintf(played, "%d\n", server.PointsPlayed());
+            std::fclose(played);
+        } else {
+            std::perror(line.PlayedPath.c_str());
+            return 1;
+        }
+    }
     if (!ok) {
         std::fprintf(stderr, "kmx-devsim: %s\n", error.c_str());
         return 1;

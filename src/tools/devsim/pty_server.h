@@ -35,6 +35,9 @@ public:
     // Serves until stopFd becomes readable. False with a reason on an error of the line.
     bool Serve(int stopFd, std::string& error);
 
+    // The points the device has begun to play; read it once Serve has returned.
+    int PointsPlayed() const { return Model.PointsStarted(); }
+
     // The frames received so far (safe from any thread).
     std::vector<ReceivedFrame> Frames() const;
     // Waits until at least count frames have been received or timeoutMs have passed.
