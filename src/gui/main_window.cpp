@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "analysis/adaptive_run.h"
 #include "device/hardware_form.h"
 #include "device/hardware_test.h"
 #include "display/picture_commands.h"
@@ -34,6 +35,7 @@
 #include "engine/plan.h"
 #include "files/csv_export.h"
 #include "files/run_journal.h"
+#include "gui/adaptive_run_control.h"
 #include "gui/calibration_dialog.h"
 #include "gui/command_file_control.h"
 #include "gui/param_dialog.h"
@@ -293,7 +295,9 @@ QWidget* MainWindow::BuildLeftPanel() {
     StartenBut = new QPushButton(QStringLiteral("Starten"), messung);
     StartenBut->setObjectName(QStringLiteral("StartenBut"));
     connect(StartenBut, &QPushButton::clicked, this, &MainWindow::StartenButClick);
-    grid->addWidget(StartenBut, 2, 0, 1, 2);
+    grid->addWidget(StartenBut, 2, 0);
+    AdaptivBut = MakeAdaptivButton(*this, messung);
+    grid->addWidget(AdaptivBut, 2, 1);
     column->addWidget(messung);
     connect(WiederholEdit, &QLineEdit::textChanged, this, &MainWindow::WiederholEditChange);
 
@@ -448,9 +452,14 @@ void MainWindow::StartenButClick() {
     RunMeasurement();
 }
 
+void MainWindow::AdaptivButClick() {
+    if (!CommandsIdle()) return;
+    RunMeasurement(true);
+}
+
 // The run of "Starten" and of "STARTMESSUNG". Its waits serve the event loop: the window's
 // controls are disabled meanwhile, and the guard refuses what arrives otherwise.
-void MainWindow::RunMeasurement() {
+void MainWindow::RunMeasurement(bool adaptive) {
     if (Busy.RunUnderWay) return;
     control::ActivityScope underWay(Busy.RunUnderWay);
     const std::vector<QWidget*> controls = {menuBar(), centralWidget()};
@@ -470,7 +479,8 @@ void MainWindow::RunMeasurement() {
     Link.SetIdleHook([&host] { host.Pump(); });
     files::RunJournal journal(std::string(files::RunJournalName), FileOps, *Ask);
     engine::RunContext run{Ws, host, *Ask, Link, &journal};
-    app::RunEnded(State, engine::StartenButClick(run));
+    app::RunEnded(State,
+                  adaptive ? analysis::AdaptiveTuningRun(run) : engine::StartenButClick(run));
     Link.SetIdleHook({});
     if (watching) Receiver.Watch();
 

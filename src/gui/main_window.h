@@ -62,6 +62,7 @@ public:
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;
     QPushButton* StartenBut = nullptr;
+    QPushButton* AdaptivBut = nullptr;  // beside "Starten": the adaptive tuning run
     QPushButton* Button3 = nullptr;  // "Hardware"
     // The dialogs, created hidden at start-up in this order and shown modally by their commands.
     TimingWindow* Timing = nullptr;
@@ -71,6 +72,8 @@ public:
     // "Starten": the whole measurement; returns when it has ended or was stopped. Does nothing
     // while a run or a tick of the command file is under way.
     void StartenButClick();
+    // The adaptive tuning run (analysis/adaptive_run.h), as "Starten" runs the plan.
+    void AdaptivButClick();
     // True when no run and no tick of the command file is under way: a command of the window may
     // start (every command handler asks this first).
     bool CommandsIdle() const { return Busy.Idle(); }
@@ -117,7 +120,7 @@ private:
     void ToolButton4Click();
     void Speichern1Click();
     void PortLineLost();
-    void RunMeasurement();
+    void RunMeasurement(bool adaptive = false);
 
     engine::Workspace Ws;
     app::MainState State;

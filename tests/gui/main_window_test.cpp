@@ -211,6 +211,8 @@ private slots:
             {"AchsenSonderfunktion1", "Input|Achsen Sonderfunktion|Neues Y-Achse Delta (in 0.001)"},
             {"Info1", "Message|Versionsinformation|Kalomedrix Software V1.1d\nPaket "},
             {"Button2", "Input|X-Achsenbezeichner|Bitte geben Sie den X-Achsen Bezeichner ein: "},
+            {"AdaptivBut",
+             "Message|Achtung|Die adaptive Messung braucht mindestens 3 Frequenzen und 3 Pegel!"},
         };
         for (const auto& row : rows) {
             ScriptedWindow s;

@@ -64,11 +64,11 @@ void TuningSearch::Withdraw(GridCell cell) {
     }
 }
 
-// The nearest bracketed threshold on either side (the mean of both when they are equally near):
-// a tuning curve moves little from one frequency step to the next.
+// The nearest bracketed threshold up to three frequencies away on either side (the mean of both
+// when they are equally near): a tuning curve moves little from one frequency step to the next.
 std::optional<std::size_t> TuningSearch::Prediction(std::size_t f) const {
     const std::size_t n = Settings.Frequencies;
-    for (std::size_t d = 1; d < n; ++d) {
+    for (std::size_t d = 1; d <= 3; ++d) {
         std::optional<std::size_t> below, above;
         if (f >= d && Columns[f - d].View.Status == ColumnStatus::Bracketed)
             below = Columns[f - d].View.ThresholdLevel;
@@ -291,25 +291,31 @@ std::optional<GridCell> TuningSearch::Next() {
     if ((!everyColumn || spontaneous < wanted) && fewest != kNone) return take({fewest, 0});
 
     Plan();
+    // Nearer a frequency with the lowest threshold first: those frequencies decide the figures.
+    std::vector<std::size_t> distance(nf, 0);
+    if (CfLevel) {
+        std::size_t last = kNone;
+        for (std::size_t f = 0; f < nf; ++f) {
+            if (Columns[f].View.Status == ColumnStatus::Bracketed &&
+                Columns[f].View.ThresholdLevel == CfLevel)
+                last = f;
+            distance[f] = last == kNone ? kNone : f - last;
+        }
+        last = kNone;
+        for (std::size_t f = nf; f-- > 0;) {
+            if (Columns[f].View.Status == ColumnStatus::Bracketed &&
+                Columns[f].View.ThresholdLevel == CfLevel)
+                last = f;
+            if (last != kNone) distance[f] = std::min(distance[f], last - f);
+        }
+    }
     std::optional<std::size_t> best;
     auto better = [&](std::size_t a, std::size_t b) {
         const ColumnPlan& x = Columns[a];
         const ColumnPlan& y = Columns[b];
         if (x.Pending != y.Pending) return !x.Pending;
         if (x.Presentations != y.Presentations) return x.Presentations < y.Presentations;
-        if (CfLevel) {
-            // Nearer the lowest threshold first: those frequencies decide the figures.
-            auto distance = [&](std::size_t f) {
-                std::size_t d = kNone;
-                for (std::size_t g = 0; g < nf; ++g)
-                    if (Columns[g].View.Status == ColumnStatus::Bracketed &&
-                        Columns[g].View.ThresholdLevel == CfLevel)
-                        d = std::min(d, f > g ? f - g : g - f);
-                return d;
-            };
-            const std::size_t da = distance(a), db = distance(b);
-            if (da != db) return da < db;
-        }
+        if (distance[a] != distance[b]) return distance[a] < distance[b];
         return a < b;
     };
     for (std::size_t f = 0; f < nf; ++f)

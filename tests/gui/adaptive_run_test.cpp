@@ -1,0 +1,123 @@
+// The window's "Adaptiv" button: it runs the adaptive tuning run with the stop box saying what
+// the search does, draws each presentation as it comes in, and leaves the map drawn.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "analysis/adaptive_run.h"
+#include "gui/app_font.h"
+#include "gui/main_window.h"
+#include "recording_seams.h"
+
+using kmx::gui::MainWindow;
+
+namespace {
+
+// Counts the paint events of one widget.
+class PaintCounter : public QObject {
+public:
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++Paints;
+        return false;
+    }
+};
+
+// 2 kHz to 32 kHz in 16 logarithmic steps against 0 to 80 dB in 5 dB steps.
+void FrequencyLevelMap(kmx::engine::Workspace& ws) {
+    ws.LogStimulusBox = true;
+    ws.XStart = 2000000;
+    ws.XStop = 32000000;
+    ws.XStep = 16000;
+    ws.LogSkal = 15;
+    ws.YStart = 0;
+    ws.YStep = 5000;
+    ws.YStop = 80000;
+}
+
+}  // namespace
+
+class AdaptiveRunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void theButtonSitsBesideStartenWithItsName() {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.AdaptivBut != nullptr);
+        QCOMPARE(w.AdaptivBut->text(), QStringLiteral("Adaptiv"));
+        QCOMPARE(w.AdaptivBut->accessibleName(), QStringLiteral("Adaptiv starten"));
+        QCOMPARE(w.AdaptivBut->parentWidget(), w.StartenBut->parentWidget());
+        QCOMPARE(w.AdaptivBut->y(), w.StartenBut->y());
+        QVERIFY(w.AdaptivBut->x() > w.StartenBut->x());
+    }
+
+    void adaptivRunsTheTuningRunAndDrawsEachPresentation() {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto& ws = w.GetWorkspace();
+        FrequencyLevelMap(ws);
+        w.WiederholEdit->setText(QStringLiteral("3"));
+        w.OnlineShow->setChecked(true);
+        const QImage blank = w.PaintBox->grab().toImage();
+
+        PaintCounter paints;
+        w.PaintBox->installEventFilter(&paints);
+        QString said;
+        QTimer::singleShot(0, &w, [&] {
+            // The first time the run serves the event loop: the stop box says what it does.
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                said = box->informativeText();
+        });
+        QTest::mouseClick(w.AdaptivBut, Qt::LeftButton);
+
+        std::size_t presentations = 0;
+        for (int r = 1; r <= ws.MAnzWieder; ++r)
+            presentations += ws.ErgList[static_cast<std::size_t>(r)].size();
+        QVERIFY(presentations > 16);
+        QVERIFY(presentations <= 16u * 17u * 3u);
+        QVERIFY(ws.MAnzWieder >= 1 && ws.MAnzWieder <= 3);
+        QVERIFY(ws.MessList.size() <= 16u * 17u);
+        QVERIFY(paints.Paints >= static_cast<int>(presentations));
+        QVERIFY2(said.contains(QStringLiteral("Spontanrate")) ||
+                     said.contains(QStringLiteral("Schwellensuche")),
+                 qPrintable(said));
+        QCOMPARE(w.StatusPanel0->text(), QStringLiteral("Messung: -"));
+        QCOMPARE(w.StatusPanel1->text(), QStringLiteral("Status: Bereit"));
+        QVERIFY(w.Label24->text().startsWith(QStringLiteral("max. ")));
+        QVERIFY(w.GetState().Unsaved);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QVERIFY(w.PaintBox->grab().toImage() != blank);
+    }
+
+    void anotherSweepIsRefusedWithItsMessage() {
+        QStringList log;
+        kmx::testing::RecordingPrompts prompts{log};
+        kmx::testing::RecordingDesktop dialogs{log};
+        MainWindow w{prompts, dialogs};
+        auto& ws = w.GetWorkspace();
+        FrequencyLevelMap(ws);
+        ws.YWasBinIch = kmx::engine::StartDelay;
+        ws.MessList = {"1;2"};
+        w.AdaptivBut->click();
+        QCOMPARE(log, QStringList{QString::fromStdString(
+                          "Message|Achtung|" + kmx::analysis::AdaptiveSweepMessage())});
+        QCOMPARE(ws.MessList, std::vector<std::string>{"1;2"});
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    kmx::gui::ApplyApplicationFont(app);
+    AdaptiveRunTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "adaptive_run_test.moc"
