@@ -121,13 +121,26 @@ TEST(AdaptiveProcess, KmxAnalyzeOfTheAdaptiveFileGivesTheFullMapsFigures) {
         r.Result = dir.Path(std::string(c.Name) + ".KMX");
         const devsim::NeuronParams& n = c.Neuron;
         r.Devsim = std::make_unique<testing::ChildProcess>(
-            KMX_DEVSIM_EXE,
-            std::vector<std::string>{"--play-ms", "20", "--model", "neuron", "--seed", "3", "--cf",
-                                     Number(grid[c.CfIndex] / 1000), "--threshold",
-                                     Number(n.ThresholdDb), "--spont", Number(n.SpontaneousPerS),
-                                     "--max-rate", Number(n.MaxDrivenPerS), "--tuning",
-                                     Number(n.TuningDbPerOctave), "--dynamic-range",
-                                     Number(n.DynamicRangeDb), "--played", r.Played});
+            KMX_DEVSIM_EXE, std::vector<std::string>{"--play-ms",
+                                                     "20",
+                                                     "--model",
+                                                     "neuron",
+                                                     "--seed",
+                                                     "3",
+                                                     "--cf",
+                                                     Number(grid[c.CfIndex] / 1000),
+                                                     "--threshold",
+                                                     Number(n.ThresholdDb),
+                                                     "--spont",
+                                                     Number(n.SpontaneousPerS),
+                                                     "--max-rate",
+                                                     Number(n.MaxDrivenPerS),
+                                                     "--tuning",
+                                                     Number(n.TuningDbPerOctave),
+                                                     "--dynamic-range",
+                                                     Number(n.DynamicRangeDb),
+                                                     "--played",
+                                                     r.Played});
         const std::string path = r.Devsim->NextLine();
         ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
         r.Run = std::make_unique<testing::ChildProcess>(
@@ -160,11 +173,12 @@ TEST(AdaptiveProcess, KmxAnalyzeOfTheAdaptiveFileGivesTheFullMapsFigures) {
         int fullPresentations = 0;
         const TuningResult full = FullMap(neuron, 3, fullPresentations);
         ASSERT_TRUE(full.CharacteristicHz.Value && full.Q[0].Q.Value);
-        std::printf("%-11s adaptive %4d presentations: CF %8.1f Hz  threshold %4.1f dB  Q10 %.2f\n"
-                    "%-11s full map %4d presentations: CF %8.1f Hz  threshold %4.1f dB  Q10 %.2f\n",
-                    c.Name, presentations, cf.value_or(0), threshold.value_or(-1),
-                    q10.value_or(0), "", fullPresentations, *full.CharacteristicHz.Value,
-                    *full.MinimumThresholdDb.Value, *full.Q[0].Q.Value);
+        std::printf(
+            "%-11s adaptive %4d presentations: CF %8.1f Hz  threshold %4.1f dB  Q10 %.2f\n"
+            "%-11s full map %4d presentations: CF %8.1f Hz  threshold %4.1f dB  Q10 %.2f\n",
+            c.Name, presentations, cf.value_or(0), threshold.value_or(-1), q10.value_or(0), "",
+            fullPresentations, *full.CharacteristicHz.Value, *full.MinimumThresholdDb.Value,
+            *full.Q[0].Q.Value);
 
         EXPECT_LE(presentations * 4, fullPresentations);
         ASSERT_TRUE(cf && threshold && q10) << json;

@@ -283,8 +283,8 @@ std::optional<GridCell> TuningSearch::Next() {
         const auto had = static_cast<std::size_t>(cell.Answered + cell.Pending);
         spontaneous += had;
         if (cell.Answered + cell.Pending < Settings.MaxPresentations &&
-            (fewest == kNone || had < static_cast<std::size_t>(At(fewest, 0).Answered +
-                                                               At(fewest, 0).Pending)))
+            (fewest == kNone ||
+             had < static_cast<std::size_t>(At(fewest, 0).Answered + At(fewest, 0).Pending)))
             fewest = f;
     }
     const bool everyColumn = fewest == kNone || At(fewest, 0).Answered + At(fewest, 0).Pending > 0;
@@ -346,8 +346,8 @@ std::string TuningSearch::Activity() {
     for (std::size_t f = 0; f < nf && Levels > 0; ++f)
         everyColumn = everyColumn && At(f, 0).Answered > 0;
     if (!everyColumn)
-        return "Spontanrate bei " + FloatToDotStr(Settings.LevelsDb.front()) + " dB: " +
-               std::to_string(spontaneous) + " Darbietungen";
+        return "Spontanrate bei " + FloatToDotStr(Settings.LevelsDb.front()) +
+               " dB: " + std::to_string(spontaneous) + " Darbietungen";
     Plan();
     std::size_t bracketed = 0, open = 0;
     for (const ColumnPlan& c : Columns) {
@@ -356,8 +356,8 @@ std::string TuningSearch::Activity() {
         else if (c.View.Status == ColumnStatus::Searching)
             ++open;
     }
-    std::string text = "Schwellensuche: " + std::to_string(bracketed) + " Frequenzen eingegrenzt, " +
-                       std::to_string(open) + " offen";
+    std::string text = "Schwellensuche: " + std::to_string(bracketed) +
+                       " Frequenzen eingegrenzt, " + std::to_string(open) + " offen";
     if (CfLevel)
         text += ", niedrigste Schwelle " + FloatToDotStr(Settings.LevelsDb[*CfLevel]) + " dB";
     return text;

@@ -39,10 +39,10 @@ struct TuningSearchSettings {
 
 // What the search knows about one frequency.
 enum class ColumnStatus {
-    Searching,      // still presenting here
-    Bracketed,      // the threshold is bracketed to the level step
-    NoThreshold,    // no threshold up to the highest level
-    NotNeeded,      // neither a CF candidate nor inside the band around the CF: left as it is
+    Searching,    // still presenting here
+    Bracketed,    // the threshold is bracketed to the level step
+    NoThreshold,  // no threshold up to the highest level
+    NotNeeded,    // neither a CF candidate nor inside the band around the CF: left as it is
 };
 
 struct ColumnView {
@@ -84,9 +84,9 @@ private:
     };
     struct ColumnPlan {
         ColumnView View;
-        std::optional<std::size_t> Want;    // the level this frequency needs next
-        std::size_t LowestPossible = 0;     // the lowest level its threshold could still have
-        int Presentations = 0;              // answered and out
+        std::optional<std::size_t> Want;  // the level this frequency needs next
+        std::size_t LowestPossible = 0;   // the lowest level its threshold could still have
+        int Presentations = 0;            // answered and out
         bool Pending = false;
     };
 

@@ -10,7 +10,7 @@ namespace kmx::devsim {
 
 struct DevsimCommandLine {
     DeviceOptions Device;
-    std::string LogPath;  // empty: no log
+    std::string LogPath;     // empty: no log
     std::string PlayedPath;  // empty: the number of points played is not written
     bool Help = false;
     bool Version = false;

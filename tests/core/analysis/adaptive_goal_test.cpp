@@ -57,8 +57,7 @@ Measured Measure(const devsim::NeuronParams& neuron, std::uint64_t seed, bool ad
     testing::RecordingRunHost host(*m.Ws);
     testing::ScriptedPrompts ask;
     engine::RunContext context{*m.Ws, host, ask, link};
-    const auto outcome =
-        adaptive ? AdaptiveTuningRun(context) : engine::StartenButClick(context);
+    const auto outcome = adaptive ? AdaptiveTuningRun(context) : engine::StartenButClick(context);
     EXPECT_EQ(outcome, engine::RunOutcome::Completed);
     m.Presentations = model.PointsStarted();
     return m;
@@ -81,12 +80,9 @@ struct NeuronCase {
 // shallow one with a wide dynamic range (its responses grow slowly above threshold) and one with
 // a high threshold.
 const NeuronCase kNeurons[] = {
-    {"Sharp19k", 25, {0, 30, 5, 300, 30, 10}},
-    {"Medium11k", 19, {0, 20, 4, 300, 25, 10}},
-    {"Broad6k", 12, {0, 40, 2, 300, 20, 10}},
-    {"Steep4k", 7, {0, 45, 12, 250, 40, 20}},
-    {"Shallow13k", 21, {0, 15, 3, 250, 15, 15}},
-    {"High8k", 16, {0, 50, 8, 300, 22, 15}},
+    {"Sharp19k", 25, {0, 30, 5, 300, 30, 10}},   {"Medium11k", 19, {0, 20, 4, 300, 25, 10}},
+    {"Broad6k", 12, {0, 40, 2, 300, 20, 10}},    {"Steep4k", 7, {0, 45, 12, 250, 40, 20}},
+    {"Shallow13k", 21, {0, 15, 3, 250, 15, 15}}, {"High8k", 16, {0, 50, 8, 300, 22, 15}},
 };
 
 TEST(AdaptiveTuningRun, GivesTheFullMapsFiguresFromAQuarterOfItsPresentations) {
@@ -104,14 +100,12 @@ TEST(AdaptiveTuningRun, GivesTheFullMapsFiguresFromAQuarterOfItsPresentations) {
         ASSERT_TRUE(f.Analysable) << f.Message;
         ASSERT_TRUE(a.Analysable) << a.Message;
         std::printf("%-11s presentations %4d of %4d   adaptive: %s\n%-11s %25s full map: %s\n",
-                    c.Name, adaptive.Presentations, full.Presentations, SummaryLine(a).c_str(),
-                    "", "", SummaryLine(f).c_str());
+                    c.Name, adaptive.Presentations, full.Presentations, SummaryLine(a).c_str(), "",
+                    "", SummaryLine(f).c_str());
         EXPECT_LE(adaptive.Presentations * 4, full.Presentations);
         ASSERT_TRUE(f.CharacteristicHz.Value);
         ASSERT_TRUE(a.CharacteristicHz.Value) << a.CharacteristicHz.Reason;
-        const auto step = [&](double hz) {
-            return static_cast<long>(Nearest(grid, hz * 1000));
-        };
+        const auto step = [&](double hz) { return static_cast<long>(Nearest(grid, hz * 1000)); };
         EXPECT_LE(std::abs(step(*a.CharacteristicHz.Value) - static_cast<long>(c.CfIndex)), 2);
         EXPECT_LE(std::abs(step(*a.CharacteristicHz.Value) - step(*f.CharacteristicHz.Value)), 2);
         EXPECT_LE(std::abs(*a.MinimumThresholdDb.Value - *f.MinimumThresholdDb.Value), 5.0);

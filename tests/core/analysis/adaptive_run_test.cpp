@@ -125,7 +125,8 @@ TEST(AdaptiveRun, SendsForEveryPointTheFramesOfTheFixedPlanAndPlaysWhatItChose) 
     for (std::size_t i = 0; i < points.size(); ++i) {
         const engine::TStimulusParams p = engine::PointToParams(*rig.Ws, points[i].PointText);
         const devsim::Tone tone = devsim::ToneOf(played[i].Stimulus, 0);
-        EXPECT_NEAR(tone.FrequencyHz, p.Value[engine::ParamIndex(engine::Frequency, 0)] / 1000.0, 2.5)
+        EXPECT_NEAR(tone.FrequencyHz, p.Value[engine::ParamIndex(engine::Frequency, 0)] / 1000.0,
+                    2.5)
             << i;
         EXPECT_NEAR(tone.LevelDb, p.Value[engine::ParamIndex(engine::Amplitude, 0)] / 1000.0, 0.75)
             << i;

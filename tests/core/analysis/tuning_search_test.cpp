@@ -235,8 +235,12 @@ TEST(TuningSearch, EndsAtTheSizeOfTheFullMap) {
 
 TEST(StorePresentations, ListsEachPointOnceMostPresentedFirst) {
     engine::Workspace ws;
-    StorePresentations(ws, {{"1;0", "1,1;"}, {"2;0", ""}, {"2;0", "5,2;"}, {"3;0", "X"},
-                            {"2;0", "7,1;"}, {"1;0", ""}});
+    StorePresentations(ws, {{"1;0", "1,1;"},
+                            {"2;0", ""},
+                            {"2;0", "5,2;"},
+                            {"3;0", "X"},
+                            {"2;0", "7,1;"},
+                            {"1;0", ""}});
     EXPECT_EQ(ws.MessList, (std::vector<std::string>{"2;0", "1;0", "3;0"}));
     EXPECT_EQ(ws.ErgList[1], (std::vector<std::string>{"", "1,1;", "X"}));
     EXPECT_EQ(ws.ErgList[2], (std::vector<std::string>{"5,2;", ""}));
