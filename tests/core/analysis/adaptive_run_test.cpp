@@ -7,11 +7,10 @@
 #include <memory>
 
 #include "analysis/tuning_analysis.h"
-#include "calibration/calibration_table.h"
 #include "device/frame.h"
-#include "device/stimulus_commands.h"
 #include "engine/plan.h"
 #include "engine/spike_list.h"
+#include "engine/stimulus_commands.h"
 #include "support/fake_clock.h"
 #include "support/model_serial_port.h"
 #include "support/recording_run_host.h"
@@ -87,11 +86,11 @@ std::vector<std::pair<int, int>> FixedPlanFrames(const engine::Workspace& settin
                                                  const std::vector<Presentation>& points) {
     engine::Workspace ws = settings;
     ws.SentParams = engine::UnknownParams();
-    const device::LevelCorrection none = [](double) { return 0.0; };
+    const engine::LevelCorrection none = [](double) { return 0.0; };
     std::vector<std::pair<int, int>> frames;
     auto program = [&](const engine::TStimulusParams& p) {
         engine::TStimulusParams working;
-        for (const auto& c : device::HardwareStimulusCommands(ws, p, none, working))
+        for (const auto& c : engine::HardwareStimulusCommands(ws, p, none, working))
             frames.emplace_back(c.Channel, c.Value);
         ws.SentParams = working;
     };
