@@ -468,7 +468,7 @@ void MainWindow::RunMeasurement() {
     const bool watching = Receiver.Watching();
     Receiver.Unwatch();
     Link.SetIdleHook([&host] { host.Pump(); });
-    files::RunJournal journal(std::string(files::RunJournalName), FileOps, *Ask);
+    files::RunJournal journal(std::string(files::RunJournalName), FileOps, *Ask, Clock);
     engine::RunContext run{Ws, host, *Ask, Link, &journal};
     app::RunEnded(State, engine::StartenButClick(run));
     Link.SetIdleHook({});
