@@ -60,6 +60,7 @@ public:
         pal.setColor(QPalette::Window, Qt::white);
         setPalette(pal);
         setCursor(Qt::CrossCursor);
+        NameWhatIsShown();
     }
 
 protected:
@@ -71,6 +72,7 @@ protected:
         if (devicePixelRatioF() != 1.0) {
             QtCanvas canvas(painter, PaintBoxFont());
             display::DrawPlot(Ws, Ws.Display, canvas, width(), height(), &Data);
+            NameWhatIsShown();
             return;
         }
         if (Buffer.size() != size()) Buffer = QImage(size(), QImage::Format_RGB32);
@@ -81,9 +83,17 @@ protected:
             display::DrawPlot(Ws, Ws.Display, canvas, width(), height(), &Data);
         }
         painter.drawImage(0, 0, Buffer);
+        NameWhatIsShown();
     }
 
 private:
+    // The values the plot shows in text go into its accessible name as they are drawn
+    // ("Grafik der Messdaten, Maximum: 12").
+    void NameWhatIsShown() {
+        const QString name = QString::fromStdString(app::PlotAccessibleName(Ws, Ws.Display, Data));
+        if (name != accessibleName()) setAccessibleName(name);
+    }
+
     const engine::Workspace& Ws;
     display::PlotData Data;  // the lists as read at the last paint
     QImage Buffer;           // the last paint
@@ -288,7 +298,9 @@ QWidget* MainWindow::BuildLeftPanel() {
     Label24 = new QLabel(QStringLiteral("5 min."), messung);
     Label24->setObjectName(QStringLiteral("Label24"));
     Label24->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label24->setAccessibleName(QStringLiteral("ca. Dauer der Messung"));
+    // The label is the value: its text is its accessible name ("ca. Dau.: " before it says what
+    // it is), so a screen reader reads the duration itself.
+    Label24->setAccessibleDescription(QStringLiteral("ca. Dauer der Messung"));
     grid->addWidget(Label24, 1, 1);
     StartenBut = new QPushButton(QStringLiteral("Starten"), messung);
     StartenBut->setObjectName(QStringLiteral("StartenBut"));
@@ -383,7 +395,6 @@ QWidget* MainWindow::BuildPlotArea() {
     PaintBox = new PlotBox(frame, Ws);
     PaintBox->setObjectName(QStringLiteral("PaintBox"));
     PaintBox->installEventFilter(this);
-    PaintBox->setAccessibleName(QStringLiteral("Grafik der Messdaten"));
     frameLayout->addWidget(PaintBox);
     column->addWidget(frame, 1);
 
