@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "analysis/tuning_overlay.h"
 #include "engine/spike_list.h"
 
 namespace kmx::display {
@@ -109,13 +108,13 @@ private:
 
 }  // namespace
 
-void DrawPlot(const engine::Workspace& ws, Canvas& canvas, std::int32_t width,
-              std::int32_t height) {
-    DrawPlot(ws, ws.Display, canvas, width, height);
+void DrawPlot(const engine::Workspace& ws, Canvas& canvas, std::int32_t width, std::int32_t height,
+              const PlotOverlay& overlay) {
+    DrawPlot(ws, ws.Display, canvas, width, height, nullptr, overlay);
 }
 
 void DrawPlot(const engine::Workspace& ws, engine::DisplayMode mode, Canvas& canvas,
-              std::int32_t width, std::int32_t height, PlotData* kept) {
+              std::int32_t width, std::int32_t height, PlotData* kept, const PlotOverlay& overlay) {
     if (ws.MessList.empty()) return;
     PlotTarget target{canvas, width, height};
     if (!SweepDrawable(ws)) return;
@@ -139,8 +138,7 @@ void DrawPlot(const engine::Workspace& ws, engine::DisplayMode mode, Canvas& can
         default:  // no mode chosen: nothing is drawn
             return;
     }
-    if (ws.TuningOverlay)
-        analysis::DrawTuningOverlay(ws, target, analysis::AnalyseTuning(ws, data), fontSize);
+    if (overlay) overlay(ws, target, data, fontSize);
 }
 
 bool PlotDrawn(const engine::Workspace& ws, engine::DisplayMode mode) {
