@@ -1,18 +1,25 @@
 // Measurement runs: (a) a paced run of 100 points on a pseudo-terminal against the emulated
 // hardware with zero play time, as a multiple of the wire time of the bytes exchanged; (b) the
 // CPU the program's thread used meanwhile, as a share of the wall time; (c) a simulated run of
-// 10000 points x 10 repetitions without online display.
+// 10000 points x 10 repetitions without online display; (d) the same run with its journal on the
+// disk (a folder beside the working folder's files) against the journal on tmpfs (/dev/shm), as
+// their ratio.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <stdlib.h>
+
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "common/prompts.h"
 #include "device/device_link.h"
 #include "engine/measurement_run.h"
+#include "files/run_journal.h"
 #include "platform/monotonic_clock.h"
+#include "platform/posix_file_ops.h"
 #include "platform/posix_serial_port.h"
 #include "tools/devsim/device_model.h"
 #include "tools/devsim/pty_server.h"
@@ -128,7 +135,61 @@ void BM_SimulatedRun(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 
+// One simulated run of 100 x 100 points x 10 with its journal in a new folder below `parent`;
+// returns the wall time in seconds, or a negative value when the folder cannot be made.
+double JournalledRunSeconds(const std::string& parent) {
+    std::string pattern = parent + "/kmx-run-bench-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return -1.0;
+    auto ws = std::make_unique<engine::Workspace>();
+    ws->XStart = 1;
+    ws->XStep = 1;
+    ws->XStop = 100;
+    ws->YStart = 1;
+    ws->YStep = 1;
+    ws->YStop = 100;
+    ws->WiederholText = "10";
+    platform::MonotonicClock clock;
+    platform::PosixSerialPort port;
+    device::DeviceLink link(port, clock, ws->Events);
+    QuietHost host;
+    SilentPrompts prompts;
+    platform::PosixFileOps fileOps;
+    files::RunJournal journal(pattern + "/" + std::string(files::RunJournalName), fileOps, prompts,
+                              clock);
+    engine::RunContext run{*ws, host, prompts, link, &journal};
+    const auto start = std::chrono::steady_clock::now();
+    engine::StartenButClick(run);
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::filesystem::remove_all(pattern);
+    return wall;
+}
+
+// The goal: on the disk within 1.3 times the run on tmpfs (disk_over_tmpfs <= 1.3).
+void BM_SimulatedRunJournalDiskVsTmpfs(benchmark::State& state) {
+    double disk = 0.0, tmpfs = 0.0;
+    for (auto _ : state) {
+        const double onTmpfs = JournalledRunSeconds("/dev/shm");
+        const double onDisk = JournalledRunSeconds(std::filesystem::current_path().string());
+        if (onTmpfs < 0 || onDisk < 0) {
+            state.SkipWithError("no folder for the journal");
+            return;
+        }
+        tmpfs += onTmpfs;
+        disk += onDisk;
+        state.SetIterationTime(onDisk);
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["disk_s"] = disk / n;
+    state.counters["tmpfs_s"] = tmpfs / n;
+    state.counters["disk_over_tmpfs"] = disk / tmpfs;
+}
+
 }  // namespace
 
+BENCHMARK(BM_SimulatedRunJournalDiskVsTmpfs)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacedRunOnPty)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimulatedRun)->Unit(benchmark::kMillisecond);

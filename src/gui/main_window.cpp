@@ -63,6 +63,7 @@ public:
         pal.setColor(QPalette::Window, Qt::white);
         setPalette(pal);
         setCursor(Qt::CrossCursor);
+        NameWhatIsShown();
     }
 
 protected:
@@ -75,6 +76,7 @@ protected:
             QtCanvas canvas(painter, PaintBoxFont());
             display::DrawPlot(Ws, Ws.Display, canvas, width(), height(), &Data,
                               analysis::TuningPlotOverlay);
+            NameWhatIsShown();
             return;
         }
         if (Buffer.size() != size()) Buffer = QImage(size(), QImage::Format_RGB32);
@@ -86,9 +88,17 @@ protected:
                               analysis::TuningPlotOverlay);
         }
         painter.drawImage(0, 0, Buffer);
+        NameWhatIsShown();
     }
 
 private:
+    // The values the plot shows in text go into its accessible name as they are drawn
+    // ("Grafik der Messdaten, Maximum: 12").
+    void NameWhatIsShown() {
+        const QString name = QString::fromStdString(app::PlotAccessibleName(Ws, Ws.Display, Data));
+        if (name != accessibleName()) setAccessibleName(name);
+    }
+
     const engine::Workspace& Ws;
     display::PlotData Data;  // the lists as read at the last paint
     QImage Buffer;           // the last paint
@@ -293,7 +303,9 @@ QWidget* MainWindow::BuildLeftPanel() {
     Label24 = new QLabel(QStringLiteral("5 min."), messung);
     Label24->setObjectName(QStringLiteral("Label24"));
     Label24->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label24->setAccessibleName(QStringLiteral("ca. Dauer der Messung"));
+    // The label is the value: its text is its accessible name ("ca. Dau.: " before it says what
+    // it is), so a screen reader reads the duration itself.
+    Label24->setAccessibleDescription(QStringLiteral("ca. Dauer der Messung"));
     grid->addWidget(Label24, 1, 1);
     StartenBut = new QPushButton(QStringLiteral("Starten"), messung);
     StartenBut->setObjectName(QStringLiteral("StartenBut"));
@@ -390,7 +402,6 @@ QWidget* MainWindow::BuildPlotArea() {
     PaintBox = new PlotBox(frame, Ws);
     PaintBox->setObjectName(QStringLiteral("PaintBox"));
     PaintBox->installEventFilter(this);
-    PaintBox->setAccessibleName(QStringLiteral("Grafik der Messdaten"));
     frameLayout->addWidget(PaintBox);
     column->addWidget(frame, 1);
 
@@ -480,7 +491,7 @@ void MainWindow::RunMeasurement(bool adaptive) {
     const bool watching = Receiver.Watching();
     Receiver.Unwatch();
     Link.SetIdleHook([&host] { host.Pump(); });
-    files::RunJournal journal(std::string(files::RunJournalName), FileOps, *Ask);
+    files::RunJournal journal(std::string(files::RunJournalName), FileOps, *Ask, Clock);
     engine::RunContext run{Ws, host, *Ask, Link, &journal};
     app::RunEnded(State,
                   adaptive ? analysis::AdaptiveTuningRun(run) : engine::StartenButClick(run));

@@ -76,7 +76,8 @@ TimingWindow::TimingWindow(QWidget* parent) : QDialog(parent) {
     auto* title = new QLabel(QStringLiteral("Zeitliche Darstellung: "), panel);
     FreqLabel = new QLabel(panel);
     FreqLabel->setObjectName(QStringLiteral("FreqLabel"));
-    FreqLabel->setAccessibleName(QStringLiteral("Zeitliche Darstellung"));
+    // The label is the value (the point shown): its text is its accessible name.
+    FreqLabel->setAccessibleDescription(QStringLiteral("Zeitliche Darstellung"));
     FreqLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     title->setBuddy(FreqLabel);
     auto* titleRow = new QHBoxLayout;

@@ -1,5 +1,5 @@
 // The window's "Adaptiv" button: it runs the adaptive tuning run with the stop box saying what
-// the search does, draws each presentation as it comes in, and leaves the map drawn.
+// the search does, draws the points as they come in, and leaves the map drawn.
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
 
 #include "analysis/adaptive_run.h"
 #include "gui/app_font.h"
@@ -17,16 +19,20 @@ using kmx::gui::MainWindow;
 
 namespace {
 
-// Counts the paint events of one widget.
+// The number of points in the lists each time the plot is painted.
 class PaintCounter : public QObject {
 public:
-    int Paints = 0;
+    explicit PaintCounter(const kmx::engine::Workspace& ws) : Ws(ws) {}
+    std::vector<std::size_t> Points;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++Paints;
+        if (event->type() == QEvent::Paint) Points.push_back(Ws.MessList.size());
         return false;
     }
+
+private:
+    const kmx::engine::Workspace& Ws;
 };
 
 // 2 kHz to 32 kHz in 16 logarithmic steps against 0 to 80 dB in 5 dB steps.
@@ -58,7 +64,7 @@ private slots:
         QVERIFY(w.AdaptivBut->x() > w.StartenBut->x());
     }
 
-    void adaptivRunsTheTuningRunAndDrawsEachPresentation() {
+    void adaptivRunsTheTuningRunAndDrawsItAsItGoes() {
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -68,7 +74,7 @@ private slots:
         w.OnlineShow->setChecked(true);
         const QImage blank = w.PaintBox->grab().toImage();
 
-        PaintCounter paints;
+        PaintCounter paints(ws);
         w.PaintBox->installEventFilter(&paints);
         QString said;
         QTimer::singleShot(0, &w, [&] {
@@ -85,7 +91,9 @@ private slots:
         QVERIFY(presentations <= 16u * 17u * 3u);
         QVERIFY(ws.MAnzWieder >= 1 && ws.MAnzWieder <= 3);
         QVERIFY(ws.MessList.size() <= 16u * 17u);
-        QVERIFY(paints.Paints >= static_cast<int>(presentations));
+        // Drawn while the points came in (the first one at once), and whole at the end.
+        QVERIFY(std::find(paints.Points.begin(), paints.Points.end(), 1u) != paints.Points.end());
+        QCOMPARE(paints.Points.back(), ws.MessList.size());
         QVERIFY2(said.contains(QStringLiteral("Spontanrate")) ||
                      said.contains(QStringLiteral("Schwellensuche")),
                  qPrintable(said));

@@ -131,7 +131,7 @@ TEST(DeviceFaultMatrix, NoCrashNoEndlessRunAndTheMeasuredPointsAreKept) {
 
         testing::TempDir dir;
         platform::PosixFileOps fileOps;
-        files::RunJournal journal(dir.Path("run.journal"), fileOps, ask);
+        files::RunJournal journal(dir.Path("run.journal"), fileOps, ask, clock);
         journal.RemoveWhenRunEnds = false;
         testing::RecordingRunHost host(*ws);
         RunContext run{*ws, host, ask, link, &journal};

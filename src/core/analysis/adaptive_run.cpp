@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 
+#include "common/clock.h"
 #include "common/number_text.h"
 #include "device/frame.h"
 #include "engine/plan.h"
@@ -126,6 +127,11 @@ engine::RunOutcome AdaptiveTuningRun(engine::RunContext& run, const TuningSearch
 
     std::vector<Presentation> presentations;
     std::int32_t lastSpikeCount = 0;
+    // The online plot as the plan's run draws it: after the first presentation, then at most
+    // about 20 times a second and never more than a sixth of the time (OnlinePlotIntervalMs).
+    Clock& time = run.Link.TimeSource();
+    std::optional<double> lastOnlineDays;
+    double lastOnlineMs = 0.0;
     const bool hardware = ws.HardwareChoice == engine::HardwareDevice;
     std::optional<GridCell> next = search.Next();
     // One pass from start to stop, as one repetition of the plan; a further pass only when an
@@ -188,9 +194,15 @@ engine::RunOutcome AdaptiveTuningRun(engine::RunContext& run, const TuningSearch
             if (run.Journal != nullptr)
                 run.Journal->PointMeasured(1, presentations.size(), text,
                                            presentations.back().SpikeList);
-            if (ws.OnlineShow) {
+            if (ws.OnlineShow &&
+                (!lastOnlineDays || (time.NowDays() - *lastOnlineDays) * 86400000.0 >=
+                                        std::max(engine::OnlinePlotIntervalMs,
+                                                 engine::OnlinePlotGapFactor * lastOnlineMs))) {
+                const double started = time.NowDays();
                 StorePresentations(ws, presentations);
                 host.RepaintPlot();
+                lastOnlineDays = time.NowDays();
+                lastOnlineMs = (*lastOnlineDays - started) * 86400000.0;
             }
             if (!next) break;
             current = *next;
@@ -204,7 +216,10 @@ engine::RunOutcome AdaptiveTuningRun(engine::RunContext& run, const TuningSearch
     }
 
     StorePresentations(ws, presentations);
-    if (run.Journal != nullptr) run.Journal->RunEnded();
+    if (run.Journal != nullptr) {
+        run.Journal->RepetitionEnded(1);
+        run.Journal->RunEnded();
+    }
     host.RepaintPlot();
     const engine::RunOutcome outcome =
         ws.Measuring ? engine::RunOutcome::Completed : engine::RunOutcome::Stopped;

@@ -3,8 +3,10 @@
 #include <cctype>
 #include <string_view>
 
+#include "analysis/tuning_analysis.h"
 #include "calibration/calibration_file.h"
 #include "common/number_text.h"
+#include "display/response_plot.h"
 #include "files/exports.h"
 #include "files/parameter_file.h"
 #include "kmx_version.h"
@@ -186,6 +188,18 @@ bool MayClose(const MainState& state, Prompts& prompts) {
            prompts.YesNo("Beenden",
                          "Die Messdaten der letzten Messung sind noch nicht gespeichert.\r"
                          "Programm trotzdem beenden?");
+}
+
+std::string PlotAccessibleName(const engine::Workspace& ws, engine::DisplayMode mode,
+                               display::PlotData& data) {
+    std::string name = "Grafik der Messdaten";
+    if (!display::PlotDrawn(ws, mode)) return name;
+    name += ", Maximum: " + std::to_string(ws.MaxSpikeCount);
+    if (ws.TuningOverlay) {
+        data.Update(ws);
+        name += ", " + analysis::SummaryLine(analysis::AnalyseTuning(ws, data));
+    }
+    return name;
 }
 
 }  // namespace kmx::app

@@ -8,6 +8,7 @@
 
 #include "common/desktop.h"
 #include "common/prompts.h"
+#include "display/plot_data.h"
 #include "engine/calibration_table.h"
 #include "engine/measurement_run.h"
 #include "engine/workspace.h"
@@ -91,5 +92,11 @@ void RunEnded(MainState& state, engine::RunOutcome outcome);
 // Before the window closes: with unsaved measured data a Yes/No question; true when the window
 // may close.
 bool MayClose(const MainState& state, Prompts& prompts);
+
+// The plot's accessible name: "Grafik der Messdaten", then the values the plot shows in text,
+// each after a comma: "Maximum: n" while anything is drawn, and the tuning figures while the
+// overlay is drawn. Brings `data` up to date as a repaint does.
+std::string PlotAccessibleName(const engine::Workspace& ws, engine::DisplayMode mode,
+                               display::PlotData& data);
 
 }  // namespace kmx::app

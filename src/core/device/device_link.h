@@ -72,6 +72,9 @@ public:
     // The clock reading for time-outs. Every reading advances the clock by 0.001 units, so that
     // a wait ends even if the clock's source does not move between readings.
     double ClockNow();
+    // The clock's source itself, read without touching the link's state (the run paces its
+    // online plot by it, in simulation too).
+    Clock& TimeSource() { return TheClock; }
     // The stamp of an event being stored. Events stored within one tick of the clock's source
     // get stamps 0.0001 units apart, so stamps of successive events always increase.
     double EventTimeStamp();

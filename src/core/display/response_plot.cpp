@@ -141,6 +141,12 @@ void DrawPlot(const engine::Workspace& ws, engine::DisplayMode mode, Canvas& can
     if (overlay) overlay(ws, target, data, fontSize);
 }
 
+bool PlotDrawn(const engine::Workspace& ws, engine::DisplayMode mode) {
+    return !ws.MessList.empty() && SweepDrawable(ws) &&
+           (mode == engine::DisplayMode::Bars || mode == engine::DisplayMode::Colours ||
+            mode == engine::DisplayMode::Table);
+}
+
 void DrawBar(const engine::Workspace& ws, PlotTarget& target, int r, std::int32_t u, std::int32_t v,
              std::int32_t count) {
     const Pixel p = PlotToPixel(target, u, v);

@@ -30,6 +30,9 @@ void DrawPlot(const engine::Workspace& ws, engine::DisplayMode mode, Canvas& can
               std::int32_t width, std::int32_t height, PlotData* kept = nullptr,
               const PlotOverlay& overlay = {});
 
+// Whether DrawPlot draws in this mode at all (the frame with its "Maximum: " line first).
+bool PlotDrawn(const engine::Workspace& ws, engine::DisplayMode mode);
+
 // Each mode draws the frame first; `data` must be up to date with the lists of ws.
 void DrawBars(const engine::Workspace& ws, PlotTarget& target, PlotData& data);
 void DrawColours(const engine::Workspace& ws, PlotTarget& target, PlotData& data);

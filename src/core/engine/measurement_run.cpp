@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 #include "common/number_text.h"
 #include "device/frame.h"
@@ -161,6 +162,9 @@ RunOutcome StartenButClick(RunContext& run) {
     for (auto& list : ws.ErgList) list.clear();
     int lastSpikeCount = 0;
     if (run.Journal != nullptr) run.Journal->RunStarted(ws);
+    Clock& time = run.Link.TimeSource();
+    std::optional<double> lastOnlineDays;  // when the last online repaint ended
+    double lastOnlineMs = 0.0;             // how long it took
 
     const bool hardware = HardwareMode(ws);
     for (int r = 1; ws.Measuring && r <= repetitions && p > 0; ++r) {
@@ -226,8 +230,17 @@ RunOutcome StartenButClick(RunContext& run) {
             if (r == 1) ws.MessList.push_back(points[k - 1]);
             if (run.Journal != nullptr)
                 run.Journal->PointMeasured(r, k, points[k - 1], results.back());
-            if (ws.OnlineShow) host.RepaintPlot();
+            if (ws.OnlineShow &&
+                (!lastOnlineDays ||
+                 (time.NowDays() - *lastOnlineDays) * 86400000.0 >=
+                     std::max(OnlinePlotIntervalMs, OnlinePlotGapFactor * lastOnlineMs))) {
+                const double started = time.NowDays();
+                host.RepaintPlot();
+                lastOnlineDays = time.NowDays();
+                lastOnlineMs = (*lastOnlineDays - started) * 86400000.0;
+            }
         }
+        if (run.Journal != nullptr) run.Journal->RepetitionEnded(r);
 
         if (hardware) {
             run.Link.SendCommand(device::ChannelStop, 0);

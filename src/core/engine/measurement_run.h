@@ -40,6 +40,15 @@ enum class RunOutcome {
     Stopped,    // the stop box was confirmed; what was measured is kept
 };
 
+// With "Onli. Anzeige" the plot is repainted after the first point, then after a point only when
+// OnlinePlotIntervalMs have passed since the last online repaint ended (at most about 20 repaints
+// a second, however fast the points come) and at least OnlinePlotGapFactor times as long as that
+// repaint took (a large map, slow to draw, is drawn less often: repainting takes at most about a
+// sixth of a fast run's time); and always once more when the run ends, so the final picture is
+// complete.
+inline constexpr double OnlinePlotIntervalMs = 50.0;
+inline constexpr double OnlinePlotGapFactor = 5.0;
+
 // "Starten": runs the whole measurement and returns when it has ended or was stopped.
 RunOutcome StartenButClick(RunContext& run);
 

@@ -209,7 +209,7 @@ int RunCommand(const Args& args) {
     StderrRunHost host;
     platform::PosixFileOps fileOps;
     files::RunJournal journal(journalPath.empty() ? out + ".journal" : journalPath, fileOps,
-                              prompts);
+                              prompts, clock);
     journal.RemoveWhenRunEnds = false;  // only once the result is on the disk
     engine::RunContext run{*ws, host, prompts, link, &journal};
     engine::RunOutcome outcome;

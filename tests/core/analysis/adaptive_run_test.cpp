@@ -31,11 +31,13 @@ public:
         EXPECT_EQ(k, Points.size() + 1);
         Points.push_back({pointText, spikeList});
     }
+    void RepetitionEnded(int r) override { RepetitionsEnded.push_back(r); }
     void RunEnded() override { ++Ended; }
 
     int Started = 0;
     int Ended = 0;
     std::vector<int> Repetitions;
+    std::vector<int> RepetitionsEnded;
     std::vector<Presentation> Points;
 };
 
@@ -146,6 +148,7 @@ TEST(AdaptiveRun, SendsForEveryPointTheFramesOfTheFixedPlanAndPlaysWhatItChose) 
 
     EXPECT_EQ(rig.Journal.Started, 1);
     EXPECT_EQ(rig.Journal.Repetitions, std::vector<int>{1});
+    EXPECT_EQ(rig.Journal.RepetitionsEnded, std::vector<int>{1});  // the journal flushes there
     EXPECT_EQ(rig.Journal.Ended, 1);
     EXPECT_EQ(rig.Host.StopBoxShown, 1);
     EXPECT_EQ(rig.Host.StopBoxClosed, 1);
@@ -171,6 +174,8 @@ TEST(AdaptiveRun, AStopKeepsThePresentationsAnsweredBeforeIt) {
     EXPECT_EQ(rig.Model.Frames().back().Channel, device::ChannelStop);
 }
 
+// The points come every 200 ms of the fake clock, more than the online plot's interval: each one
+// is drawn.
 TEST(AdaptiveRun, DrawsEveryPresentationWhenTheOnlineDisplayIsOn) {
     Rig rig;
     rig.Ws->OnlineShow = true;
