@@ -25,11 +25,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "device/hardware_form.h"
-#include "device/hardware_test.h"
+#include "analysis/tuning_overlay.h"
 #include "display/picture_commands.h"
 #include "display/response_plot.h"
 #include "display/timing_form.h"
+#include "engine/hardware_form.h"
+#include "engine/hardware_test.h"
 #include "engine/measurement_run.h"
 #include "engine/plan.h"
 #include "files/csv_export.h"
@@ -70,7 +71,8 @@ protected:
         QPainter painter(this);
         if (devicePixelRatioF() != 1.0) {
             QtCanvas canvas(painter, PaintBoxFont());
-            display::DrawPlot(Ws, Ws.Display, canvas, width(), height(), &Data);
+            display::DrawPlot(Ws, Ws.Display, canvas, width(), height(), &Data,
+                              analysis::TuningPlotOverlay);
             return;
         }
         if (Buffer.size() != size()) Buffer = QImage(size(), QImage::Format_RGB32);
@@ -78,7 +80,8 @@ protected:
         {
             QPainter image(&Buffer);
             QtCanvas canvas(image, PaintBoxFont());
-            display::DrawPlot(Ws, Ws.Display, canvas, width(), height(), &Data);
+            display::DrawPlot(Ws, Ws.Display, canvas, width(), height(), &Data,
+                              analysis::TuningPlotOverlay);
         }
         painter.drawImage(0, 0, Buffer);
     }
@@ -483,7 +486,7 @@ bool MainWindow::UseHardware(const std::string& portName, Prompts& prompts) {
     Receiver.Unwatch();
     Ws.HardwareChoice = engine::HardwareDevice;
     Ws.ComPort = portName;
-    const bool found = device::TestHardware(Ws, Port, Link, prompts);
+    const bool found = engine::TestHardware(Ws, Port, Link, prompts);
     if (found) Receiver.Watch();
     return found;
 }
@@ -543,12 +546,12 @@ void MainWindow::DisColClick() {
 void MainWindow::Button3Click() {
     // The test opens the port anew, and the descriptor changes with every open.
     Receiver.Unwatch();
-    device::Button3Click(Ws, Port, Link, *Ask, *Hardware);
+    engine::Button3Click(Ws, Port, Link, *Ask, *Hardware);
     Receiver.Watch();
 }
 
 void MainWindow::PortLineLost() {
-    device::HardwareLineLost(Ws, Port, *Ask);
+    engine::HardwareLineLost(Ws, Port, *Ask);
 }
 
 void MainWindow::PaintBoxMouseDown(const QPoint& pos) {

@@ -139,14 +139,13 @@ bool Spike2Import1Click(const engine::Workspace& ws, Prompts& prompts, Desktop& 
     return fileName && files::ExportSpike2(ws, *fileName, prompts, fileOps);
 }
 
-bool KurveAnzeigen1Click(const calibration::CalibrationTable& table, Prompts& prompts,
-                         Desktop& desktop, files::FileOps& fileOps) {
+bool KurveAnzeigen1Click(const engine::CalibrationTable& table, Prompts& prompts, Desktop& desktop,
+                         files::FileOps& fileOps) {
     const auto fileName = desktop.SaveFileName(KalibSave());
     return fileName && calibration::SaveCalibration(table, *fileName, prompts, fileOps);
 }
 
-bool EichdatenLaden1Click(calibration::CalibrationTable& table, Prompts& prompts,
-                          Desktop& desktop) {
+bool EichdatenLaden1Click(engine::CalibrationTable& table, Prompts& prompts, Desktop& desktop) {
     const auto fileName = desktop.OpenFileName(KalibLoad());
     return fileName && calibration::LoadCalibration(table, *fileName, prompts) ==
                            calibration::LoadOutcome::Loaded;

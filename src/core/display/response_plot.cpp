@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/tuning_overlay.h"
 #include "engine/spike_list.h"
 
 namespace kmx::display {
@@ -146,13 +145,13 @@ struct DistinctValues {
 
 }  // namespace
 
-void DrawPlot(const engine::Workspace& ws, Canvas& canvas, std::int32_t width,
-              std::int32_t height) {
-    DrawPlot(ws, ws.Display, canvas, width, height);
+void DrawPlot(const engine::Workspace& ws, Canvas& canvas, std::int32_t width, std::int32_t height,
+              const PlotOverlay& overlay) {
+    DrawPlot(ws, ws.Display, canvas, width, height, nullptr, overlay);
 }
 
 void DrawPlot(const engine::Workspace& ws, engine::DisplayMode mode, Canvas& canvas,
-              std::int32_t width, std::int32_t height, PlotData* kept) {
+              std::int32_t width, std::int32_t height, PlotData* kept, const PlotOverlay& overlay) {
     if (ws.MessList.empty()) return;
     PlotTarget target{canvas, width, height};
     if (!SweepDrawable(ws)) return;
@@ -176,8 +175,7 @@ void DrawPlot(const engine::Workspace& ws, engine::DisplayMode mode, Canvas& can
         default:  // no mode chosen: nothing is drawn
             return;
     }
-    if (ws.TuningOverlay)
-        analysis::DrawTuningOverlay(ws, target, analysis::AnalyseTuning(ws, data), fontSize);
+    if (overlay) overlay(ws, target, data, fontSize);
 }
 
 void DrawBar(const engine::Workspace& ws, PlotTarget& target, int r, std::int32_t u, std::int32_t v,

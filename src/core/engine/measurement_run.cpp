@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 
-#include "calibration/calibration_table.h"
 #include "common/number_text.h"
 #include "device/frame.h"
+#include "engine/calibration_table.h"
 #include "engine/plan.h"
 #include "engine/response_acquisition.h"
 #include "engine/spike_list.h"
@@ -66,25 +66,25 @@ std::string CollectFromDevice(RunContext& run) {
 
 }  // namespace
 
-device::LevelCorrection LevelCorrectionOf(const Workspace& ws) {
+engine::LevelCorrection LevelCorrectionOf(const Workspace& ws) {
     return [&ws](double freqHz) {
-        return calibration::CalibCorrection(ws.Calibration, ws.CalibUse, freqHz);
+        return engine::CalibCorrection(ws.Calibration, ws.CalibUse, freqHz);
     };
 }
 
 void ProgramStimulus(RunContext& run, const TStimulusParams& point) {
     Workspace& ws = run.Ws;
-    const device::LevelCorrection correction = LevelCorrectionOf(ws);
+    const engine::LevelCorrection correction = LevelCorrectionOf(ws);
     if (ws.HardwareChoice == HardwareDevice) {
         TStimulusParams working;
-        const auto commands = device::HardwareStimulusCommands(ws, point, correction, working);
+        const auto commands = engine::HardwareStimulusCommands(ws, point, correction, working);
         for (const auto& command : commands) {
             run.Link.SendCommand(command.Channel, command.Value);
             AwaitWhileMeasuring(run, device::ChannelAck);
         }
         ws.SentParams = working;
     } else if (ws.HardwareChoice == SimulationMode) {
-        device::SimulateStimulusProgramming(ws, point, correction);
+        engine::SimulateStimulusProgramming(ws, point, correction);
     } else {
         ws.SentParams = point;
     }

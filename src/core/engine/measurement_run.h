@@ -6,9 +6,9 @@
 
 #include "common/prompts.h"
 #include "device/device_link.h"
-#include "device/stimulus_commands.h"
 #include "engine/run_host.h"
 #include "engine/run_recorder.h"
+#include "engine/stimulus_commands.h"
 #include "engine/workspace.h"
 
 namespace kmx::engine {
@@ -25,7 +25,7 @@ struct RunContext {
 };
 
 // The level correction the workspace's options and calibration table give.
-device::LevelCorrection LevelCorrectionOf(const Workspace& ws);
+engine::LevelCorrection LevelCorrectionOf(const Workspace& ws);
 
 // Programs one point: the changed parameters go out, each acknowledged, in hardware mode; only
 // the level range is tested in simulation. Updates SentParams, PointFailed and FailedPoints.

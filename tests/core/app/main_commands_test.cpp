@@ -278,7 +278,7 @@ TEST(Calibration, SaveReplacesWithoutAQuestionAndLoadTakesTheChosenFile) {
     TempDir dir;
     const std::string file = dir.Path("kal.CAL");
     WriteBytes(file, "alt");
-    calibration::CalibrationTable table;
+    engine::CalibrationTable table;
     table.CalibCount = 2;
     table.CalibFreq[0] = 1000;
     table.CalibDelta[0] = 4.7;
@@ -291,7 +291,7 @@ TEST(Calibration, SaveReplacesWithoutAQuestionAndLoadTakesTheChosenFile) {
     EXPECT_TRUE(KurveAnzeigen1Click(table, prompts, desktop, fileOps));
     EXPECT_EQ(ReadBytes(file), "1000/4.70\r\n250/-1.25\r\n");
 
-    calibration::CalibrationTable loaded;
+    engine::CalibrationTable loaded;
     desktop.ExpectOpen(KalibLoad(), std::nullopt).ExpectOpen(KalibLoad(), file);
     EXPECT_FALSE(EichdatenLaden1Click(loaded, prompts, desktop));
     EXPECT_EQ(loaded.CalibCount, 0);

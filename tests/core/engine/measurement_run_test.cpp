@@ -14,19 +14,13 @@
 #include "support/model_serial_port.h"
 #include "support/recording_run_host.h"
 #include "support/scripted_prompts.h"
+#include "support/stimulus_command_print.h"
 #include "support/two_by_three_run.h"
 #include "tools/devsim/device_model.h"
-
-namespace kmx::device {
-void PrintTo(const StimulusCommand& c, std::ostream* os) {
-    *os << "{" << c.Channel << ", " << c.Value << "}";
-}
-}  // namespace kmx::device
 
 namespace kmx::engine {
 namespace {
 
-using device::StimulusCommand;
 using testing::ExpectedTwoByThreeRun;
 using testing::FakeClock;
 using testing::RecordingRunHost;
