@@ -2,9 +2,8 @@
 // smallest) for a 100 x 100 grid measured 10 times, in each display mode, beside the colour mode
 // with the literal neighbour search; the check of the kept list readings that every repaint
 // makes first; and the raster of a point with 10 repetitions of 2000 pairs. The goal is at most
-// 5 ms for each display mode (Release build, the median of 3 runs:
-// --benchmark_repetitions=3 --benchmark_report_aggregates_only=true), and one frame of a 60 Hz
-// screen, 16 ms, for every other repaint.
+// 5 ms for each display mode (Release build, the median of the 3 runs each makes), and one frame
+// of a 60 Hz screen, 16 ms, for every other repaint.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -139,9 +138,22 @@ void BM_DrawTiming(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DrawPlotBars)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawPlotColours)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawPlotTable)->Arg(100)->Unit(benchmark::kMillisecond);
+// The goal of each mode is judged on the median of three runs.
+BENCHMARK(BM_DrawPlotBars)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_DrawPlotColours)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_DrawPlotTable)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_DrawPlotBarsReadingAll)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawPlotColoursReadingAll)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawPlotTableReadingAll)->Arg(100)->Unit(benchmark::kMillisecond);
