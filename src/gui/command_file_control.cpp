@@ -38,7 +38,7 @@ control::TickOutcome CommandFileControl::Tick() {
     return control::DateiTimerTimer(tick);
 }
 
-void CommandFileControl::ShowState(const std::string& text) {
+void CommandFileControl::ShowState(const Text& text) {
     Status1->setText(QString::fromStdString(text));
     Status1->repaint();
 }

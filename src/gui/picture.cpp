@@ -88,7 +88,7 @@ bool SavePicture(const QImage& picture, const std::string& fileName, files::File
                  Prompts& prompts) {
     const QByteArray bytes = EncodePicture(picture, fileName);
     if (bytes.isEmpty()) {
-        prompts.Message("Achtung", "Konnte das Bild für " + fileName + " nicht erzeugen!");
+        prompts.Message(CautionCaption, "Konnte das Bild für " + fileName + " nicht erzeugen!");
         return false;
     }
     return files::SafeWriteFile(
@@ -110,7 +110,7 @@ bool RenderPlotToFile(const engine::Workspace& ws, const std::string& fileName, 
                       Prompts& prompts) {
     const QImage image = MakePlotBitmap(ws, size, mode);
     if (image.isNull()) {
-        prompts.Message("Achtung", PictureSizeMessage(size));
+        prompts.Message(CautionCaption, PictureSizeMessage(size));
         return false;
     }
     return SavePicture(image, fileName, fileOps, prompts);
@@ -119,7 +119,7 @@ bool RenderPlotToFile(const engine::Workspace& ws, const std::string& fileName, 
 bool RenderRasterToFile(const engine::Workspace& ws, std::size_t index, const std::string& fileName,
                         std::optional<QSize> size, files::FileOps& fileOps, Prompts& prompts) {
     if (index >= ws.MessList.size()) {
-        prompts.Message("Achtung", "Punkt " + std::to_string(index) + " gibt es nicht (" +
+        prompts.Message(CautionCaption, "Punkt " + std::to_string(index) + " gibt es nicht (" +
                                        std::to_string(ws.MessList.size()) + " Punkte gemessen).");
         return false;
     }
@@ -127,11 +127,11 @@ bool RenderRasterToFile(const engine::Workspace& ws, std::size_t index, const st
     raster.Responses = display::PointResponses(ws, index);
     raster.Caption = display::PointCaption(ws, index);
     raster.XMaximum = display::InitialXMaximum(raster.Responses);
-    if (raster.XMaximum < 1) prompts.Message("Achtung", std::string(display::XMaximumWarning));
+    if (raster.XMaximum < 1) prompts.Message(CautionCaption, std::string(display::XMaximumWarning));
     const QSize pictureSize = size.value_or(TimingBoxSize(raster.Responses.size()));
     const QImage image = MakeTimingBitmap(raster, pictureSize);
     if (image.isNull()) {
-        prompts.Message("Achtung", PictureSizeMessage(pictureSize));
+        prompts.Message(CautionCaption, PictureSizeMessage(pictureSize));
         return false;
     }
     return SavePicture(image, fileName, fileOps, prompts);

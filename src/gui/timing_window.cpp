@@ -174,7 +174,7 @@ void TimingWindow::RasterPictures::ToClipboard(display::PictureSize size) {
     const QSize pictureSize(size.Width, size.Height);
     const QImage picture = MakeTimingBitmap(Window.Model.Raster(), pictureSize);
     if (picture.isNull()) {
-        Window.Prompter.Message("Achtung", PictureSizeMessage(pictureSize));
+        Window.Prompter.Message(CautionCaption, PictureSizeMessage(pictureSize));
         return;
     }
     QGuiApplication::clipboard()->setImage(picture);
@@ -184,7 +184,7 @@ bool TimingWindow::RasterPictures::ToFile(const std::string& fileName, display::
     const QSize pictureSize(size.Width, size.Height);
     const QImage picture = MakeTimingBitmap(Window.Model.Raster(), pictureSize);
     if (picture.isNull()) {
-        Window.Prompter.Message("Achtung", PictureSizeMessage(pictureSize));
+        Window.Prompter.Message(CautionCaption, PictureSizeMessage(pictureSize));
         return false;
     }
     return SavePicture(picture, fileName, Window.FileOps, Window.Prompter);

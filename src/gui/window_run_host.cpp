@@ -44,13 +44,13 @@ void WindowRunHost::CloseStopBox() {
     StopBox = nullptr;
 }
 
-void WindowRunHost::SetStatus(int panel, const std::string& text) {
+void WindowRunHost::SetStatus(int panel, const Text& text) {
     QLabel* label = panel == 0 ? Status0 : Status1;
     label->setText(QString::fromStdString(text));
     label->repaint();
 }
 
-void WindowRunHost::SetDurationLabel(const std::string& text) {
+void WindowRunHost::SetDurationLabel(const Text& text) {
     DurationLabel->setText(QString::fromStdString(text));
     DurationLabel->repaint();
 }

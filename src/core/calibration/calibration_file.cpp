@@ -45,7 +45,7 @@ ReadOutcome ReadCalibration(files::LineSource& source, CalibrationTable& table) 
 LoadOutcome LoadCalibration(CalibrationTable& table, const std::string& fileName,
                             Prompts& prompts) {
     if (!files::FileExists(fileName)) {
-        prompts.Message("Achtung", "Kann " + fileName + " Kalibrierung nicht öffnen!");
+        prompts.Message(CautionCaption, "Kann " + fileName + " Kalibrierung nicht öffnen!");
         return LoadOutcome::NotFound;
     }
     files::FileLineSource source;
@@ -55,14 +55,14 @@ LoadOutcome LoadCalibration(CalibrationTable& table, const std::string& fileName
         case ReadOutcome::Read:
             return LoadOutcome::Loaded;
         case ReadOutcome::TooManyPoints:
-            prompts.Message("Achtung", "Kalibrierung " + fileName + " hat mehr als " +
+            prompts.Message(CautionCaption, "Kalibrierung " + fileName + " hat mehr als " +
                                            std::to_string(MaxCalibPoints) +
                                            " Punkte und wurde nicht geladen!");
             return LoadOutcome::TooManyPoints;
         case ReadOutcome::ReadError:
             break;
     }
-    prompts.Message("Achtung", "Kann Kalibrierung " + fileName + " nicht lesen (" +
+    prompts.Message(CautionCaption, "Kann Kalibrierung " + fileName + " nicht lesen (" +
                                    files::ErrorText(source.Error()) + ")!");
     return LoadOutcome::ReadError;
 }

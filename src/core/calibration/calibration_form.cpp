@@ -61,7 +61,7 @@ void CalibrationForm::Fill(const CalibrationTable& table) {
 
 bool CalibrationForm::Button1Click(Prompts& prompts) {
     if (EichListBox.size() >= static_cast<std::size_t>(MaxCalibPoints)) {
-        prompts.Message("Achtung", CalibListFullMessage);
+        prompts.Message(CautionCaption, CalibListFullMessage);
         return false;
     }
     const std::optional<double> freqHz = AskNumber(prompts, "Frequenz", "in Hz: ");

@@ -87,7 +87,7 @@ TickOutcome DateiTimerTimer(TickContext& tick) {
     if (error != 0) {
         tick.Ws.DateiBox = false;
         tick.Host.SetDateiBox(false);
-        tick.Ask.Message("Achtung", "Konnte " + tick.FileName + " nicht leeren (" +
+        tick.Ask.Message(CautionCaption, "Konnte " + tick.FileName + " nicht leeren (" +
                                         files::ErrorText(error) + ")! Dateisteuerung beendet.");
     }
     tick.Host.ShowState("Status: Bereit");

@@ -28,7 +28,7 @@ void SaveasBitmap1Click(Prompts& prompts, Desktop& desktop, PictureOutput& outpu
     const auto fileName = desktop.SaveFileName(PlotPictureDialog());
     if (!fileName) return;
     if (desktop.FileExists(*fileName) &&
-        !prompts.YesNo("Achtung", "Datei existiert, überschreiben?"))
+        !prompts.YesNo(CautionCaption, "Datei existiert, überschreiben?"))
         return;
     if (const auto size = AskSize(prompts, output)) output.ToFile(*fileName, *size);
 }

@@ -37,7 +37,7 @@ bool TimingForm::XMaximumWarningDue() const {
 void TimingForm::WarnXMaximum(Prompts& prompts) {
     if (!XMaximumWarningDue()) return;
     WarnedFor = XMax;
-    prompts.Message("Achtung", std::string(XMaximumWarning));
+    prompts.Message(CautionCaption, std::string(XMaximumWarning));
 }
 
 bool PaintBoxMouseDown(engine::Workspace& ws, TimingViewer& timing, double x, double y,

@@ -44,7 +44,7 @@ enum class RunOutcome {
 RunOutcome StartenButClick(RunContext& run);
 
 // The status text of point k (1-based) of repetition r.
-std::string RunProgressText(int k, int r, int repetitions, std::size_t points, double mess1DauerMs,
+Text RunProgressText(int k, int r, int repetitions, std::size_t points, double mess1DauerMs,
                             int lastSpikeCount);
 
 }  // namespace kmx::engine

@@ -34,11 +34,13 @@ std::string DurationText(std::int64_t seconds) {
     return std::to_string(minutes / 60) + " h " + TwoDigits(minutes % 60) + " min";
 }
 
-std::string RunProgressDetail(const RunProgress& progress) {
-    return "Punkt " + std::to_string(progress.Point) + " von " + std::to_string(progress.Points) +
-           "\nWiederholung " + std::to_string(progress.Repetition) + " von " +
-           std::to_string(progress.Repetitions) + "\nRestdauer ca. " +
-           DurationText(progress.RemainingSeconds());
+Text RunProgressDetail(const RunProgress& progress) {
+    return Text(KMX_TR("engine", "Punkt %1 von %2\nWiederholung %3 von %4\nRestdauer ca. %5"))
+        .Arg(std::to_string(progress.Point))
+        .Arg(std::to_string(progress.Points))
+        .Arg(std::to_string(progress.Repetition))
+        .Arg(std::to_string(progress.Repetitions))
+        .Arg(DurationText(progress.RemainingSeconds()));
 }
 
 }  // namespace kmx::engine

@@ -97,7 +97,7 @@ bool ExportCsv(const Workspace& ws, const std::string& fileName, Prompts& prompt
         return false;
     const auto text = CsvExportText(ws);
     if (!text) {
-        prompts.Message("Achtung", "Der Export nach " + fileName +
+        prompts.Message(CautionCaption, "Der Export nach " + fileName +
                                        " würde größer als 1 GB; es wurde nichts geschrieben!");
         return false;
     }

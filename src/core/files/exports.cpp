@@ -61,7 +61,7 @@ bool Confirmed(const std::string& fileName, Prompts& prompts, Overwrite overwrit
 bool WriteExport(const std::string& fileName, const std::optional<std::string>& text,
                  Prompts& prompts, FileOps& fileOps) {
     if (!text) {
-        prompts.Message("Achtung", "Der Export nach " + fileName +
+        prompts.Message(CautionCaption, "Der Export nach " + fileName +
                                        " würde größer als 1 GB; es wurde nichts geschrieben!");
         return false;
     }

@@ -372,7 +372,7 @@ bool InterpretParameterLine(Workspace& ws, const std::string& line, LineSource& 
     } else if (auto k = Find(kSpecialKeys, key)) {
         ApplySpecial(ws, k->What, value, source);
     } else {
-        prompts.Message("Achtung", UnrecognisedLineMessage(line));
+        prompts.Message(CautionCaption, UnrecognisedLineMessage(line));
         return false;
     }
     return true;
@@ -384,7 +384,7 @@ LoadOutcome LoadParameterLines(Workspace& ws, LineSource& source, Prompts& promp
     if (!source.ReadLine(line) && source.Error() != 0) return LoadOutcome::ReadError;
     LoadOutcome outcome = LoadOutcome::Loaded;
     if (line != ParameterFileHeader) {
-        prompts.Message("Achtung", "Parameterfile hat ungültiges Format!");
+        prompts.Message(CautionCaption, "Parameterfile hat ungültiges Format!");
         outcome = LoadOutcome::InvalidHeader;
     } else {
         ws.Comment.clear();
@@ -399,14 +399,14 @@ LoadOutcome LoadParameterLines(Workspace& ws, LineSource& source, Prompts& promp
 
 LoadOutcome LoadParameterFile(Workspace& ws, const std::string& fileName, Prompts& prompts) {
     if (!FileExists(fileName)) {
-        prompts.Message("Achtung", "Konnte Datei " + fileName + " nicht finden!");
+        prompts.Message(CautionCaption, "Konnte Datei " + fileName + " nicht finden!");
         return LoadOutcome::NotFound;
     }
     FileLineSource source;
     LoadOutcome outcome = LoadOutcome::ReadError;
     if (source.Open(fileName)) outcome = LoadParameterLines(ws, source, prompts);
     if (outcome == LoadOutcome::ReadError || source.Error() != 0) {
-        prompts.Message("Achtung", "Kann Datei " + fileName + " nicht lesen (" +
+        prompts.Message(CautionCaption, "Kann Datei " + fileName + " nicht lesen (" +
                                        ErrorText(source.Error()) + ")!");
         engine::RecomputeMaxima(ws);
         return LoadOutcome::ReadError;

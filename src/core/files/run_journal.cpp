@@ -192,7 +192,7 @@ void RunJournal::RunStarted(const engine::Workspace& ws) {
     Created = false;
     const int handle = Ops.CreateNew(FilePath, std::nullopt);
     if (handle < 0) {
-        Ask.Message("Achtung", "Das Messjournal " + FilePath + " kann nicht angelegt werden (" +
+        Ask.Message(CautionCaption, "Das Messjournal " + FilePath + " kann nicht angelegt werden (" +
                                    ErrorText(-handle) +
                                    "). Die Messung läuft ohne Journal: bei einem Absturz "
                                    "gehen die Messpunkte verloren.");

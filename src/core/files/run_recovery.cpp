@@ -114,7 +114,7 @@ RecoveryOutcome OfferRecovery(engine::Workspace& ws, Prompts& prompts, FileOps& 
         case ReadJournalOutcome::NotFound:
             return RecoveryOutcome::NoJournal;
         case ReadJournalOutcome::ReadError:
-            prompts.Message("Achtung", "Das Messjournal " + path + " kann nicht gelesen werden (" +
+            prompts.Message(CautionCaption, "Das Messjournal " + path + " kann nicht gelesen werden (" +
                                            ErrorText(error) + ").");
             return RecoveryOutcome::Unreadable;
         case ReadJournalOutcome::Read:
@@ -124,7 +124,7 @@ RecoveryOutcome OfferRecovery(engine::Workspace& ws, Prompts& prompts, FileOps& 
     const std::string aside = AsideJournalName(path, now);
     RecoveryOutcome outcome = RecoveryOutcome::KeptAside;
     if (!journal.SettingsComplete) {
-        prompts.Message("Achtung", "Das Messjournal " + path +
+        prompts.Message(CautionCaption, "Das Messjournal " + path +
                                        " enthält keine vollständige Messung. Es wird als " + aside +
                                        " aufbewahrt.");
     } else if (prompts.YesNo("Messung wiederherstellen", RecoveryQuestion(path, journal, aside)) &&
@@ -132,7 +132,7 @@ RecoveryOutcome OfferRecovery(engine::Workspace& ws, Prompts& prompts, FileOps& 
         outcome = RecoveryOutcome::Restored;
     }
     if (const int rc = fileOps.Rename(path, aside); rc != 0) {
-        prompts.Message("Achtung", "Das Messjournal " + path + " kann nicht in " + aside +
+        prompts.Message(CautionCaption, "Das Messjournal " + path + " kann nicht in " + aside +
                                        " umbenannt werden (" + ErrorText(-rc) + ").");
     }
     return outcome;

@@ -50,7 +50,7 @@ bool SafeWriteFile(const std::string& fileName, std::string_view content, FileOp
         if (error != 0) text += " (" + ErrorText(error) + ")";
         text += "!";
         if (existed) text += " Die vorhandene Datei bleibt unverändert.";
-        prompts.Message("Achtung", text);
+        prompts.Message(CautionCaption, text);
         return false;
     };
 

@@ -23,7 +23,7 @@ int PlanCommand(const Args& args) {
     // comes out in the order of the first run.
     const engine::Plan plan = engine::BuildPlan(ws);
     if (plan.TooLarge) {
-        prompts.Message("Achtung", engine::PlanTooLargeMessage());
+        prompts.Message(CautionCaption, engine::PlanTooLargeMessage());
         return ExitFailed;
     }
     for (const auto& point : plan.Points) std::cout << point << '\n';

@@ -20,10 +20,10 @@ int RecoverCommand(const Args& args) {
     int error = 0;
     switch (files::ReadJournalFile(journalPath, bytes, error)) {
         case files::ReadJournalOutcome::NotFound:
-            prompts.Message("Achtung", "Konnte Datei " + journalPath + " nicht finden!");
+            prompts.Message(CautionCaption, "Konnte Datei " + journalPath + " nicht finden!");
             return ExitFailed;
         case files::ReadJournalOutcome::ReadError:
-            prompts.Message("Achtung", "Das Messjournal " + journalPath +
+            prompts.Message(CautionCaption, "Das Messjournal " + journalPath +
                                            " kann nicht gelesen werden (" +
                                            files::ErrorText(error) + ").");
             return ExitFailed;

@@ -60,11 +60,11 @@ class StderrRunHost final : public engine::RunHost {
 public:
     void ShowStopBox() override {}
     void CloseStopBox() override {}
-    void SetStatus(int, const std::string& text) override {
+    void SetStatus(int, const Text& text) override {
         if (text != LastStatus) std::cerr << text << '\n';
         LastStatus = text;
     }
-    void SetDurationLabel(const std::string& text) override {
+    void SetDurationLabel(const Text& text) override {
         std::cerr << "ca. Dau.: " << text << '\n';
     }
     void RepaintPlot() override {}
@@ -123,7 +123,7 @@ int SaveResult(const engine::Workspace& ws, const std::string& out, const std::s
     const auto written =
         files::WriteToFallback(text, out, {besideSettings, "."}, FileStamp(), fileOps, prompts);
     if (!written) return ExitFailed;
-    prompts.Message("Achtung", "Das Ergebnis wurde stattdessen als " + *written + " gespeichert!");
+    prompts.Message(CautionCaption, "Das Ergebnis wurde stattdessen als " + *written + " gespeichert!");
     return ExitSavedElsewhere;
 }
 
@@ -183,7 +183,7 @@ int RunCommand(const Args& args) {
     {
         platform::PosixFileOps fileOps;
         if (const int error = files::ProbeNewFile(out, fileOps); error != 0) {
-            prompts.Message("Achtung", "Kann " + out + " nicht anlegen (" +
+            prompts.Message(CautionCaption, "Kann " + out + " nicht anlegen (" +
                                            files::ErrorText(error) +
                                            ")! Die Messung wurde nicht gestartet.");
             return ExitFailed;
