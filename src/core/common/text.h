@@ -19,6 +19,7 @@ struct TextSource {
     const char* Context;
     const char* Source;
     constexpr operator std::string_view() const { return Source; }
+    operator std::string() const { return Source; }
     friend constexpr bool operator==(TextSource a, std::string_view b) {
         return std::string_view(a.Source) == b;
     }

@@ -89,7 +89,7 @@ bool Button3Click(engine::Workspace& ws, SerialPort& port, DeviceLink& link, Pro
     ws.ComPort = std::move(chosen.ComPort);
     if (ws.HardwareChoice != engine::HardwareDevice &&
         ws.HardwareChoice != engine::SimulationMode) {
-        prompts.Message(std::string(HardwareTestCaption), std::string(UnknownHardwareMessage));
+        prompts.Message(HardwareTestCaption, UnknownHardwareMessage);
         ws.HardwareChoice = engine::SimulationMode;
         return false;
     }
@@ -100,7 +100,7 @@ void HardwareLineLost(engine::Workspace& ws, SerialPort& port, Prompts& prompts)
     port.Close();
     if (ws.HardwareChoice != engine::HardwareDevice) return;
     ws.HardwareChoice = engine::SimulationMode;
-    prompts.Message(std::string(PortBusyCaption), std::string(LineLostMessage));
+    prompts.Message(PortBusyCaption, LineLostMessage);
 }
 
 }  // namespace kmx::device

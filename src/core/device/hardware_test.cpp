@@ -13,7 +13,7 @@ bool TestHardware(engine::Workspace& ws, SerialPort& port, DeviceLink& link, Pro
     bool found = false;
     for (int attempt = 0; attempt < HardwareTestAttempts && !found; ++attempt) {
         if (!port.Open(ws.ComPort)) {
-            prompts.Message(std::string(PortBusyCaption), std::string(PortBusyMessage));
+            prompts.Message(PortBusyCaption, PortBusyMessage);
             break;
         }
         link.ResetDecoder();
@@ -22,7 +22,7 @@ bool TestHardware(engine::Workspace& ws, SerialPort& port, DeviceLink& link, Pro
         link.SendCommand(ChannelIdentify, 0);
         if (link.WaitForEvent(ChannelIdentifyAnswer)) {
             link.SendCommand(ChannelStop, 0);
-            prompts.Message(std::string(HardwareTestCaption), std::string(HardwareFoundMessage));
+            prompts.Message(HardwareTestCaption, HardwareFoundMessage);
             // The acknowledgement of that stop must not be taken for the acknowledgement of the
             // first command of the next run: it is awaited (it has usually come in while the box
             // was up; without a box, as in kmx, it may still be on its way), then dropped.
@@ -34,7 +34,7 @@ bool TestHardware(engine::Workspace& ws, SerialPort& port, DeviceLink& link, Pro
         }
     }
     if (!found) {
-        prompts.Message(std::string(HardwareTestCaption), std::string(HardwareMissingMessage));
+        prompts.Message(HardwareTestCaption, HardwareMissingMessage);
         ws.HardwareChoice = engine::SimulationMode;
     }
     return found;
