@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "gui/translation.h"
+
 namespace kmx::gui {
 
 CommandFileControl::CommandFileControl(QCheckBox* dateiBox, QLabel* status1, engine::Workspace& ws,
@@ -39,7 +41,7 @@ control::TickOutcome CommandFileControl::Tick() {
 }
 
 void CommandFileControl::ShowState(const Text& text) {
-    Status1->setText(QString::fromStdString(text));
+    Status1->setText(Tr(text));
     Status1->repaint();
 }
 
