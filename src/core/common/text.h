@@ -5,6 +5,7 @@
 // values beside it, so a translation can put each value where its language needs it. The
 // window's seams translate a Text; everything else reads its German form.
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,11 +16,17 @@
 
 namespace kmx {
 
+class Text;
+
 struct TextSource {
     const char* Context;
     const char* Source;
     constexpr operator std::string_view() const { return Source; }
     operator std::string() const { return Source; }
+    constexpr const char* data() const { return Source; }
+    constexpr std::size_t size() const { return std::string_view(Source).size(); }
+    // The catalogued text with the value of its %1.
+    Text Arg(Text value) const;
     friend constexpr bool operator==(TextSource a, std::string_view b) {
         return std::string_view(a.Source) == b;
     }
@@ -55,12 +62,19 @@ public:
     std::string German() const;
     operator std::string() const { return German(); }
     friend bool operator==(const Text& a, const Text& b) { return a.German() == b.German(); }
+    friend std::ostream& operator<<(std::ostream& out, const Text& text) {
+        return out << text.German();
+    }
 
 private:
     const char* Context = nullptr;
     std::string Pattern;
     std::vector<Text> Args;
 };
+
+inline Text TextSource::Arg(Text value) const {
+    return Text(*this).Arg(std::move(value));
+}
 
 // The pattern with %1..%9 replaced by the values in one pass (a value's own "%2" stays as it is);
 // a place without a value and a "%" before anything else stay as written.

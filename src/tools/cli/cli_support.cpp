@@ -12,6 +12,10 @@ std::function<std::string(const Text&)>& MessageLanguage() {
     return translate;
 }
 
+std::string InMessageLanguage(const Text& text) {
+    return MessageLanguage() ? MessageLanguage()(text) : text.German();
+}
+
 void StderrPrompts::Message(const Text& caption, const Text& text) {
     // One message, one line: a line break inside a box text (a lone CR) becomes a blank.
     std::string line;

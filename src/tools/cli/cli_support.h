@@ -26,6 +26,9 @@ inline constexpr int ExitSavedElsewhere = 3;
 // How kmx's messages read: set once by main from --lang and the locale (unset: German).
 std::function<std::string(const Text&)>& MessageLanguage();
 
+// A message text in kmx's language.
+std::string InMessageLanguage(const Text& text);
+
 // The boxes of the window as lines on standard error, "Caption: text". Yes/No questions take
 // their preset answer silently; a question without one is shown and answered No, and an input
 // query is shown and cancelled, so nothing is ever overwritten unasked.

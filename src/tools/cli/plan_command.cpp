@@ -16,7 +16,7 @@ int PlanCommand(const Args& args) {
     if (!LoadSettings(ws, parsed.Operands[0], prompts)) return ExitFailed;
 
     if (parsed.Has("--duration")) {
-        std::cout << engine::DurationLabelText(ws) << '\n';
+        std::cout << engine::DurationLabelText(ws).German() << '\n';
         return ExitOk;
     }
     // A fresh workspace holds the random source as after a program start, so a shuffled plan

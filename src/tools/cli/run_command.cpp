@@ -61,11 +61,12 @@ public:
     void ShowStopBox() override {}
     void CloseStopBox() override {}
     void SetStatus(int, const Text& text) override {
-        if (text != LastStatus) std::cerr << text << '\n';
-        LastStatus = text;
+        const std::string shown = InMessageLanguage(text);
+        if (shown != LastStatus) std::cerr << shown << '\n';
+        LastStatus = shown;
     }
     void SetDurationLabel(const Text& text) override {
-        std::cerr << "ca. Dau.: " << text << '\n';
+        std::cerr << InMessageLanguage(Text(KMX_TR("kmx", "ca. Dau.: %1")).Arg(text)) << '\n';
     }
     void RepaintPlot() override {}
 
