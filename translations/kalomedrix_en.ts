@@ -903,6 +903,18 @@ Either way the journal is kept as %3.</translation>
         <source>ca. Dau.: %1</source>
         <translation>Est. time: %1</translation>
     </message>
+    <message>
+        <source>Das Messjournal %1 enthält keine vollständige Messung.</source>
+        <translation>The run journal %1 holds no complete measurement.</translation>
+    </message>
+    <message>
+        <source>Das Ergebnis wurde stattdessen als %1 gespeichert!</source>
+        <translation>The result was saved as %1 instead!</translation>
+    </message>
+    <message>
+        <source>Kann %1 nicht anlegen (%2)! Die Messung wurde nicht gestartet.</source>
+        <translation>Cannot create %1 (%2)! The measurement was not started.</translation>
+    </message>
 </context>
 <context>
     <name>params</name>
@@ -1043,6 +1055,21 @@ Either way the journal is kept as %3.</translation>
     <message>
         <source>X=Schritte/Y=Step</source>
         <translation>X=steps/Y=step</translation>
+    </message>
+</context>
+<context>
+    <name>picture</name>
+    <message>
+        <source>Konnte das Bild für %1 nicht erzeugen!</source>
+        <translation>Could not make the picture for %1!</translation>
+    </message>
+    <message>
+        <source>Ein Bild von %1 x %2 Pixeln ist nicht möglich.</source>
+        <translation>A picture of %1 x %2 pixels is not possible.</translation>
+    </message>
+    <message>
+        <source>Punkt %1 gibt es nicht (%2 Punkte gemessen).</source>
+        <translation>There is no point %1 (%2 points measured).</translation>
     </message>
 </context>
 </TS>

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/system_device_folder.h"
 #include "gui/translation.h"
+#include "platform/system_device_folder.h"
 
 namespace kmx::gui {
 
@@ -38,7 +38,8 @@ HardwareDialog::HardwareDialog(QWidget* parent, std::unique_ptr<device::DeviceFo
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);
-    HardSel = EditableCombo(this, QStringLiteral("HardSel"), Tr(KMX_TR("HardwareDialog", "Hardware")));
+    HardSel =
+        EditableCombo(this, QStringLiteral("HardSel"), Tr(KMX_TR("HardwareDialog", "Hardware")));
     column->addWidget(HardSel);
 
     GroupBox1 = new QGroupBox(Tr(KMX_TR("HardwareDialog", "Serielle Schnittstelle")), this);

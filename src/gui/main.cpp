@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // --lang is an option, never a file to open: it is taken out before the file argument.
     std::vector<std::string> args;
-    for (const QString& argument : QApplication::arguments()) args.push_back(argument.toStdString());
+    for (const QString& argument : QApplication::arguments())
+        args.push_back(argument.toStdString());
     const kmx::LanguageOption option = kmx::TakeLanguageOption(args);
     if (!option.Error.empty()) {
         std::fprintf(stderr, "kalomedrix: %s\n%s", option.Error.c_str(), kUsage);

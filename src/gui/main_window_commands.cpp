@@ -295,10 +295,10 @@ void MainWindow::SpracheClick() {
     const QStringList names = {QStringLiteral("Deutsch"), QStringLiteral("English")};
     const Language running = InstalledLanguage();
     bool ok = false;
-    const QString chosen = QInputDialog::getItem(
-        this, Tr(KMX_TR("MainWindow", "Sprache / Language")),
-        Tr(KMX_TR("MainWindow", "Sprache des Programms:")), names,
-        running == Language::English ? 1 : 0, false, &ok);
+    const QString chosen =
+        QInputDialog::getItem(this, Tr(KMX_TR("MainWindow", "Sprache / Language")),
+                              Tr(KMX_TR("MainWindow", "Sprache des Programms:")), names,
+                              running == Language::English ? 1 : 0, false, &ok);
     if (!ok) return;
     const Language language = chosen == names[1] ? Language::English : Language::German;
     SaveLanguage(language);

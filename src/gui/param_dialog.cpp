@@ -81,7 +81,8 @@ QWidget* ParamDialog::BuildSweepBlock() {
     StepLabel = new QLabel(Tr(params::StepCaption), box);
     StepLabel->setObjectName(QStringLiteral("StepLabel"));
     const QString heads[] = {Tr(KMX_TR("ParamDialog", "Parameter")),
-                             Tr(KMX_TR("ParamDialog", "Sinus")), Tr(KMX_TR("ParamDialog", "Start"))};
+                             Tr(KMX_TR("ParamDialog", "Sinus")),
+                             Tr(KMX_TR("ParamDialog", "Start"))};
     for (int i = 0; i < 3; ++i) grid->addWidget(new QLabel(heads[i], box), 0, i + 1);
     grid->addWidget(StepLabel, 0, 4);
     grid->addWidget(new QLabel(Tr(KMX_TR("ParamDialog", "Stop")), box), 0, 5);
@@ -125,15 +126,14 @@ QWidget* ParamDialog::BuildSweepBlock() {
 }
 
 QWidget* ParamDialog::BuildSineColumn(int sine) {
-    auto* box = new QGroupBox(
-        Tr(sine == 0 ? KMX_TR("ParamDialog", "Parameter Sinus 1")
-                     : KMX_TR("ParamDialog", "Parameter Sinus 2")),
-        this);
+    auto* box = new QGroupBox(Tr(sine == 0 ? KMX_TR("ParamDialog", "Parameter Sinus 1")
+                                           : KMX_TR("ParamDialog", "Parameter Sinus 2")),
+                              this);
     auto* grid = new QGridLayout(box);
-    const QString rowLabels[3] = {
-        Tr(KMX_TR("ParamDialog", "Frequenz")), Tr(KMX_TR("ParamDialog", "Amplitude")),
-        Tr(sine == 0 ? KMX_TR("ParamDialog", "Start Offset")
-                     : KMX_TR("ParamDialog", "S1 zu S2\nOffset"))};
+    const QString rowLabels[3] = {Tr(KMX_TR("ParamDialog", "Frequenz")),
+                                  Tr(KMX_TR("ParamDialog", "Amplitude")),
+                                  Tr(sine == 0 ? KMX_TR("ParamDialog", "Start Offset")
+                                               : KMX_TR("ParamDialog", "S1 zu S2\nOffset"))};
     for (int kind = 0; kind < params::KindCount; ++kind) {
         auto* edit = new QLineEdit(box);
         edit->setObjectName(QString::fromUtf8(EditNames[sine][kind]));

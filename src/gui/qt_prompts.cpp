@@ -34,8 +34,7 @@ bool QtPrompts::YesNo(const Text& caption, const Text& text) {
 std::optional<std::string> QtPrompts::Input(const Text& caption, const Text& prompt,
                                             const std::string& value) {
     bool ok = false;
-    QString text =
-        QInputDialog::getText(Parent, Q(caption), Lines(prompt), QLineEdit::Normal,
+    QString text = QInputDialog::getText(Parent, Q(caption), Lines(prompt), QLineEdit::Normal,
                                          QString::fromStdString(value), &ok);
     if (!ok) return std::nullopt;
     return text.toStdString();

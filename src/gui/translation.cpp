@@ -48,11 +48,10 @@ bool LoadProgramCatalogue(QTranslator& catalogue, Language language) {
 
 Language InstallLanguage(QCoreApplication& app, Language language) {
     auto* catalogue = new QTranslator(&app);
-    const bool loaded =
-        language == Language::English
-            ? LoadProgramCatalogue(*catalogue, language)
-            : catalogue->load(QStringLiteral("qtbase_de"),
-                              QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    const bool loaded = language == Language::English
+                            ? LoadProgramCatalogue(*catalogue, language)
+                            : catalogue->load(QStringLiteral("qtbase_de"),
+                                              QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (loaded)
         QCoreApplication::installTranslator(catalogue);
     else

@@ -26,10 +26,9 @@ WindowRunHost::~WindowRunHost() {
 void WindowRunHost::ShowStopBox() {
     // Application-modal but not exec()'d: the run goes on, and while the box is up no other
     // command of the window can start.
-    StopBox =
-        new QMessageBox(QMessageBox::NoIcon, Tr(KMX_TR("StopBox", "Messung")),
-                        Tr(KMX_TR("StopBox", "Zum Beenden bitte OK anklicken")), QMessageBox::Ok,
-                        Window);
+    StopBox = new QMessageBox(QMessageBox::NoIcon, Tr(KMX_TR("StopBox", "Messung")),
+                              Tr(KMX_TR("StopBox", "Zum Beenden bitte OK anklicken")),
+                              QMessageBox::Ok, Window);
     StopBox->setObjectName(QStringLiteral("StopBox"));
     StopBox->setWindowModality(Qt::ApplicationModal);
     StopBox->setAttribute(Qt::WA_DeleteOnClose);

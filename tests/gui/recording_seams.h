@@ -23,9 +23,7 @@ public:
     std::deque<bool> Answers;
     std::function<void()> OnBox;  // runs as each box is shown
 
-    void Message(const Text& caption, const Text& text) override {
-        Note("Message", caption, text);
-    }
+    void Message(const Text& caption, const Text& text) override { Note("Message", caption, text); }
     bool YesNo(const Text& caption, const Text& text) override {
         Note("YesNo", caption, text);
         if (Answers.empty()) return false;

@@ -165,14 +165,14 @@ bool AchsenSonderfunktion1Click(engine::Workspace& ws, Prompts& prompts) {
                                      std::to_string(ws.YAchsenDelta));
     if (!delta) return false;
     ws.YAchsenDelta = YOffsetEntry(*delta, ws.YAchsenDelta);
-    ws.YAchsenSpiegel =
-        prompts.YesNo(AxisCaption, WithCurrentState(KMX_TR("app", "Y-Achse umdrehen?"),
-                                                    ws.YAchsenSpiegel));
-    ws.xAchse = prompts.YesNo(
-        AxisCaption, WithCurrentState(KMX_TR("app", "X-Achse logarithmic?"), ws.xAchse));
+    ws.YAchsenSpiegel = prompts.YesNo(
+        AxisCaption, WithCurrentState(KMX_TR("app", "Y-Achse umdrehen?"), ws.YAchsenSpiegel));
+    ws.xAchse = prompts.YesNo(AxisCaption,
+                              WithCurrentState(KMX_TR("app", "X-Achse logarithmic?"), ws.xAchse));
     if (ws.xAchse) {
-        if (const auto factor = prompts.Input(AxisCaption, KMX_TR("app", "Logarithmische Skalierung (Def: 10)"),
-                                              FormatFixed(ws.LogSkal, 2)))
+        if (const auto factor =
+                prompts.Input(AxisCaption, KMX_TR("app", "Logarithmische Skalierung (Def: 10)"),
+                              FormatFixed(ws.LogSkal, 2)))
             ws.LogSkal = ParseDotDouble(*factor).value_or(ws.LogSkal);
     }
     return true;

@@ -45,9 +45,9 @@ ReadOutcome ReadCalibration(files::LineSource& source, CalibrationTable& table) 
 LoadOutcome LoadCalibration(CalibrationTable& table, const std::string& fileName,
                             Prompts& prompts) {
     if (!files::FileExists(fileName)) {
-        prompts.Message(CautionCaption,
-                        Text(KMX_TR("calibration", "Kann %1 Kalibrierung nicht öffnen!"))
-                            .Arg(fileName));
+        prompts.Message(
+            CautionCaption,
+            Text(KMX_TR("calibration", "Kann %1 Kalibrierung nicht öffnen!")).Arg(fileName));
         return LoadOutcome::NotFound;
     }
     files::FileLineSource source;

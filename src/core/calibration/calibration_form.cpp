@@ -63,7 +63,8 @@ bool CalibrationForm::Button1Click(Prompts& prompts) {
         prompts.Message(CautionCaption, CalibListFullMessage);
         return false;
     }
-    const std::optional<double> freqHz = AskNumber(prompts, KMX_TR("calibration", "Frequenz"), KMX_TR("calibration", "in Hz: "));
+    const std::optional<double> freqHz =
+        AskNumber(prompts, KMX_TR("calibration", "Frequenz"), KMX_TR("calibration", "in Hz: "));
     if (!freqHz) return false;
     const std::optional<double> deltaDb =
         AskNumber(prompts, KMX_TR("calibration", "Dämpfungsdelta"),

@@ -60,10 +60,9 @@ LanguageOption TakeLanguageOption(std::vector<std::string>& args) {
         args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
                    args.begin() + static_cast<std::ptrdiff_t>(i + taken));
         option.Chosen = ParseLanguageCode(*code);
-        option.Error = option.Chosen ? std::string()
-                       : code->empty()
-                           ? std::string("--lang needs a language: de or en")
-                           : "unknown language " + *code + " (--lang takes de or en)";
+        option.Error = option.Chosen   ? std::string()
+                       : code->empty() ? std::string("--lang needs a language: de or en")
+                                       : "unknown language " + *code + " (--lang takes de or en)";
     }
     return option;
 }

@@ -12,7 +12,10 @@
 
 // A German source text with its context, as lupdate reads QT_TRANSLATE_NOOP: both must be string
 // literals. The result is a TextSource (see below), usable in constant expressions.
-#define KMX_TR(context, text) ::kmx::TextSource{context, text}
+#define KMX_TR(context, text) \
+    ::kmx::TextSource {       \
+        context, text         \
+    }
 
 namespace kmx {
 

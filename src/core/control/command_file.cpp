@@ -88,10 +88,11 @@ TickOutcome DateiTimerTimer(TickContext& tick) {
     if (error != 0) {
         tick.Ws.DateiBox = false;
         tick.Host.SetDateiBox(false);
-        tick.Ask.Message(CautionCaption,
-                         Text(KMX_TR("control", "Konnte %1 nicht leeren (%2)! Dateisteuerung beendet."))
-                             .Arg(tick.FileName)
-                             .Arg(files::ErrorText(error)));
+        tick.Ask.Message(
+            CautionCaption,
+            Text(KMX_TR("control", "Konnte %1 nicht leeren (%2)! Dateisteuerung beendet."))
+                .Arg(tick.FileName)
+                .Arg(files::ErrorText(error)));
     }
     tick.Host.ShowState(engine::ReadyStatusText);
     return TickOutcome::Executed;

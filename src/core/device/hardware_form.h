@@ -23,8 +23,8 @@ inline constexpr std::array<std::string_view, 2> HardSelItems = {"Kalomedrix V1.
 inline constexpr TextSource UnknownHardwareMessage =
     KMX_TR("device", "Unbekannte Hardware, es wird die Simulation benutzt!");
 // Shown when the line of the found hardware goes away (a USB adapter pulled out).
-inline constexpr TextSource LineLostMessage =
-    KMX_TR("device", "Verbindung zur Kalomedrix Hardware verloren, es wird die Simulation benutzt!");
+inline constexpr TextSource LineLostMessage = KMX_TR(
+    "device", "Verbindung zur Kalomedrix Hardware verloren, es wird die Simulation benutzt!");
 
 // The names in a device folder of this machine (file names only, no path); empty when the folder
 // is missing. Tests fake the listing.

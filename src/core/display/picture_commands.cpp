@@ -17,8 +17,7 @@ FileDialogSpec PlotPictureDialog() {
 }
 
 FileDialogSpec TimingPictureDialog() {
-    return {"", "TimeLine", "BMP", KMX_TR("display", "Bitmap Dateien|*.BMP|Alle Dateien|*.*"),
-            "."};
+    return {"", "TimeLine", "BMP", KMX_TR("display", "Bitmap Dateien|*.BMP|Alle Dateien|*.*"), "."};
 }
 
 void CopyPicture(Prompts& prompts, PictureOutput& output) {

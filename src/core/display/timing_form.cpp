@@ -13,8 +13,7 @@ void TimingForm::ShowPoint(std::string caption, std::vector<std::string> respons
 }
 
 bool TimingForm::DelErgClick(Prompts& prompts) {
-    if (!prompts.YesNo(DeleteSpikesCaption, DeleteSpikesQuestion))
-        return false;
+    if (!prompts.YesNo(DeleteSpikesCaption, DeleteSpikesQuestion)) return false;
     Deleted = true;
     for (auto& response : Responses) response.clear();
     XMax = std::to_string(InitialXMaximum(Responses));

@@ -101,13 +101,14 @@ std::string CollectResponse(RunContext& run) {
 }
 
 Text RunProgressText(int k, int r, int repetitions, std::size_t points, double mess1DauerMs,
-                            int lastSpikeCount) {
+                     int lastSpikeCount) {
     const auto p = static_cast<std::int64_t>(points);
     const std::int64_t total = static_cast<std::int64_t>(repetitions) * p;
     const std::int64_t done = p * (r - 1) + k - 1;
     const std::int64_t restMin =
         RoundToInt(static_cast<double>(total - done) * mess1DauerMs / 60.0 / 1000.0);
-    return Text(KMX_TR("engine", "Messung: %1/%2, Restdauer ca. %3 Min. (Letze Messung: %4 Spikes)"))
+    return Text(
+               KMX_TR("engine", "Messung: %1/%2, Restdauer ca. %3 Min. (Letze Messung: %4 Spikes)"))
         .Arg(std::to_string(k + p * (r - 1)))
         .Arg(std::to_string(total))
         .Arg(std::to_string(restMin))
@@ -134,7 +135,8 @@ RunOutcome StartenButClick(RunContext& run) {
     };
 
     if (!repetitionsText || *repetitionsText < 1 || *repetitionsText > MaxRepetitions) {
-        run.Ask.Message(CautionCaption, KMX_TR("engine", "Bitte Wert bei Wiederholungen überprüfen (1-10)!"));
+        run.Ask.Message(CautionCaption,
+                        KMX_TR("engine", "Bitte Wert bei Wiederholungen überprüfen (1-10)!"));
         finish();
         return RunOutcome::Refused;
     }

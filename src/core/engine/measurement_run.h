@@ -45,6 +45,6 @@ RunOutcome StartenButClick(RunContext& run);
 
 // The status text of point k (1-based) of repetition r.
 Text RunProgressText(int k, int r, int repetitions, std::size_t points, double mess1DauerMs,
-                            int lastSpikeCount);
+                     int lastSpikeCount);
 
 }  // namespace kmx::engine

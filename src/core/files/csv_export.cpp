@@ -94,7 +94,7 @@ bool ExportCsv(const Workspace& ws, const std::string& fileName, Prompts& prompt
                Overwrite overwrite) {
     if (overwrite == Overwrite::Ask && FileExists(fileName) &&
         !prompts.YesNo(KMX_TR("files", "Export"),
-                          KMX_TR("files", "Achtung, Datei vorhanden, überschreiben?")))
+                       KMX_TR("files", "Achtung, Datei vorhanden, überschreiben?")))
         return false;
     const auto text = CsvExportText(ws);
     if (!text) {
@@ -113,7 +113,7 @@ bool CsvTabelleClick(const Workspace& ws, Prompts& prompts, Desktop& desktop, Fi
     if (!fileName) return false;
     if (desktop.FileExists(*fileName) &&
         !prompts.YesNo(KMX_TR("files", "Export"),
-                          KMX_TR("files", "Achtung, Datei vorhanden, überschreiben?")))
+                       KMX_TR("files", "Achtung, Datei vorhanden, überschreiben?")))
         return false;
     return ExportCsv(ws, *fileName, prompts, fileOps, Overwrite::Always);
 }

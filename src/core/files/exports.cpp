@@ -56,7 +56,7 @@ bool AsciiLessNoCase(const std::string& a, const std::string& b) {
 bool Confirmed(const std::string& fileName, Prompts& prompts, Overwrite overwrite) {
     if (overwrite == Overwrite::Always || !FileExists(fileName)) return true;
     return prompts.YesNo(KMX_TR("files", "Export"),
-                          KMX_TR("files", "Achtung, Datei vorhanden, überschreiben?"));
+                         KMX_TR("files", "Achtung, Datei vorhanden, überschreiben?"));
 }
 
 bool WriteExport(const std::string& fileName, const std::optional<std::string>& text,
@@ -247,8 +247,8 @@ bool ExportPlain(const Workspace& ws, const std::string& fileName, Prompts& prom
     if (!Confirmed(fileName, prompts, overwrite)) return false;
     const bool summed = prompts.YesNo(KMX_TR("files", "Datei exportieren"),
                                       KMX_TR("files", "Datenmittelung durchführen?"));
-    const bool sorted = prompts.YesNo(KMX_TR("files", "Datei exportieren"),
-                                      KMX_TR("files", "Daten sortieren?"));
+    const bool sorted =
+        prompts.YesNo(KMX_TR("files", "Datei exportieren"), KMX_TR("files", "Daten sortieren?"));
     return SafeWriteFile(fileName, PlainExportText(ws, summed, sorted), fileOps, prompts);
 }
 

@@ -91,10 +91,10 @@ std::string AsideJournalName(const std::string& path, std::time_t now) {
 
 Text RecoveryQuestion(const std::string& path, const JournalContents& journal,
                       const std::string& asideName) {
-    Text points = journal.Points == 1
-                      ? Text(KMX_TR("files", "1 gemessenen Punkt"))
-                      : Text(KMX_TR("files", "%1 gemessene Punkte"))
-                            .Arg(std::to_string(journal.Points));
+    Text points =
+        journal.Points == 1
+            ? Text(KMX_TR("files", "1 gemessenen Punkt"))
+            : Text(KMX_TR("files", "%1 gemessene Punkte")).Arg(std::to_string(journal.Points));
     if (journal.Repetition > 0)
         points = Text(KMX_TR("files", "%1 (Wiederholung %2)"))
                      .Arg(std::move(points))

@@ -45,6 +45,6 @@ RecoveryOutcome OfferRecovery(engine::Workspace& ws, Prompts& prompts, FileOps& 
 
 // The question OfferRecovery asks.
 Text RecoveryQuestion(const std::string& path, const JournalContents& journal,
-                             const std::string& asideName);
+                      const std::string& asideName);
 
 }  // namespace kmx::files

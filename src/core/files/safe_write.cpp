@@ -46,13 +46,13 @@ bool SafeWriteFile(const std::string& fileName, std::string_view content, FileOp
     }
 
     auto fail = [&](TextSource step, int error) {
-        Text text = error != 0 ? Text(KMX_TR("files", "Kann %1 nicht speichern: %2 (%3)!"))
-                                     .Arg(fileName)
-                                     .Arg(step)
-                                     .Arg(ErrorText(error))
-                               : Text(KMX_TR("files", "Kann %1 nicht speichern: %2!"))
-                                     .Arg(fileName)
-                                     .Arg(step);
+        Text text =
+            error != 0
+                ? Text(KMX_TR("files", "Kann %1 nicht speichern: %2 (%3)!"))
+                      .Arg(fileName)
+                      .Arg(step)
+                      .Arg(ErrorText(error))
+                : Text(KMX_TR("files", "Kann %1 nicht speichern: %2!")).Arg(fileName).Arg(step);
         if (existed)
             text = Text(KMX_TR("files", "%1 Die vorhandene Datei bleibt unverändert."))
                        .Arg(std::move(text));

@@ -28,13 +28,12 @@ void UnrecognisedLineLimiter::Finish() {
     const int further = Count - Shown;
     Count = 0;
     if (further <= 0) return;
-    Inner.Message(CautionCaption,
-                  further == 1
-                      ? Text(KMX_TR("files",
-                                    "Eine weitere Zeile konnte nicht interpretiert werden!"))
-                      : Text(KMX_TR("files",
-                                    "Weitere %1 Zeilen konnten nicht interpretiert werden!"))
-                            .Arg(std::to_string(further)));
+    Inner.Message(
+        CautionCaption,
+        further == 1
+            ? Text(KMX_TR("files", "Eine weitere Zeile konnte nicht interpretiert werden!"))
+            : Text(KMX_TR("files", "Weitere %1 Zeilen konnten nicht interpretiert werden!"))
+                  .Arg(std::to_string(further)));
 }
 
 }  // namespace kmx::files

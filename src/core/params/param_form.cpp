@@ -204,7 +204,8 @@ bool ParamForm::ValidateEntries(Prompts& ask) {
     sweep(XParam(), StartX, StepX, StopX, StepIsCount, "X");
     sweep(YParam(), StartY, StepY, StopY, false, "Y");
 
-    if (XParam() == YParam()) fail(KMX_TR("params", "Der selbe Parameter kann nicht zweimal variiert werden!"));
+    if (XParam() == YParam())
+        fail(KMX_TR("params", "Der selbe Parameter kann nicht zweimal variiert werden!"));
     return valid;
 }
 

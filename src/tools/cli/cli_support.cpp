@@ -31,8 +31,8 @@ void StderrPrompts::Message(const Text& caption, const Text& text) {
 // The preset answers are keyed by the German question.
 bool StderrPrompts::YesNo(const Text& caption, const Text& text) {
     if (auto it = Answers.find(text.German()); it != Answers.end()) return it->second;
-    std::cerr << Shown(caption) << ": " << Shown(text) << " ("
-              << Shown(KMX_TR("kmx", "Nein")) << ")\n";
+    std::cerr << Shown(caption) << ": " << Shown(text) << " (" << Shown(KMX_TR("kmx", "Nein"))
+              << ")\n";
     return false;
 }
 

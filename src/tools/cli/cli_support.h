@@ -46,7 +46,9 @@ public:
 
     // How a text reads in kmx's language; unset, the German form.
     std::function<std::string(const Text&)> Translate;
-    std::string Shown(const Text& text) const { return Translate ? Translate(text) : text.German(); }
+    std::string Shown(const Text& text) const {
+        return Translate ? Translate(text) : text.German();
+    }
 
 private:
     std::map<std::string, bool> Answers;

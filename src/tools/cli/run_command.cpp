@@ -124,7 +124,9 @@ int SaveResult(const engine::Workspace& ws, const std::string& out, const std::s
     const auto written =
         files::WriteToFallback(text, out, {besideSettings, "."}, FileStamp(), fileOps, prompts);
     if (!written) return ExitFailed;
-    prompts.Message(CautionCaption, "Das Ergebnis wurde stattdessen als " + *written + " gespeichert!");
+    prompts.Message(
+        CautionCaption,
+        KMX_TR("kmx", "Das Ergebnis wurde stattdessen als %1 gespeichert!").Arg(*written));
     return ExitSavedElsewhere;
 }
 
@@ -184,9 +186,11 @@ int RunCommand(const Args& args) {
     {
         platform::PosixFileOps fileOps;
         if (const int error = files::ProbeNewFile(out, fileOps); error != 0) {
-            prompts.Message(CautionCaption, "Kann " + out + " nicht anlegen (" +
-                                           files::ErrorText(error) +
-                                           ")! Die Messung wurde nicht gestartet.");
+            prompts.Message(
+                CautionCaption,
+                KMX_TR("kmx", "Kann %1 nicht anlegen (%2)! Die Messung wurde nicht gestartet.")
+                    .Arg(out)
+                    .Arg(files::ErrorText(error)));
             return ExitFailed;
         }
     }

@@ -37,8 +37,7 @@ TEST(ChooseLanguage, FollowsOptionThenSavedChoiceThenTheFirstLocaleVariableSet) 
         {"modifier after the language", {{}, {}, "", "", "", "en@euro"}, En},
         {"a language merely starting with en", {{}, {}, "", "", "", "eng"}, De},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ChooseLanguage(c.Sources), c.Expected) << c.Name;
+    for (const Case& c : cases) EXPECT_EQ(ChooseLanguage(c.Sources), c.Expected) << c.Name;
 }
 
 TEST(LanguageCode, ParsesOnlyTheTwoCodesAndSpellsThemBack) {
