@@ -128,7 +128,7 @@ struct ShownDialogs {
         Window.show();
         for (QWidget* dialog : Dialogs()) {
             if (dialog == &Window) continue;
-            dialog->setModal(false);
+            dialog->setWindowModality(Qt::NonModal);
             dialog->show();
         }
     }
