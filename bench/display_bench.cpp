@@ -1,7 +1,9 @@
 // Repaints of a large map: DrawPlot into a 700 x 542 image (the main window's plot box at its
 // smallest) for a 100 x 100 grid measured 10 times, in each display mode, beside the colour mode
-// with the literal neighbour search; and the raster of a point with 10 repetitions of 2000 pairs.
-// The goal is one frame of a 60 Hz screen, 16 ms, for every repaint.
+// with the literal neighbour search; the check of the kept list readings that every repaint
+// makes first; and the raster of a point with 10 repetitions of 2000 pairs. The goal is at most
+// 5 ms for each display mode (Release build, the median of the 3 runs each makes), and one frame
+// of a 60 Hz screen, 16 ms, for every other repaint.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -89,6 +91,17 @@ void BM_DrawPlotTableReadingAll(benchmark::State& state) {
     Repaint(state, DisplayMode::Table, true);
 }
 
+// The lists unchanged since the last repaint: what PlotData::Update costs every display mode.
+void BM_KeptListsUnchanged(benchmark::State& state) {
+    const Workspace& ws = LargeMap(static_cast<int>(state.range(0)));
+    kmx::display::PlotData kept(ws);
+    for (auto _ : state) {
+        kept.Update(ws);
+        benchmark::DoNotOptimize(kept);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(ws.MessList.size()) * 11);
+}
+
 void BM_DrawColoursLiteralSearch(benchmark::State& state) {
     const Workspace& ws = LargeMap(static_cast<int>(state.range(0)));
     QImage image(700, 542, QImage::Format_RGB32);
@@ -125,12 +138,26 @@ void BM_DrawTiming(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DrawPlotBars)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawPlotColours)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawPlotTable)->Arg(100)->Unit(benchmark::kMillisecond);
+// The goal of each mode is judged on the median of three runs.
+BENCHMARK(BM_DrawPlotBars)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_DrawPlotColours)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_DrawPlotTable)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_DrawPlotBarsReadingAll)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawPlotColoursReadingAll)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawPlotTableReadingAll)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeptListsUnchanged)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawColoursLiteralSearch)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawTiming)->Arg(2000)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,8 @@
-// What the run journal costs per point: one record (a point text and a SpikeList of 20 pairs)
-// written and flushed to the disk, in a folder beside the working folder's files as in use. A
-// point takes a second on the hardware (Mess1Dauer 1020 ms); the flush must stay far below.
-// "written only" leaves the flush out, to show where the time goes.
+// What the run journal costs per point of the hardware: one record (a point text and a SpikeList
+// of 20 pairs) written and flushed to the disk, in a folder beside the working folder's files as
+// in use. A point takes a second on the hardware (Mess1Dauer 1020 ms), so each one gets a flush of
+// its own; the flush must stay far below that. "written only" leaves the flush out, to show where
+// the time goes. (Simulated runs, whose flushes are grouped, are measured in run_bench.cpp.)
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -14,6 +15,15 @@
 #include "platform/posix_file_ops.h"
 
 namespace {
+
+// Each reading a second after the one before: every point is a point of the hardware.
+class SecondPerReading final : public kmx::Clock {
+public:
+    double NowDays() override { return (Seconds += 1.0) / 86400.0; }
+
+private:
+    double Seconds = 0.0;
+};
 
 class NoSync final : public kmx::files::FileOps {
 public:
@@ -47,7 +57,8 @@ void JournalPoint(benchmark::State& state, kmx::files::FileOps& ops) {
     const std::string path = pattern + "/kalomedrix-messung.journal";
     kmx::SilentPrompts ask;
     auto ws = std::make_unique<kmx::engine::Workspace>();
-    kmx::files::RunJournal journal(path, ops, ask);
+    SecondPerReading clock;
+    kmx::files::RunJournal journal(path, ops, ask, clock);
     journal.RunStarted(*ws);
     journal.RepetitionStarted(1);
     const std::string spikes = TwentyPairs();

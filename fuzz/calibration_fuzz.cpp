@@ -11,10 +11,10 @@ using namespace kmx;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    calibration::CalibrationTable table;
+    engine::CalibrationTable table;
     table.CalibCount = 1;
     table.CalibFreq[0] = 123;
-    const calibration::CalibrationTable before = table;
+    const engine::CalibrationTable before = table;
 
     files::TextLineSource source(text);
     const auto outcome = calibration::ReadCalibration(source, table);
@@ -22,13 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Require(table == before, "a refused file leaves the table");
         return 0;
     }
-    fuzz::Require(table.CalibCount >= 0 && table.CalibCount <= calibration::MaxCalibPoints,
+    fuzz::Require(table.CalibCount >= 0 && table.CalibCount <= engine::MaxCalibPoints,
                   "at most 501 points");
     for (double f : {-1.0, 0.0, 50.0, 1000.0, 1234.5, 100000.0, 1e300})
-        calibration::CalibCorrection(table, true, f);
+        engine::CalibCorrection(table, true, f);
 
     const std::string once = calibration::CalibrationText(table);
-    calibration::CalibrationTable again;
+    engine::CalibrationTable again;
     files::TextLineSource written(once);
     fuzz::Require(calibration::ReadCalibration(written, again) == calibration::ReadOutcome::Read,
                   "a written table reads");

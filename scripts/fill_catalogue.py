@@ -41,7 +41,7 @@ def main():
             return f'{m.group(1)}<translation>{toxml(english)}</translation>'
 
         return re.sub(r'(<source>((?:(?!</source>).)*)</source>\s*(?:<comment>.*?</comment>\s*)?)'
-                      r'<translation type="unfinished">\s*</translation>',
+                      r'<translation type="unfinished">[^<]*</translation>',
                       message, match.group(0), flags=re.S)
 
     text = re.sub(r'<context>.*?</context>', context_block, text, flags=re.S)

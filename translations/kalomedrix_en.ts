@@ -234,10 +234,6 @@
         <translation>File control</translation>
     </message>
     <message>
-        <source>Grafik der Messdaten</source>
-        <translation>Plot of the measured data</translation>
-    </message>
-    <message>
         <source>&amp;Kommentar:</source>
         <translation>&amp;Comment:</translation>
     </message>
@@ -500,6 +496,18 @@ Package %1</translation>
     <message>
         <source>Die Messdaten der letzten Messung sind noch nicht gespeichert.<byte value="xd"/>Programm trotzdem beenden?</source>
         <translation>The data of the last measurement have not been saved yet.<byte value="xd"/>Exit the program anyway?</translation>
+    </message>
+    <message>
+        <source>Grafik der Messdaten</source>
+        <translation>Plot of the measured data</translation>
+    </message>
+    <message>
+        <source>%1, Maximum: %2</source>
+        <translation>%1, maximum: %2</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
     </message>
 </context>
 <context>

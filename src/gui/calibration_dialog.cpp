@@ -110,7 +110,7 @@ CalibrationDialog::CalibrationDialog(QWidget* parent, Prompts& prompts)
     });
 }
 
-void CalibrationDialog::EditCalibration(calibration::CalibrationTable& table) {
+void CalibrationDialog::EditCalibration(engine::CalibrationTable& table) {
     calibration::EditCalibration(table, Model, [this] {
         ShowLines();
         exec();

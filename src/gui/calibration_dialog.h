@@ -18,7 +18,7 @@ public:
     CalibrationDialog(QWidget* parent, Prompts& prompts);
 
     // Shows the dialog modally on `table` and replaces the table by the dialog's when it closes.
-    void EditCalibration(calibration::CalibrationTable& table);
+    void EditCalibration(engine::CalibrationTable& table);
 
     // The fixed-pitch font of the list and the curve, 8 pixels high.
     static QFont ListFont();

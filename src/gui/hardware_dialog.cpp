@@ -29,7 +29,7 @@ QComboBox* EditableCombo(QWidget* parent, const QString& name, const QString& ac
 
 }  // namespace
 
-HardwareDialog::HardwareDialog(QWidget* parent, std::unique_ptr<device::DeviceFolder> folder)
+HardwareDialog::HardwareDialog(QWidget* parent, std::unique_ptr<engine::DeviceFolder> folder)
     : QDialog(parent), Folder(std::move(folder)) {
     if (!Folder) Folder = std::make_unique<platform::SystemDeviceFolder>();
     setObjectName(QStringLiteral("Hardware"));
@@ -65,7 +65,7 @@ HardwareDialog::~HardwareDialog() = default;
 
 void HardwareDialog::ShowForm() {
     HardSel->clear();
-    for (std::string_view item : device::HardSelItems)
+    for (std::string_view item : engine::HardSelItems)
         HardSel->addItem(QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size())));
     HardSel->setCurrentIndex(HardSel->findText(QString::fromStdString(Form.HardSelText)));
     HardSel->setEditText(QString::fromStdString(Form.HardSelText));
@@ -84,7 +84,7 @@ void HardwareDialog::TakeForm() {
     Form.ComSelectText = ComSelect->currentText().toStdString();
 }
 
-device::HardwareSelection HardwareDialog::ChooseHardware(std::int32_t hardwareChoice,
+engine::HardwareSelection HardwareDialog::ChooseHardware(std::int32_t hardwareChoice,
                                                          const std::string& comPort) {
     Form.Fill(hardwareChoice, comPort, *Folder);
     ShowForm();

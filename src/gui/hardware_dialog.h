@@ -2,7 +2,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "device/hardware_form.h"
+#include "engine/hardware_form.h"
 
 class QComboBox;
 class QGroupBox;
@@ -12,18 +12,18 @@ namespace kmx::gui {
 
 // THardware: the stimulus hardware or the simulation, and the serial port. Both combo boxes take
 // typed text; closing the window by its close box (or Escape) is the same as "OK".
-class HardwareDialog final : public QDialog, public device::HardwareChooser {
+class HardwareDialog final : public QDialog, public engine::HardwareChooser {
     Q_OBJECT
 public:
     // The port list is read from the given folders (this machine's /dev by default) at every
     // showing, so an adapter plugged in meanwhile is offered.
     explicit HardwareDialog(QWidget* parent = nullptr,
-                            std::unique_ptr<device::DeviceFolder> folder = nullptr);
+                            std::unique_ptr<engine::DeviceFolder> folder = nullptr);
     ~HardwareDialog() override;
 
     // ChooseHardware: shows the dialog modally and gives back the chosen entry's index (-1 for a
     // typed entry that is not in the list) and the port text as typed.
-    device::HardwareSelection ChooseHardware(std::int32_t hardwareChoice,
+    engine::HardwareSelection ChooseHardware(std::int32_t hardwareChoice,
                                              const std::string& comPort) override;
 
     QComboBox* HardSel = nullptr;
@@ -38,8 +38,8 @@ private:
     void ShowForm();
     void TakeForm();
 
-    std::unique_ptr<device::DeviceFolder> Folder;
-    device::HardwareForm Form;
+    std::unique_ptr<engine::DeviceFolder> Folder;
+    engine::HardwareForm Form;
 };
 
 }  // namespace kmx::gui

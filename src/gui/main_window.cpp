@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "analysis/tuning_overlay.h"
 #include "display/response_plot.h"
 #include "engine/run_host.h"
 #include "gui/command_file_control.h"
@@ -46,6 +47,7 @@ public:
         pal.setColor(QPalette::Window, Qt::white);
         setPalette(pal);
         setCursor(Qt::CrossCursor);
+        NameWhatIsShown();
     }
 
 protected:
@@ -56,7 +58,9 @@ protected:
         QPainter painter(this);
         if (devicePixelRatioF() != 1.0) {
             QtCanvas canvas(painter, PaintBoxFont());
-            display::DrawPlot(Ws, Ws.Display, canvas, width(), height(), &Data);
+            display::DrawPlot(Ws, Ws.Display, canvas, width(), height(), &Data,
+                              analysis::TuningPlotOverlay);
+            NameWhatIsShown();
             return;
         }
         if (Buffer.size() != size()) Buffer = QImage(size(), QImage::Format_RGB32);
@@ -64,12 +68,21 @@ protected:
         {
             QPainter image(&Buffer);
             QtCanvas canvas(image, PaintBoxFont());
-            display::DrawPlot(Ws, Ws.Display, canvas, width(), height(), &Data);
+            display::DrawPlot(Ws, Ws.Display, canvas, width(), height(), &Data,
+                              analysis::TuningPlotOverlay);
         }
         painter.drawImage(0, 0, Buffer);
+        NameWhatIsShown();
     }
 
 private:
+    // The values the plot shows in text go into its accessible name as they are drawn
+    // ("Grafik der Messdaten, Maximum: 12").
+    void NameWhatIsShown() {
+        const QString name = Tr(app::PlotAccessibleName(Ws, Ws.Display, Data));
+        if (name != accessibleName()) setAccessibleName(name);
+    }
+
     const engine::Workspace& Ws;
     display::PlotData Data;  // the lists as read at the last paint
     QImage Buffer;           // the last paint
@@ -211,7 +224,9 @@ QWidget* MainWindow::BuildLeftPanel() {
     Label24 = new QLabel(QStringLiteral("5 min."), messung);
     Label24->setObjectName(QStringLiteral("Label24"));
     Label24->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label24->setAccessibleName(Tr(KMX_TR("MainWindow", "ca. Dauer der Messung")));
+    // The label is the value: its text is its accessible name ("ca. Dau.: " before it says what
+    // it is), so a screen reader reads the duration itself.
+    Label24->setAccessibleDescription(Tr(KMX_TR("MainWindow", "ca. Dauer der Messung")));
     grid->addWidget(Label24, 1, 1);
     StartenBut = new QPushButton(Tr(KMX_TR("MainWindow", "Starten")), messung);
     StartenBut->setObjectName(QStringLiteral("StartenBut"));
@@ -267,7 +282,6 @@ QWidget* MainWindow::BuildPlotArea() {
     PaintBox = new PlotBox(frame, Ws);
     PaintBox->setObjectName(QStringLiteral("PaintBox"));
     PaintBox->installEventFilter(this);
-    PaintBox->setAccessibleName(Tr(KMX_TR("MainWindow", "Grafik der Messdaten")));
     frameLayout->addWidget(PaintBox);
     column->addWidget(frame, 1);
 

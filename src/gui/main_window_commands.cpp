@@ -16,10 +16,10 @@
 #include <QToolButton>
 
 #include "app/language_choice.h"
-#include "device/hardware_form.h"
-#include "device/hardware_test.h"
 #include "display/picture_commands.h"
 #include "display/timing_form.h"
+#include "engine/hardware_form.h"
+#include "engine/hardware_test.h"
 #include "engine/measurement_run.h"
 #include "engine/plan.h"
 #include "files/csv_export.h"
@@ -196,7 +196,7 @@ void MainWindow::RunMeasurement() {
     const bool watching = Receiver.Watching();
     Receiver.Unwatch();
     Link.SetIdleHook([&host] { host.Pump(); });
-    files::RunJournal journal(std::string(files::RunJournalName), FileOps, *Ask);
+    files::RunJournal journal(std::string(files::RunJournalName), FileOps, *Ask, Clock);
     engine::RunContext run{Ws, host, *Ask, Link, &journal};
     app::RunEnded(State, engine::StartenButClick(run));
     Link.SetIdleHook({});
@@ -211,7 +211,7 @@ bool MainWindow::UseHardware(const std::string& portName, Prompts& prompts) {
     Receiver.Unwatch();
     Ws.HardwareChoice = engine::HardwareDevice;
     Ws.ComPort = portName;
-    const bool found = device::TestHardware(Ws, Port, Link, prompts);
+    const bool found = engine::TestHardware(Ws, Port, Link, prompts);
     if (found) Receiver.Watch();
     return found;
 }
@@ -260,12 +260,12 @@ void MainWindow::DisColClick() {
 void MainWindow::Button3Click() {
     // The test opens the port anew, and the descriptor changes with every open.
     Receiver.Unwatch();
-    device::Button3Click(Ws, Port, Link, *Ask, *Hardware);
+    engine::Button3Click(Ws, Port, Link, *Ask, *Hardware);
     Receiver.Watch();
 }
 
 void MainWindow::PortLineLost() {
-    device::HardwareLineLost(Ws, Port, *Ask);
+    engine::HardwareLineLost(Ws, Port, *Ask);
 }
 
 void MainWindow::PaintBoxMouseDown(const QPoint& pos) {

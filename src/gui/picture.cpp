@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <cstdio>
 
+#include "analysis/tuning_overlay.h"
 #include "display/point_inspection.h"
 #include "display/response_plot.h"
 #include "gui/qt_canvas.h"
@@ -56,7 +57,8 @@ QImage MakePlotBitmap(const engine::Workspace& ws, QSize size,
     {  // the canvas draws what it holds back, and the painter ends, before the image is handed on
         QPainter painter(&image);
         QtCanvas canvas(painter, PictureFont());
-        display::DrawPlot(ws, mode.value_or(ws.Display), canvas, size.width(), size.height());
+        display::DrawPlot(ws, mode.value_or(ws.Display), canvas, size.width(), size.height(),
+                          nullptr, analysis::TuningPlotOverlay);
     }
     return image;
 }

@@ -77,7 +77,8 @@ TimingWindow::TimingWindow(QWidget* parent) : QDialog(parent) {
     auto* title = new QLabel(Tr(KMX_TR("TimingWindow", "Zeitliche Darstellung: ")), panel);
     FreqLabel = new QLabel(panel);
     FreqLabel->setObjectName(QStringLiteral("FreqLabel"));
-    FreqLabel->setAccessibleName(Tr(KMX_TR("TimingWindow", "Zeitliche Darstellung")));
+    // The label is the value (the point shown): its text is its accessible name.
+    FreqLabel->setAccessibleDescription(Tr(KMX_TR("TimingWindow", "Zeitliche Darstellung")));
     FreqLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     title->setBuddy(FreqLabel);
     auto* titleRow = new QHBoxLayout;

@@ -111,6 +111,9 @@ bool PosixSerialPort::Open(const std::string& name) {
     RtsMode = RtsControl::None;
     Rs485Saved = false;
     BufferPos = BufferLen = 0;
+    ReadShort = false;
+    Configured = false;
+    Vmin = 1;
     return true;
 }
 
@@ -147,6 +150,9 @@ bool PosixSerialPort::SetBaudRate(std::uint16_t baud) {
         Error = "baud rate not taken";
         return false;
     }
+    Settings = check;
+    Configured = true;
+    Vmin = 1;  // VMIN 0 wakes on any byte, as 1 does
 
     // DTR up for as long as the port is open (a pseudo-terminal has no modem lines).
     int lines = TIOCM_DTR;
@@ -182,21 +188,36 @@ void PosixSerialPort::WriteByte(std::uint8_t byte) {
     if (RtsMode == RtsControl::ByWrite) {
         int rts = TIOCM_RTS;
         ::ioctl(Fd, TIOCMBIS, &rts);
-        WriteRaw(byte);
+        WriteRaw(&byte, 1);
         ::tcdrain(Fd);
         ::ioctl(Fd, TIOCMBIC, &rts);
     } else {
-        WriteRaw(byte);
+        WriteRaw(&byte, 1);
     }
 }
 
-void PosixSerialPort::WriteRaw(std::uint8_t byte) {
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(WriteTimeoutMs);
-    for (;;) {
-        const ssize_t n = ::write(Fd, &byte, 1);
-        if (n == 1) {
+void PosixSerialPort::WriteBytes(const std::uint8_t* bytes, std::size_t count) {
+    if (RtsMode == RtsControl::ByWrite) {
+        for (std::size_t i = 0; i < count; ++i) WriteByte(bytes[i]);
+        return;
+    }
+    if (Fd < 0) return;
+    WriteRaw(bytes, count);
+}
+
+void PosixSerialPort::WriteRaw(const std::uint8_t* bytes, std::size_t count) {
+    // One deadline for the bytes of one call: a byte the queue takes resets the stall, as a
+    // single byte's write does.
+    auto deadline = SteadyClock::now() + std::chrono::milliseconds(WriteTimeoutMs);
+    while (count > 0) {
+        const ssize_t n = ::write(Fd, bytes, count);
+        if (n > 0) {
             WriteStalled = false;
-            return;
+            bytes += n;
+            count -= static_cast<std::size_t>(n);
+            if (count > 0)
+                deadline = SteadyClock::now() + std::chrono::milliseconds(WriteTimeoutMs);
+            continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
@@ -220,10 +241,17 @@ void PosixSerialPort::WriteRaw(std::uint8_t byte) {
 bool PosixSerialPort::Fill() {
     if (BufferPos < BufferLen) return true;
     BufferPos = BufferLen = 0;
+    if (ReadShort) {
+        // The last read took everything there was: the reader has had it all. What came since
+        // is read by the next call (and a wait on the port sees it at once).
+        ReadShort = false;
+        return false;
+    }
     for (;;) {
         const ssize_t n = ::read(Fd, Buffer, sizeof Buffer);
         if (n > 0) {
             BufferLen = static_cast<int>(n);
+            ReadShort = n < static_cast<ssize_t>(sizeof Buffer);
             return true;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -258,6 +286,7 @@ bool PosixSerialPort::WaitReadable(int timeoutMs) {
         if (rc < 0 && errno == EINTR) continue;
         if (rc <= 0) return false;
         if (pfd.revents & POLLIN) {
+            ReadShort = false;  // there is more now
             if (Fill()) return true;
         }
         if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) {
@@ -268,6 +297,13 @@ bool PosixSerialPort::WaitReadable(int timeoutMs) {
         }
         if (MsLeft(deadline) == 0) return false;
     }
+}
+
+void PosixSerialPort::SetWakeCount(int count) {
+    count = std::clamp(count, 1, 255);
+    if (Fd < 0 || !Configured || count == Vmin) return;
+    Settings.c_cc[VMIN] = static_cast<cc_t>(count);
+    if (::tcsetattr(Fd, TCSANOW, &Settings) == 0) Vmin = count;
 }
 
 void PosixSerialPort::RestoreRs485() {
@@ -288,6 +324,9 @@ void PosixSerialPort::Close() {
         ::close(Fd);
     }
     Fd = -1;
+    Configured = false;
+    Vmin = 1;
+    ReadShort = false;
     RtsMode = RtsControl::None;
     LowLatencyOutcome = LowLatency::NotOffered;
     BufferPos = BufferLen = 0;

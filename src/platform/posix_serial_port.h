@@ -13,11 +13,14 @@
 //
 // Line format (SetBaudRate): the current settings are read and then raw 8N1 at the given rate,
 // receiver on, no modem-line or software flow control, no character translation, reads return at
-// once (VMIN = VTIME = 0). DTR is raised and stays up while the port is open (HUPCL drops it on
-// close). RTS is raised only while bytes are being sent: by the kernel's RS-485 direction control
-// (TIOCSRS485, RTS on send) where the driver has it; otherwise, where the port has modem lines,
-// WriteByte raises RTS itself, waits until the byte has left the line (tcdrain) and drops it
-// again; a pseudo-terminal has no lines, and nothing is done there.
+// once (VMIN = VTIME = 0). VMIN is what the terminal's readiness for poll follows: SetWakeCount
+// raises it while the reader needs the rest of a frame, so a wait wakes once per frame instead
+// of once per byte; reads never wait all the same (the descriptor is non-blocking). DTR is raised
+// and stays up while the port is open (HUPCL drops it on close). RTS is raised only while bytes are
+// being sent: by the kernel's RS-485 direction control (TIOCSRS485, RTS on send) where the driver
+// has it; otherwise, where the port has modem lines, WriteByte raises RTS itself, waits until the
+// byte has left the line (tcdrain) and drops it again; a pseudo-terminal has no lines, and nothing
+// is done there.
 //
 // Low latency: every open asks the driver to hand received bytes on at once (see
 // serial_driver.h); a driver without the setting, or one that refuses it, does not fail the open.
@@ -27,6 +30,8 @@
 // a write the system rejects with an error is given up at once (the byte is lost, LastError
 // says why). After a give-up for time, later bytes are not waited for until one goes out again,
 // so a stuck line cannot freeze the program byte by byte.
+
+#include <termios.h>
 
 #include <cstdint>
 #include <string>
@@ -55,8 +60,15 @@ public:
     bool IsOpen() const override { return Fd >= 0; }
     bool SetBaudRate(std::uint16_t baud) override;
     void WriteByte(std::uint8_t byte) override;
+    // One write for all the bytes, unless RTS is raised by hand around each byte.
+    void WriteBytes(const std::uint8_t* bytes, std::size_t count) override;
     bool ReadByte(std::uint8_t& byte) override;
     bool WaitReadable(int timeoutMs) override;
+    // The terminal's minimum read count (VMIN), from 1 to 255, which is what its readiness for
+    // poll follows. Set only when it changes; a port whose line settings were never made (see
+    // SetBaudRate) keeps them.
+    void SetWakeCount(int count) override;
+    int WakeCount() const { return Vmin; }
     void Close() override;
     int Descriptor() const override { return Fd; }
     bool LineLost() const override { return Lost; }
@@ -73,7 +85,7 @@ public:
 private:
     bool Refuse(std::string why);
     bool Fill();
-    void WriteRaw(std::uint8_t byte);
+    void WriteRaw(const std::uint8_t* bytes, std::size_t count);
     void RestoreRs485();
 
     SerialDriverSettings* Driver = &SystemSerialDriver();
@@ -90,6 +102,13 @@ private:
     unsigned char Buffer[256] = {};
     int BufferPos = 0;
     int BufferLen = 0;
+    // The read that filled the buffer took less than it asked for: the system had nothing more
+    // then, so the reader who has emptied the buffer is told so without asking again.
+    bool ReadShort = false;
+    // The line settings as SetBaudRate made them (Configured), and their minimum read count.
+    bool Configured = false;
+    termios Settings{};
+    int Vmin = 1;
 };
 
 }  // namespace kmx::platform

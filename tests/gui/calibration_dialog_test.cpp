@@ -11,7 +11,7 @@
 #include "gui/main_window.h"
 #include "support/calibration_tables.h"
 
-using kmx::calibration::CalibrationTable;
+using kmx::engine::CalibrationTable;
 using kmx::gui::CalibrationDialog;
 
 namespace {

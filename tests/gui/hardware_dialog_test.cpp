@@ -8,20 +8,20 @@
 #include <map>
 
 #include "device/frame.h"
-#include "device/hardware_form.h"
+#include "engine/hardware_form.h"
 #include "gui/app_font.h"
 #include "gui/hardware_dialog.h"
 #include "gui/main_window.h"
 #include "support/device_on_pty.h"
 #include "support/modal_script.h"
 
-using kmx::device::HardwareSelection;
+using kmx::engine::HardwareSelection;
 using kmx::gui::HardwareDialog;
 using kmx::testing::ModalScript;
 
 namespace {
 
-class OneAdapter final : public kmx::device::DeviceFolder {
+class OneAdapter final : public kmx::engine::DeviceFolder {
 public:
     std::vector<std::string> Entries(const std::string& folder) const override {
         if (folder == "/dev") return {"ttyUSB0", "ttyS0"};
@@ -144,8 +144,8 @@ private slots:
 
         // The emulator ends: the window says so once and goes on in simulation mode.
         ModalScript lost;
-        lost.ThenBox("Achtung", QString::fromUtf8(kmx::device::LineLostMessage.data(),
-                                                  kmx::device::LineLostMessage.size()));
+        lost.ThenBox("Achtung", QString::fromUtf8(kmx::engine::LineLostMessage.data(),
+                                                  kmx::engine::LineLostMessage.size()));
         device.Stop();
         QTRY_VERIFY_WITH_TIMEOUT(lost.Done(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(ws.HardwareChoice, kmx::engine::SimulationMode, 5000);

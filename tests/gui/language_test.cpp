@@ -194,6 +194,11 @@ private slots:
         ShownDialogs shown;
         for (QWidget* dialog : shown.Dialogs()) {
             QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            // For looking at by eye: KMX_SHOTS_DIR keeps a picture of every window.
+            if (const QString shots = qEnvironmentVariable("KMX_SHOTS_DIR"); !shots.isEmpty())
+                dialog->grab().save(QStringLiteral("%1/%2-%3.png")
+                                        .arg(shots, QString::fromUtf8(qgetenv("KMX_TEST_LANG")),
+                                             dialog->objectName()));
             const QStringList clipped = Clipped(dialog);
             QVERIFY2(clipped.isEmpty(), qPrintable(dialog->objectName() + QStringLiteral(": ") +
                                                    clipped.join(QStringLiteral("; "))));
@@ -221,8 +226,8 @@ private slots:
         script
             .ThenBox(
                 en ? QStringLiteral("Version information") : QStringLiteral("Versionsinformation"),
-                QStringLiteral(en ? "Kalomedrix Software V1.1d\nPackage %1"
-                                  : "Kalomedrix Software V1.1d\nPaket %1")
+                QString::fromUtf8(en ? "Kalomedrix Software V1.1d\nPackage %1"
+                                     : "Kalomedrix Software V1.1d\nPaket %1")
                     .arg(QStringLiteral(KMX_TEST_VERSION)))
             .Then([&](QWidget* dialog) {
                 auto* input = qobject_cast<QInputDialog*>(dialog);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "device/device_link.h"
-#include "device/hardware_test.h"
+#include "engine/hardware_test.h"
 #include "engine/workspace.h"
 #include "platform/monotonic_clock.h"
 #include "platform/posix_serial_port.h"
@@ -38,8 +38,9 @@ TEST(DevsimProcess, PrintsItsPortFirstServesItLogsEveryFrameAndEndsCleanlyOnSigt
     platform::MonotonicClock clock;
     DeviceLink link(port, clock, ws.Events);
     testing::ScriptedPrompts prompts;
-    prompts.ExpectMessage(std::string(HardwareTestCaption), std::string(HardwareFoundMessage));
-    EXPECT_TRUE(TestHardware(ws, port, link, prompts));
+    prompts.ExpectMessage(std::string(engine::HardwareTestCaption),
+                          std::string(engine::HardwareFoundMessage));
+    EXPECT_TRUE(engine::TestHardware(ws, port, link, prompts));
     link.SendCommand(ChannelStop, 0);
     // The device logs each frame as it takes it: read the log until all four are there.
     std::vector<std::string> lines;

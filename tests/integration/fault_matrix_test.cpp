@@ -12,7 +12,7 @@
 #include <optional>
 #include <thread>
 
-#include "device/hardware_test.h"
+#include "engine/hardware_test.h"
 #include "engine/measurement_run.h"
 #include "files/parameter_file.h"
 #include "files/run_journal.h"
@@ -127,11 +127,11 @@ TEST(DeviceFaultMatrix, NoCrashNoEndlessRunAndTheMeasuredPointsAreKept) {
         platform::MonotonicClock clock;
         device::DeviceLink link(port, clock, ws->Events);
         SilentPrompts ask;
-        ASSERT_TRUE(device::TestHardware(*ws, port, link, ask));
+        ASSERT_TRUE(engine::TestHardware(*ws, port, link, ask));
 
         testing::TempDir dir;
         platform::PosixFileOps fileOps;
-        files::RunJournal journal(dir.Path("run.journal"), fileOps, ask);
+        files::RunJournal journal(dir.Path("run.journal"), fileOps, ask, clock);
         journal.RemoveWhenRunEnds = false;
         testing::RecordingRunHost host(*ws);
         RunContext run{*ws, host, ask, link, &journal};

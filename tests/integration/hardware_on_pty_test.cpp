@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "device/device_link.h"
-#include "device/hardware_test.h"
+#include "engine/hardware_test.h"
 #include "engine/workspace.h"
 #include "platform/monotonic_clock.h"
 #include "platform/posix_serial_port.h"
@@ -88,10 +88,11 @@ TEST(HardwareOnPty, TheHardwareTestFindsTheDeviceWhenItAnswersAndOnlyThen) {
         program.ws.HardwareChoice = engine::HardwareDevice;
         program.ws.ComPort = device.Path();
         testing::ScriptedPrompts prompts;
-        prompts.ExpectMessage(std::string(HardwareTestCaption),
-                              std::string(c.Found ? HardwareFoundMessage : HardwareMissingMessage));
+        prompts.ExpectMessage(
+            std::string(engine::HardwareTestCaption),
+            std::string(c.Found ? engine::HardwareFoundMessage : engine::HardwareMissingMessage));
 
-        EXPECT_EQ(TestHardware(program.ws, program.port, program.link, prompts), c.Found);
+        EXPECT_EQ(engine::TestHardware(program.ws, program.port, program.link, prompts), c.Found);
 
         EXPECT_EQ(program.port.Opens, c.Attempts);
         EXPECT_EQ(program.port.Closes, c.Found ? c.Attempts - 1 : c.Attempts);
@@ -112,7 +113,7 @@ TEST(HardwareOnPty, AWaitForASilentDeviceBlocksOnThePortInsteadOfSpinning) {
     ASSERT_TRUE(device.Ok()) << device.Why();
     Program program;
     ASSERT_TRUE(program.port.Open(device.Path()));
-    program.port.SetBaudRate(HardwareBaudRate);
+    program.port.SetBaudRate(engine::HardwareBaudRate);
     int hooks = 0;
     program.link.SetIdleHook([&] { ++hooks; });
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(program.link.WaitForEvent(ChannelAck));
@@ -134,9 +135,11 @@ TEST(HardwareOnPty, ARegularFileAsPortIsRefusedAndLeftAsItWas) {
     program.ws.HardwareChoice = engine::HardwareDevice;
     program.ws.ComPort = path;
     testing::ScriptedPrompts prompts;
-    prompts.ExpectMessage(std::string(PortBusyCaption), std::string(PortBusyMessage))
-        .ExpectMessage(std::string(HardwareTestCaption), std::string(HardwareMissingMessage));
-    EXPECT_FALSE(TestHardware(program.ws, program.port, program.link, prompts));
+    prompts
+        .ExpectMessage(std::string(engine::PortBusyCaption), std::string(engine::PortBusyMessage))
+        .ExpectMessage(std::string(engine::HardwareTestCaption),
+                       std::string(engine::HardwareMissingMessage));
+    EXPECT_FALSE(engine::TestHardware(program.ws, program.port, program.link, prompts));
     EXPECT_EQ(program.ws.HardwareChoice, engine::SimulationMode);
     char text[16] = {};
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -152,7 +155,7 @@ TEST(HardwareOnPty, CommandsReachTheDeviceByteForByteAndAreAcknowledged) {
     ASSERT_TRUE(device.Ok()) << device.Why();
     Program program;
     ASSERT_TRUE(program.port.Open(device.Path()));
-    program.port.SetBaudRate(HardwareBaudRate);
+    program.port.SetBaudRate(engine::HardwareBaudRate);
     const std::vector<std::pair<int, std::uint16_t>> commands = {
         {16, 2048}, {25, 0xFFFF}, {17, 0x0080}, {17, 0x8000}, {30, 0}};
     for (auto [channel, value] : commands) {
@@ -174,7 +177,7 @@ TEST(HardwareOnPty, TheExchangesOfARunArriveInTheirOrder) {
     ASSERT_TRUE(device.Ok()) << device.Why();
     Program program;
     ASSERT_TRUE(program.port.Open(device.Path()));
-    program.port.SetBaudRate(HardwareBaudRate);
+    program.port.SetBaudRate(engine::HardwareBaudRate);
     Program& p = program;
 
     // The default stimulus, as it is programmed at the first point of a run.
@@ -232,7 +235,7 @@ TEST(HardwareOnPty, ALostOrExtraByteOnTheLineCostsAtMostOneAcknowledgement) {
         ASSERT_TRUE(device.Ok()) << device.Why();
         Program program;
         ASSERT_TRUE(program.port.Open(device.Path()));
-        program.port.SetBaudRate(HardwareBaudRate);
+        program.port.SetBaudRate(engine::HardwareBaudRate);
         program.link.SendCommand(16, 2048);
         EXPECT_EQ(program.Await(ChannelAck, 300).has_value(), c.FirstAcknowledged);
         for (int channel = 17; channel <= 22; ++channel) {
@@ -249,7 +252,7 @@ TEST(HardwareOnPty, AFloodOverTheBufferEmptiesItAndSendsStop) {
     ASSERT_TRUE(device.Ok()) << device.Why();
     Program program;
     ASSERT_TRUE(program.port.Open(device.Path()));
-    program.port.SetBaudRate(HardwareBaudRate);
+    program.port.SetBaudRate(engine::HardwareBaudRate);
     program.link.SendCommand(ChannelIdentify, 0);
     // The idle receiver at work: decode whatever comes until the device has got the stop.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -269,7 +272,7 @@ TEST(HardwareOnPty, AnEventAboveChannel11StopsTheDevice) {
     ASSERT_TRUE(device.Ok()) << device.Why();
     Program program;
     ASSERT_TRUE(program.port.Open(device.Path()));
-    program.port.SetBaudRate(HardwareBaudRate);
+    program.port.SetBaudRate(engine::HardwareBaudRate);
     program.link.SendCommand(ChannelIdentify, 0);
     ASSERT_TRUE(program.Await(ChannelIdentifyAnswer));
     ASSERT_TRUE(program.Await(12));

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "device/link_timing.h"
+#include "engine/link_timing.h"
 #include "support/child_process.h"
 
 namespace kmx::device {
@@ -44,7 +44,7 @@ Probe ProbeTiming(const std::vector<std::string>& devsimArgs, int count) {
 TEST(ProbeTiming, AHealthyLinkIsInOrderUnpacedAndAtTheWiresPace) {
     const Probe unpaced = ProbeTiming({"--play-ms", "0"}, 50);
     EXPECT_EQ(unpaced.Status, 0) << unpaced.Output;
-    EXPECT_EQ(unpaced.Verdict, LinkOkVerdict) << unpaced.Output;
+    EXPECT_EQ(unpaced.Verdict, engine::LinkOkVerdict) << unpaced.Output;
     EXPECT_GE(unpaced.MedianMs, 0.0) << unpaced.Output;
     for (const char* figure : {"95th pct.", "99th pct.", "maximum", "wire minimum  1.56 ms"})
         EXPECT_NE(unpaced.Output.find(figure), std::string::npos) << figure;
@@ -52,14 +52,14 @@ TEST(ProbeTiming, AHealthyLinkIsInOrderUnpacedAndAtTheWiresPace) {
     // The emulator paces its bytes by sleeping; a computer busy with other work wakes it late
     // now and then. The link's figure is the best of up to three probes.
     Probe paced = ProbeTiming({"--play-ms", "0", "--pace"}, 100);
-    for (int attempt = 1; attempt < 3 && paced.MedianMs > 2 * WireMinimumMs; ++attempt) {
+    for (int attempt = 1; attempt < 3 && paced.MedianMs > 2 * engine::WireMinimumMs; ++attempt) {
         Probe again = ProbeTiming({"--play-ms", "0", "--pace"}, 100);
         if (again.MedianMs < paced.MedianMs) paced = again;
     }
     EXPECT_EQ(paced.Status, 0) << paced.Output;
-    EXPECT_EQ(paced.Verdict, LinkOkVerdict) << paced.Output;
-    EXPECT_GE(paced.MedianMs, WireMinimumMs - 0.01) << paced.Output;  // printed to 0.01 ms
-    EXPECT_LE(paced.MedianMs, 2 * WireMinimumMs) << paced.Output;
+    EXPECT_EQ(paced.Verdict, engine::LinkOkVerdict) << paced.Output;
+    EXPECT_GE(paced.MedianMs, engine::WireMinimumMs - 0.01) << paced.Output;  // printed to 0.01 ms
+    EXPECT_LE(paced.MedianMs, 2 * engine::WireMinimumMs) << paced.Output;
 }
 
 TEST(ProbeTiming, LateAndLostAcknowledgementsAreNamedAndFailTheProbe) {

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "device/frame.h"
-#include "device/hardware_test.h"
+#include "engine/hardware_test.h"
 #include "engine/measurement_run.h"
 #include "platform/monotonic_clock.h"
 #include "platform/posix_serial_port.h"
@@ -37,7 +37,7 @@ TEST(RunOnPty, TheBytesOfAWholeRunAreThoseWorkedOutByHand) {
     device::DeviceLink link(port, clock, ws->Events);
     testing::ScriptedPrompts ask;
     ask.ExpectMessage("Hardware Test", "Kalomedrix Hardware gefunden");
-    ASSERT_TRUE(device::TestHardware(*ws, port, link, ask));
+    ASSERT_TRUE(engine::TestHardware(*ws, port, link, ask));
 
     testing::RecordingRunHost host(*ws);
     RunContext run{*ws, host, ask, link};

@@ -8,10 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/posix_serial_port.h"
 #include "support/device_on_pty.h"
@@ -180,6 +184,104 @@ TEST(PosixSerialPort, GivesUpAWriteTheLineDoesNotTake) {
     EXPECT_FALSE(port.LineLost());
     port.Close();
     ::close(master);
+}
+
+// A pseudo-terminal whose other end the test holds: bytes written on `Master` arrive at the port.
+struct RawLine {
+    RawLine() {
+        Master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (Master >= 0 && ::grantpt(Master) == 0 && ::unlockpt(Master) == 0)
+            Path = ::ptsname(Master);
+    }
+    ~RawLine() {
+        if (Master >= 0) ::close(Master);
+    }
+    void Send(std::initializer_list<std::uint8_t> bytes) const {
+        const std::vector<std::uint8_t> data(bytes);
+        ASSERT_EQ(::write(Master, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+    }
+    int Master = -1;
+    std::string Path;
+};
+
+TEST(PosixSerialPort, AWakeCountLetsAWaitSleepUntilThatManyBytesAreThere) {
+    RawLine line;
+    ASSERT_FALSE(line.Path.empty());
+    PosixSerialPort port;
+    ASSERT_TRUE(port.Open(line.Path));
+    port.SetWakeCount(3);  // line settings not made yet: left alone
+    EXPECT_EQ(port.WakeCount(), 1);
+    ASSERT_TRUE(port.SetBaudRate(38400));
+    port.SetWakeCount(3);
+    EXPECT_EQ(port.WakeCount(), 3);
+    termios tio{};
+    ASSERT_EQ(::tcgetattr(port.Descriptor(), &tio), 0);
+    EXPECT_EQ(tio.c_cc[VMIN], 3);
+
+    // Two bytes of a frame do not wake the wait, and are read all the same.
+    line.Send({0x98, 0x12});
+    EXPECT_FALSE(port.WaitReadable(30));
+    std::uint8_t byte = 0;
+    std::vector<std::uint8_t> got;
+    while (port.ReadByte(byte)) got.push_back(byte);
+    EXPECT_EQ(got, (std::vector<std::uint8_t>{0x98, 0x12}));
+
+    // The rest of the frame is needed now: one byte wakes it.
+    port.SetWakeCount(1);
+    line.Send({0x03});
+    ASSERT_TRUE(port.WaitReadable(2000));
+    ASSERT_TRUE(port.ReadByte(byte));
+    EXPECT_EQ(byte, 0x03);
+    EXPECT_FALSE(port.ReadByte(byte));
+
+    // Three bytes wake a wait for three; a reader that stopped short still gets the rest.
+    port.SetWakeCount(3);
+    line.Send({0xA4, 0x00, 0x00, 0x9C});
+    ASSERT_TRUE(port.WaitReadable(2000));
+    got.clear();
+    while (port.ReadByte(byte)) got.push_back(byte);
+    while (port.ReadByte(byte)) got.push_back(byte);
+    EXPECT_EQ(got, (std::vector<std::uint8_t>{0xA4, 0x00, 0x00, 0x9C}));
+
+    // Every open starts from any byte again.
+    port.Close();
+    ASSERT_TRUE(port.Open(line.Path));
+    EXPECT_EQ(port.WakeCount(), 1);
+    port.Close();
+}
+
+TEST(PosixSerialPort, AWakeCountDoesNotHideALineThatGoesAway) {
+    auto line = std::make_unique<RawLine>();
+    ASSERT_FALSE(line->Path.empty());
+    PosixSerialPort port;
+    ASSERT_TRUE(port.Open(line->Path));
+    ASSERT_TRUE(port.SetBaudRate(38400));
+    port.SetWakeCount(3);
+    line.reset();  // the other end closes
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(port.WaitReadable(200));  // waits out its time without spinning
+    EXPECT_TRUE(port.LineLost());
+    std::uint8_t byte = 0;
+    EXPECT_FALSE(port.ReadByte(byte));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
+    port.Close();
+}
+
+TEST(PosixSerialPort, WritesTheBytesOfACommandInOrder) {
+    testing::DeviceOnPty device;
+    ASSERT_TRUE(device.Ok()) << device.Why();
+    PosixSerialPort port;
+    ASSERT_TRUE(port.Open(device.Path()));
+    port.SetBaudRate(38400);
+    const std::uint8_t frames[] = {0x84, 0x00, 0x00, 0xC4, 0x12, 0x34};  // identify, a command
+    port.WriteBytes(frames, 3);
+    port.WriteBytes(frames + 3, 3);
+    ASSERT_TRUE(device.WaitForFrames(2));
+    EXPECT_EQ(device.FrameBytes(),
+              (std::vector<device::Frame>{{0x84, 0x00, 0x00}, {0xC4, 0x12, 0x34}}));
+    port.Close();
+    port.WriteBytes(frames, 3);  // nothing once closed
+    EXPECT_FALSE(device.WaitForFrames(3, 200));
 }
 
 }  // namespace

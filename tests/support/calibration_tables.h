@@ -4,13 +4,13 @@
 #include <initializer_list>
 #include <utility>
 
-#include "calibration/calibration_table.h"
+#include "engine/calibration_table.h"
 
 namespace kmx::testing {
 
-inline calibration::CalibrationTable CalibTable(
+inline engine::CalibrationTable CalibTable(
     std::initializer_list<std::pair<double, double>> points) {
-    calibration::CalibrationTable table;
+    engine::CalibrationTable table;
     for (auto [f, d] : points) {
         table.CalibFreq[static_cast<std::size_t>(table.CalibCount)] = f;
         table.CalibDelta[static_cast<std::size_t>(table.CalibCount)] = d;

@@ -62,6 +62,7 @@ public:
         if (AdvanceClockOnWait) TheClock.Ms = deadline;
         return false;
     }
+    void SetWakeCount(int count) override { WakeCount = count; }
     void Close() override {
         if (PortOpen) ++Closes;
         PortOpen = false;
@@ -74,6 +75,7 @@ public:
     std::deque<std::uint8_t> Incoming;
     std::map<double, std::vector<std::uint8_t>> Scheduled;
     std::vector<int> WaitedMs;
+    int WakeCount = 1;  // as the link last set it
     std::string LastName;
     std::uint16_t Baud = 0;
     int Opens = 0;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "device/stimulus_commands.h"
+#include "engine/stimulus_commands.h"
 #include "engine/workspace.h"
 
 namespace kmx::testing {
@@ -22,7 +22,7 @@ inline void SweepTwoByThree(engine::Workspace& ws) {
 
 // 1 kHz -> 410, 2 kHz -> 819; 10/20/30 dB -> 27/53/80 steps -> 3341/6682/10280; the final
 // record of a repetition has both start delays at 5 s (25000, and 25000 + 25000 - 1).
-inline std::vector<device::StimulusCommand> ExpectedTwoByThreeRun() {
+inline std::vector<engine::StimulusCommand> ExpectedTwoByThreeRun() {
     return {
         // repetition 1: every parameter of point 1, start
         {16, 410},

@@ -53,4 +53,9 @@ void DrawTuningOverlay(const engine::Workspace& ws, display::PlotTarget& target,
     canvas.TextOut(target.PlotWidth - 5 - canvas.TextWidth(line), 2, line);
 }
 
+void TuningPlotOverlay(const engine::Workspace& ws, display::PlotTarget& target,
+                       display::PlotData& data, int fontSize) {
+    if (ws.TuningOverlay) DrawTuningOverlay(ws, target, AnalyseTuning(ws, data), fontSize);
+}
+
 }  // namespace kmx::analysis

@@ -4,6 +4,7 @@
 // corner. Drawn after the display mode, so the plot underneath is exactly the plot without it.
 
 #include "analysis/tuning_analysis.h"
+#include "display/plot_data.h"
 #include "display/plot_frame.h"
 
 namespace kmx::analysis {
@@ -13,5 +14,10 @@ inline constexpr display::Rgb OverlayColour{0, 200, 0};
 // fontSize: the size the frame's texts were written in.
 void DrawTuningOverlay(const engine::Workspace& ws, display::PlotTarget& target,
                        const TuningResult& result, int fontSize);
+
+// The overlay the plot is handed (display::PlotOverlay): the tuning of the plotted data while the
+// "Bild" menu's item is checked (ws.TuningOverlay), nothing otherwise.
+void TuningPlotOverlay(const engine::Workspace& ws, display::PlotTarget& target,
+                       display::PlotData& data, int fontSize);
 
 }  // namespace kmx::analysis

@@ -3,8 +3,10 @@
 #include <cctype>
 #include <string_view>
 
+#include "analysis/tuning_analysis.h"
 #include "calibration/calibration_file.h"
 #include "common/number_text.h"
+#include "display/response_plot.h"
 #include "files/exports.h"
 #include "files/parameter_file.h"
 #include "kmx_version.h"
@@ -143,14 +145,13 @@ bool Spike2Import1Click(const engine::Workspace& ws, Prompts& prompts, Desktop& 
     return fileName && files::ExportSpike2(ws, *fileName, prompts, fileOps);
 }
 
-bool KurveAnzeigen1Click(const calibration::CalibrationTable& table, Prompts& prompts,
-                         Desktop& desktop, files::FileOps& fileOps) {
+bool KurveAnzeigen1Click(const engine::CalibrationTable& table, Prompts& prompts, Desktop& desktop,
+                         files::FileOps& fileOps) {
     const auto fileName = desktop.SaveFileName(KalibSave());
     return fileName && calibration::SaveCalibration(table, *fileName, prompts, fileOps);
 }
 
-bool EichdatenLaden1Click(calibration::CalibrationTable& table, Prompts& prompts,
-                          Desktop& desktop) {
+bool EichdatenLaden1Click(engine::CalibrationTable& table, Prompts& prompts, Desktop& desktop) {
     const auto fileName = desktop.OpenFileName(KalibLoad());
     return fileName && calibration::LoadCalibration(table, *fileName, prompts) ==
                            calibration::LoadOutcome::Loaded;
@@ -194,6 +195,20 @@ bool MayClose(const MainState& state, Prompts& prompts) {
                          KMX_TR("app",
                                 "Die Messdaten der letzten Messung sind noch nicht gespeichert.\r"
                                 "Programm trotzdem beenden?"));
+}
+
+Text PlotAccessibleName(const engine::Workspace& ws, engine::DisplayMode mode,
+                        display::PlotData& data) {
+    const TextSource plot = KMX_TR("app", "Grafik der Messdaten");
+    if (!display::PlotDrawn(ws, mode)) return plot;
+    Text name = KMX_TR("app", "%1, Maximum: %2").Arg(plot).Arg(std::to_string(ws.MaxSpikeCount));
+    if (ws.TuningOverlay) {
+        data.Update(ws);
+        name = Text(KMX_TR("app", "%1, %2"))
+                   .Arg(std::move(name))
+                   .Arg(analysis::SummaryLine(analysis::AnalyseTuning(ws, data)));
+    }
+    return name;
 }
 
 }  // namespace kmx::app

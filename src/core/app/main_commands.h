@@ -6,9 +6,10 @@
 
 #include <string>
 
-#include "calibration/calibration_table.h"
 #include "common/desktop.h"
 #include "common/prompts.h"
+#include "display/plot_data.h"
+#include "engine/calibration_table.h"
 #include "engine/measurement_run.h"
 #include "engine/workspace.h"
 #include "files/safe_write.h"
@@ -70,9 +71,9 @@ bool Spike2Import1Click(const engine::Workspace& ws, Prompts& prompts, Desktop& 
 
 // "Eichdaten Speichern": the save dialog, then the file; an existing file is replaced without a
 // question. "Eichdaten Laden": the open dialog, then the table from the file.
-bool KurveAnzeigen1Click(const calibration::CalibrationTable& table, Prompts& prompts,
-                         Desktop& desktop, files::FileOps& fileOps);
-bool EichdatenLaden1Click(calibration::CalibrationTable& table, Prompts& prompts, Desktop& desktop);
+bool KurveAnzeigen1Click(const engine::CalibrationTable& table, Prompts& prompts, Desktop& desktop,
+                         files::FileOps& fileOps);
+bool EichdatenLaden1Click(engine::CalibrationTable& table, Prompts& prompts, Desktop& desktop);
 
 // "Achsenbezeich.": both axis captions; Cancel keeps a caption. The window repaints.
 void Button2Click(engine::Workspace& ws, Prompts& prompts);
@@ -91,5 +92,11 @@ void RunEnded(MainState& state, engine::RunOutcome outcome);
 // Before the window closes: with unsaved measured data a Yes/No question; true when the window
 // may close.
 bool MayClose(const MainState& state, Prompts& prompts);
+
+// The plot's accessible name: "Grafik der Messdaten", then the values the plot shows in text,
+// each after a comma: "Maximum: n" while anything is drawn, and the tuning figures while the
+// overlay is drawn. Brings `data` up to date as a repaint does.
+Text PlotAccessibleName(const engine::Workspace& ws, engine::DisplayMode mode,
+                        display::PlotData& data);
 
 }  // namespace kmx::app

@@ -7,8 +7,8 @@
 
 namespace kmx::calibration {
 
-std::string CalibrationText(const CalibrationTable& table) {
-    const int count = std::clamp(table.CalibCount, 0, MaxCalibPoints);
+std::string CalibrationText(const engine::CalibrationTable& table) {
+    const int count = std::clamp(table.CalibCount, 0, engine::MaxCalibPoints);
     std::string out;
     for (int i = 0; i < count; ++i) {
         const auto k = static_cast<std::size_t>(i);
@@ -18,12 +18,12 @@ std::string CalibrationText(const CalibrationTable& table) {
     return out;
 }
 
-ReadOutcome ReadCalibration(files::LineSource& source, CalibrationTable& table) {
-    CalibrationTable scratch;
+ReadOutcome ReadCalibration(files::LineSource& source, engine::CalibrationTable& table) {
+    engine::CalibrationTable scratch;
     std::string line;
     int count = 0;
     while (source.ReadLine(line)) {
-        if (count == MaxCalibPoints) return ReadOutcome::TooManyPoints;
+        if (count == engine::MaxCalibPoints) return ReadOutcome::TooManyPoints;
         const auto slash = line.find('/');
         const auto k = static_cast<std::size_t>(count);
         if (slash == std::string::npos) {
@@ -42,7 +42,7 @@ ReadOutcome ReadCalibration(files::LineSource& source, CalibrationTable& table) 
     return ReadOutcome::Read;
 }
 
-LoadOutcome LoadCalibration(CalibrationTable& table, const std::string& fileName,
+LoadOutcome LoadCalibration(engine::CalibrationTable& table, const std::string& fileName,
                             Prompts& prompts) {
     if (!files::FileExists(fileName)) {
         prompts.Message(
@@ -62,7 +62,7 @@ LoadOutcome LoadCalibration(CalibrationTable& table, const std::string& fileName
                                         "Kalibrierung %1 hat mehr als %2 Punkte und wurde nicht "
                                         "geladen!"))
                                 .Arg(fileName)
-                                .Arg(std::to_string(MaxCalibPoints)));
+                                .Arg(std::to_string(engine::MaxCalibPoints)));
             return LoadOutcome::TooManyPoints;
         case ReadOutcome::ReadError:
             break;
@@ -74,8 +74,8 @@ LoadOutcome LoadCalibration(CalibrationTable& table, const std::string& fileName
     return LoadOutcome::ReadError;
 }
 
-bool SaveCalibration(const CalibrationTable& table, const std::string& fileName, Prompts& prompts,
-                     files::FileOps& fileOps) {
+bool SaveCalibration(const engine::CalibrationTable& table, const std::string& fileName,
+                     Prompts& prompts, files::FileOps& fileOps) {
     return files::SafeWriteFile(fileName, CalibrationText(table), fileOps, prompts);
 }
 

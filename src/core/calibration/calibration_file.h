@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "calibration/calibration_table.h"
 #include "common/prompts.h"
+#include "engine/calibration_table.h"
 #include "files/line_source.h"
 #include "files/safe_write.h"
 
@@ -13,14 +13,14 @@ namespace kmx::calibration {
 
 // The file text of the table: "<Hz, no decimals>/<dB, two decimals>" CR LF per point in table
 // order, halves rounded away from zero; an empty table gives an empty text.
-std::string CalibrationText(const CalibrationTable& table);
+std::string CalibrationText(const engine::CalibrationTable& table);
 
 enum class ReadOutcome { Read, TooManyPoints, ReadError };
 
 // Reads every line of the source into scratch: every line is a point, an empty one (0 Hz, 0 dB);
 // a line without "/" has the frequency 0 and the whole line as correction. The table is replaced
 // only when the whole source was read and held at most MaxCalibPoints lines.
-ReadOutcome ReadCalibration(files::LineSource& source, CalibrationTable& table);
+ReadOutcome ReadCalibration(files::LineSource& source, engine::CalibrationTable& table);
 
 enum class LoadOutcome { Loaded, NotFound, TooManyPoints, ReadError };
 
@@ -28,11 +28,12 @@ enum class LoadOutcome { Loaded, NotFound, TooManyPoints, ReadError };
 // "Kann <fileName> Kalibrierung nicht öffnen!". A file of more than 501 lines is refused whole
 // with a message (a table cut short would silently correct the upper frequencies with the wrong
 // point), as is a file that cannot be read. In every case but Loaded the table keeps its points.
-LoadOutcome LoadCalibration(CalibrationTable& table, const std::string& fileName, Prompts& prompts);
+LoadOutcome LoadCalibration(engine::CalibrationTable& table, const std::string& fileName,
+                            Prompts& prompts);
 
 // "Eichdaten Speichern" after the save dialog (which asks nothing about overwriting). A safe
 // write: on failure the old file stays and the message names what failed.
-bool SaveCalibration(const CalibrationTable& table, const std::string& fileName, Prompts& prompts,
-                     files::FileOps& fileOps);
+bool SaveCalibration(const engine::CalibrationTable& table, const std::string& fileName,
+                     Prompts& prompts, files::FileOps& fileOps);
 
 }  // namespace kmx::calibration

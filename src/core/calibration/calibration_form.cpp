@@ -43,15 +43,15 @@ void CalibrationForm::Select(int line) {
 }
 
 bool CalibrationForm::AddLine(const std::string& line) {
-    if (EichListBox.size() >= static_cast<std::size_t>(MaxCalibPoints)) return false;
+    if (EichListBox.size() >= static_cast<std::size_t>(engine::MaxCalibPoints)) return false;
     EichListBox.insert(std::upper_bound(EichListBox.begin(), EichListBox.end(), line), line);
     return true;
 }
 
-void CalibrationForm::Fill(const CalibrationTable& table) {
+void CalibrationForm::Fill(const engine::CalibrationTable& table) {
     EichListBox.clear();
     SelectedLine = -1;
-    const int count = std::clamp(table.CalibCount, 0, MaxCalibPoints);
+    const int count = std::clamp(table.CalibCount, 0, engine::MaxCalibPoints);
     for (int i = 0; i < count; ++i) {
         const auto k = static_cast<std::size_t>(i);
         AddLine(FormatCalibPoint(table.CalibFreq[k], table.CalibDelta[k]));
@@ -59,7 +59,7 @@ void CalibrationForm::Fill(const CalibrationTable& table) {
 }
 
 bool CalibrationForm::Button1Click(Prompts& prompts) {
-    if (EichListBox.size() >= static_cast<std::size_t>(MaxCalibPoints)) {
+    if (EichListBox.size() >= static_cast<std::size_t>(engine::MaxCalibPoints)) {
         prompts.Message(CautionCaption, CalibListFullMessage);
         return false;
     }
@@ -88,11 +88,11 @@ void CalibrationForm::Button2Click() {
     SelectedLine = -1;
 }
 
-CalibrationTable CalibrationForm::ListToTable() const {
-    CalibrationTable table;
+engine::CalibrationTable CalibrationForm::ListToTable() const {
+    engine::CalibrationTable table;
     int count = 0;
     for (const std::string& line : EichListBox) {
-        if (count == MaxCalibPoints) break;
+        if (count == engine::MaxCalibPoints) break;
         std::string_view text = line;
         text.remove_prefix(std::min(text.size(), text.find_first_not_of(' ')));
         const std::string_view freqText = text.substr(0, text.find(' '));
@@ -111,7 +111,7 @@ CalibrationTable CalibrationForm::ListToTable() const {
 }
 
 void CalibrationForm::DrawCalibCurve(display::Canvas& canvas, int width, int height) const {
-    const CalibrationTable table = ListToTable();
+    const engine::CalibrationTable table = ListToTable();
     if (table.CalibCount < 2) return;
     const auto count = static_cast<std::size_t>(table.CalibCount);
 
@@ -175,7 +175,7 @@ void CalibrationForm::DrawCalibCurve(display::Canvas& canvas, int width, int hei
     for (const auto& [x, y] : points) canvas.SetPixel(x, y, display::Red);
 }
 
-void EditCalibration(CalibrationTable& table, CalibrationForm& form,
+void EditCalibration(engine::CalibrationTable& table, CalibrationForm& form,
                      const std::function<void()>& showModal) {
     form.Fill(table);
     showModal();

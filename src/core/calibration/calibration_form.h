@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "calibration/calibration_table.h"
 #include "common/prompts.h"
 #include "display/canvas.h"
+#include "engine/calibration_table.h"
 
 namespace kmx::calibration {
 
@@ -35,7 +35,7 @@ public:
     void Select(int line);
 
     // Steps 1 and 2 of EditCalibration: the list emptied and one line per point of the table.
-    void Fill(const CalibrationTable& table);
+    void Fill(const engine::CalibrationTable& table);
 
     // "Punkt hinzufügen": the prompts "Frequenz" and "Dämpfungsdelta" (an answer that is not a
     // number brings the prompt back empty; a cancel at the first ends at once, at the second adds
@@ -48,7 +48,7 @@ public:
 
     // The table read back from the list lines, in list order: whole hertz, corrections to
     // 0.01 dB.
-    CalibrationTable ListToTable() const;
+    engine::CalibrationTable ListToTable() const;
 
     // The correction curve on a paint box of width x height pixels: frame, axes with arrows,
     // one tick each, the labels fMin, fMax, dBottom and dTop, and the points in list order joined
@@ -70,7 +70,7 @@ inline constexpr TextSource CalibListFullMessage =
 // The dialog on the given table: the list filled from it, the dialog shown modally by
 // `showModal` (which returns when the user closes it), then the table replaced whole by the
 // one read back from the list. There is no cancel.
-void EditCalibration(CalibrationTable& table, CalibrationForm& form,
+void EditCalibration(engine::CalibrationTable& table, CalibrationForm& form,
                      const std::function<void()>& showModal);
 
 }  // namespace kmx::calibration

@@ -15,7 +15,8 @@ DeviceLink::DeviceLink(SerialPort& port, Clock& clock, EventBuffer& events)
     : Port(port), TheClock(clock), Events(events) {}
 
 void DeviceLink::SendCommand(int channel, std::uint16_t value) {
-    for (std::uint8_t byte : EncodeCommand(channel, value)) Port.WriteByte(byte);
+    const Frame frame = EncodeCommand(channel, value);
+    Port.WriteBytes(frame.data(), frame.size());
 }
 
 std::size_t DeviceLink::SerTimerTimer() {
@@ -46,6 +47,8 @@ std::size_t DeviceLink::SerTimerTimer() {
             }
         }
     }
+    // No event can come before the rest of the frame under way (or a whole frame) is there.
+    Port.SetWakeCount(3 - RxState);
     return count;
 }
 
@@ -78,17 +81,15 @@ auto DeviceLink::Wait(Count count, Take take) -> decltype(take()) {
         if (elapsed >= WaitTimeoutUnits) break;
         const bool decoded = SerTimerTimer() > 0;
         if (decoded && count() > 0) break;
-        if (!decoded) {
-            // Nothing arrived: sleep on the port until a byte comes, the time is up, or the idle
-            // hook is due. 1 unit = 10 ms.
-            const double remainingMs = (WaitTimeoutUnits - elapsed) * 10.0;
-            const int sliceMs = static_cast<int>(
-                std::clamp(std::ceil(remainingMs), 1.0, double{IdleHookIntervalMs}));
-            Port.WaitReadable(sliceMs);
-        }
+        // The port has been read empty: sleep on it until the rest of a frame comes, the time is
+        // up, or the idle hook is due. 1 unit = 10 ms.
+        const double remainingMs = (WaitTimeoutUnits - elapsed) * 10.0;
+        const int sliceMs =
+            static_cast<int>(std::clamp(std::ceil(remainingMs), 1.0, double{IdleHookIntervalMs}));
+        Port.WaitReadable(sliceMs);
         if (IdleHook) {
-            // After every sleep; and while bytes keep coming and the loop never sleeps, still
-            // every IdleHookIntervalMs, so that a chattering device cannot lock the window.
+            // After a sleep on a quiet line; while bytes keep coming, every IdleHookIntervalMs,
+            // so that a chattering device cannot lock the window.
             const double nowDays = TheClock.NowDays();
             if (!decoded || (nowDays - LastHookDays) * MsPerDay >= IdleHookIntervalMs) {
                 LastHookDays = nowDays;

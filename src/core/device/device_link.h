@@ -5,9 +5,9 @@
 //
 // Clock units are 1/100 s. A wait gives up after 10 units (0.1 s); callers that must have the
 // event repeat it while the run flag is set, the hardware test waits once. A wait does not spin:
-// when nothing has arrived it blocks on the port until a byte comes or the time is up, and it
-// calls the idle hook at least every IdleHookIntervalMs so that the window can keep its stop box
-// and repaints alive.
+// once the port is read empty it blocks on the port until more comes or the time is up (the port
+// may wait for the rest of a frame, see SerialPort::SetWakeCount), and it calls the idle hook at
+// least every IdleHookIntervalMs so that the window can keep its stop box and repaints alive.
 //
 // Only the window's thread uses a DeviceLink; nothing here locks.
 
@@ -43,7 +43,9 @@ public:
     // across calls. A header byte arriving inside a frame drops the unfinished frame and starts
     // a new one, so a lost or extra byte costs one event instead of shifting all that follow.
     // Returns the number of bytes read (0 also when the port is closed). The window calls it
-    // whenever the port's descriptor becomes readable.
+    // whenever the port's descriptor becomes readable. The port is then told how many bytes the
+    // next event needs at the least (the rest of the frame under way, else three), so that
+    // neither a wait nor the window wakes for every single byte.
     std::size_t SerTimerTimer();
 
     // The decoder starts a new frame with the next byte (done after every open of the port).
@@ -72,6 +74,9 @@ public:
     // The clock reading for time-outs. Every reading advances the clock by 0.001 units, so that
     // a wait ends even if the clock's source does not move between readings.
     double ClockNow();
+    // The clock's source itself, read without touching the link's state (the run paces its
+    // online plot by it, in simulation too).
+    Clock& TimeSource() { return TheClock; }
     // The stamp of an event being stored. Events stored within one tick of the clock's source
     // get stamps 0.0001 units apart, so stamps of successive events always increase.
     double EventTimeStamp();

@@ -2,6 +2,7 @@
 // Byte access to the serial port that connects the stimulus hardware. There is at most one open
 // port in the program; the window owns the real one, tests put an in-memory one here.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,12 +21,22 @@ public:
     virtual bool SetBaudRate(std::uint16_t baud) = 0;
     // Sends one byte; does nothing on a closed port.
     virtual void WriteByte(std::uint8_t byte) = 0;
+    // Sends the bytes in order, as WriteByte does each; a port may hand them to the system at
+    // once. The bytes on the line and their timing are those of WriteByte.
+    virtual void WriteBytes(const std::uint8_t* bytes, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) WriteByte(bytes[i]);
+    }
     // Takes one received byte if one is there. Never waits; false on a closed port.
     virtual bool ReadByte(std::uint8_t& byte) = 0;
     // Blocks until a byte is readable or timeoutMs have passed; true when a byte is readable.
     // On a closed port (or one whose line has gone) it waits out the time and returns false, so
     // that a caller's wait loop never spins.
     virtual bool WaitReadable(int timeoutMs) = 0;
+    // Fewer than `count` received bytes are of no use to the reader (the rest of a frame is still
+    // on its way): a port may then let WaitReadable, and the readability of its descriptor, wait
+    // until `count` bytes are there. A line that has gone is reported at once all the same, and
+    // ReadByte still takes whatever is there. 1 (the start) is any byte.
+    virtual void SetWakeCount(int count) { (void)count; }
     // Closes the port if one is open; harmless when none is.
     virtual void Close() = 0;
     // The descriptor to watch for readability (the window hooks it into its event loop), -1 when

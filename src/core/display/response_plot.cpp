@@ -5,8 +5,10 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
-#include "analysis/tuning_overlay.h"
 #include "engine/spike_list.h"
 
 namespace kmx::display {
@@ -64,19 +66,30 @@ public:
     // Bar r of the point at pixel (px, py).
     void Fill(int r, std::int64_t px, std::int64_t py, std::int32_t count) {
         Target.PlotCanvas.SetFillColour(Black);
-        if (Ws.MaxSpikeCount == 0 || Reps <= 0) return;
+        if (!Drawable()) return;
+        const auto [left, right] = Columns(r, px);
+        const auto [top, bottom] = Rows(py, count);
+        Target.PlotCanvas.FillRect(left, top, right, bottom);
+    }
+
+    bool Drawable() const { return Ws.MaxSpikeCount != 0 && Reps > 0; }
+
+    // Left and right edge of bar r of a point in pixel column px.
+    std::pair<std::int32_t, std::int32_t> Columns(int r, std::int64_t px) const {
         const long double c = r >= 1 && r <= engine::MaxRepetitions
                                   ? Offsets[static_cast<std::size_t>(r)]
                                   : Offset(r);
-        const long double halfWidth = HalfWidth;
-        const long double halfHeight = HalfHeight(count);
         const auto x = static_cast<long double>(px);
+        // Evaluated in the order written: px - e / 3 / (R + 1) + c.
+        return {ToCoord(RoundExt(x - HalfWidth + c)), ToCoord(RoundExt(x + HalfWidth + c))};
+    }
+
+    // Top and bottom edge of a bar of the given count of a point in pixel row py. A failed point
+    // (-1) swaps top and bottom and so fills the rectangle of a count of 1.
+    std::pair<std::int32_t, std::int32_t> Rows(std::int64_t py, std::int32_t count) {
+        const long double halfHeight = HalfHeight(count);
         const auto y = static_cast<long double>(py);
-        // Evaluated in the order written: px - e / 3 / (R + 1) + c. A failed point (-1) swaps
-        // top and bottom and so fills the rectangle of a count of 1.
-        Target.PlotCanvas.FillRect(
-            ToCoord(RoundExt(x - halfWidth + c)), ToCoord(RoundExt(y - halfHeight)),
-            ToCoord(RoundExt(x + halfWidth + c)), ToCoord(RoundExt(y + halfHeight)));
+        return {ToCoord(RoundExt(y - halfHeight)), ToCoord(RoundExt(y + halfHeight))};
     }
 
 private:
@@ -107,15 +120,38 @@ private:
     std::array<std::optional<long double>, 1024> Known{};
 };
 
+// The distinct values among many, each given a slot number on first sight. Found through a small
+// table by the value; a value whose entry another has taken gets a second slot, which costs
+// only a repeated computation.
+struct DistinctValues {
+    std::uint32_t Slot(std::int32_t value) {
+        const auto hash = static_cast<std::uint32_t>(value) * 0x9E3779B9u;
+        Entry& entry = Table[hash >> 22];
+        if (!entry.Used || entry.Value != value) {
+            entry = {value, true, static_cast<std::uint32_t>(Values.size())};
+            Values.push_back(value);
+        }
+        return entry.Slot;
+    }
+
+    struct Entry {
+        std::int32_t Value = 0;
+        bool Used = false;
+        std::uint32_t Slot = 0;
+    };
+    std::array<Entry, 1024> Table{};
+    std::vector<std::int32_t> Values;
+};
+
 }  // namespace
 
-void DrawPlot(const engine::Workspace& ws, Canvas& canvas, std::int32_t width,
-              std::int32_t height) {
-    DrawPlot(ws, ws.Display, canvas, width, height);
+void DrawPlot(const engine::Workspace& ws, Canvas& canvas, std::int32_t width, std::int32_t height,
+              const PlotOverlay& overlay) {
+    DrawPlot(ws, ws.Display, canvas, width, height, nullptr, overlay);
 }
 
 void DrawPlot(const engine::Workspace& ws, engine::DisplayMode mode, Canvas& canvas,
-              std::int32_t width, std::int32_t height, PlotData* kept) {
+              std::int32_t width, std::int32_t height, PlotData* kept, const PlotOverlay& overlay) {
     if (ws.MessList.empty()) return;
     PlotTarget target{canvas, width, height};
     if (!SweepDrawable(ws)) return;
@@ -139,8 +175,13 @@ void DrawPlot(const engine::Workspace& ws, engine::DisplayMode mode, Canvas& can
         default:  // no mode chosen: nothing is drawn
             return;
     }
-    if (ws.TuningOverlay)
-        analysis::DrawTuningOverlay(ws, target, analysis::AnalyseTuning(ws, data), fontSize);
+    if (overlay) overlay(ws, target, data, fontSize);
+}
+
+bool PlotDrawn(const engine::Workspace& ws, engine::DisplayMode mode) {
+    return !ws.MessList.empty() && SweepDrawable(ws) &&
+           (mode == engine::DisplayMode::Bars || mode == engine::DisplayMode::Colours ||
+            mode == engine::DisplayMode::Table);
 }
 
 void DrawBar(const engine::Workspace& ws, PlotTarget& target, int r, std::int32_t u, std::int32_t v,
@@ -154,18 +195,78 @@ void DrawBars(const engine::Workspace& ws, PlotTarget& target, PlotData& data) {
     const int reps = engine::RepetitionsStored(ws);
     if (reps <= 0) return;
 
-    // Every point is placed once, not once per repetition.
+    // Every point is placed once, not once per repetition; and each is given the distinct pixel
+    // column and row it stands on, of which a large map has a few hundred.
     const auto& points = data.Points();
-    std::vector<Pixel> pixels(points.size());
+    std::vector<std::uint32_t> columnOf(points.size());
+    std::vector<std::uint32_t> rowOf(points.size());
+    DistinctValues columns;
+    DistinctValues rows;
     PointPlacer place(ws, target);
-    for (std::size_t i = 0; i < points.size(); ++i)
-        if (points[i]) pixels[i] = place(points[i]->X, points[i]->Y);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!points[i]) continue;
+        const Pixel p = place(points[i]->X, points[i]->Y);
+        columnOf[i] = columns.Slot(p.X);
+        rowOf[i] = rows.Slot(p.Y);
+    }
 
+    // The edges of the bars are worked out once per column and repetition and once per row and
+    // count (the counts of a map are few), not once per bar.
     BarPainter bars(ws, target);
+    Canvas& canvas = target.PlotCanvas;
+    if (!bars.Drawable()) {
+        // No bar has a size; the first sets the fill colour all the same.
+        for (int r = 1; r <= reps; ++r) {
+            for (std::size_t i = 0; i < std::min(data.Length(r), points.size()); ++i) {
+                if (points[i]) {
+                    canvas.SetFillColour(Black);
+                    return;
+                }
+            }
+        }
+        return;
+    }
+    const std::size_t columnCount = columns.Values.size();
+    std::vector<std::pair<std::int32_t, std::int32_t>> columnEdges(columnCount *
+                                                                   static_cast<std::size_t>(reps));
+    for (int r = 1; r <= reps; ++r)
+        for (std::size_t c = 0; c < columnCount; ++c)
+            columnEdges[static_cast<std::size_t>(r - 1) * columnCount + c] =
+                bars.Columns(r, columns.Values[c]);
+    // Counts -1 (a failed point) up to MaxSpikeCount, while the table stays small.
+    const std::int64_t countSpan = static_cast<std::int64_t>(ws.MaxSpikeCount) + 2;
+    const bool rowTable =
+        countSpan > 0 && countSpan * static_cast<std::int64_t>(rows.Values.size()) <= 1 << 16;
+    struct RowEdges {
+        bool Known = false;
+        std::pair<std::int32_t, std::int32_t> Value;
+    };
+    std::vector<RowEdges> rowEdges(
+        rowTable ? static_cast<std::size_t>(countSpan) * rows.Values.size() : 0);
+
+    bool fillSet = false;
     for (int r = 1; r <= reps; ++r) {
         const std::size_t n = std::min(data.Length(r), points.size());
-        for (std::size_t i = 0; i < n; ++i)
-            if (points[i]) bars.Fill(r, pixels[i].X, pixels[i].Y, data.Count(r, i));
+        const auto* edges = columnEdges.data() + static_cast<std::size_t>(r - 1) * columnCount;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!points[i]) continue;
+            // Every bar sets the fill colour; nothing between two bars changes it.
+            if (!fillSet) canvas.SetFillColour(Black);
+            fillSet = true;
+            const std::int32_t count = data.Count(r, i);
+            const auto [left, right] = edges[columnOf[i]];
+            std::pair<std::int32_t, std::int32_t> vertical;
+            if (rowTable && count >= -1 && count < countSpan - 1) {
+                RowEdges& known = rowEdges[static_cast<std::size_t>(rowOf[i]) *
+                                               static_cast<std::size_t>(countSpan) +
+                                           static_cast<std::size_t>(count + 1)];
+                if (!known.Known) known = {true, bars.Rows(rows.Values[rowOf[i]], count)};
+                vertical = known.Value;
+            } else {
+                vertical = bars.Rows(rows.Values[rowOf[i]], count);
+            }
+            canvas.FillRect(left, vertical.first, right, vertical.second);
+        }
     }
 }
 
@@ -271,30 +372,43 @@ void DrawTable(const engine::Workspace& ws, PlotTarget& target, PlotData& data) 
     const auto& points = data.Points();
     const std::size_t n = std::min(data.Length(1), points.size());
     PointPlacer place(ws, target);
-    std::string text;
+    // Up to ten counts of at most 11 characters each and the nine strokes between them.
+    std::array<char, engine::MaxRepetitions * 12> chars{};
     for (std::size_t i = 0; i < n; ++i) {
         if (!points[i]) continue;
         // One count per repetition that has this point, "3/0/5"; light grey when all are 0.
-        text.clear();
+        char* end = chars.data();
         bool allZero = true;
         for (int r = 1; r <= reps; ++r) {
             if (i >= data.Length(r)) continue;
             const std::int32_t count = data.Count(r, i);
             if (count != 0) allZero = false;
-            if (!text.empty()) text += '/';
-            std::array<char, 12> digits{};
-            const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), count).ptr;
-            text.append(digits.data(), end);
+            if (end != chars.data()) *end++ = '/';
+            end = std::to_chars(end, chars.data() + chars.size(), count).ptr;
         }
+        const std::string_view text(chars.data(), static_cast<std::size_t>(end - chars.data()));
 
         // The largest size from 8 down to 4 at which the text fits the column and the row. No
         // text is narrower than nothing, so a column of negative width is not measured against.
+        // The width measured at the size finally chosen is kept for the centring.
         int size = columnWidth < 0 ? 4 : 8;
         canvas.SetFontSize(size);
-        while (size > 4 && canvas.TextWidth(text) > columnWidth) canvas.SetFontSize(--size);
-        while (size > 4 && canvas.TextHeight(text) > rowHeight) canvas.SetFontSize(--size);
+        std::optional<int> width;
+        while (size > 4) {
+            width = canvas.TextWidth(text);
+            if (*width <= columnWidth) break;
+            canvas.SetFontSize(--size);
+            width.reset();
+        }
+        while (size > 4 && canvas.TextHeight(text) > rowHeight) {
+            canvas.SetFontSize(--size);
+            width.reset();
+        }
         canvas.SetFontColour(allZero ? LightGrey : Black);
-        PlotTextCentred(target, place(points[i]->X, points[i]->Y), text);
+        const Pixel p = place(points[i]->X, points[i]->Y);
+        const int tw = width ? *width : canvas.TextWidth(text);
+        const int th = canvas.TextHeight(text);
+        canvas.TextOut(p.X - tw / 2, p.Y - th / 2, text);
     }
 }
 

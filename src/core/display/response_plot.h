@@ -4,6 +4,7 @@
 // of the pictures; the plot is drawn completely from the stored results every time.
 
 #include <cstdint>
+#include <functional>
 
 #include "display/canvas.h"
 #include "display/plot_data.h"
@@ -13,13 +14,24 @@
 
 namespace kmx::display {
 
+// What is drawn over the plot once its mode has drawn it, from the same data (the tuning overlay
+// is one); fontSize: the size the frame's texts were written in. The plot knows no overlay itself:
+// whoever shows the plot hands one in.
+using PlotOverlay = std::function<void(const engine::Workspace& ws, PlotTarget& target,
+                                       PlotData& data, int fontSize)>;
+
 // Nothing is drawn for an empty MessList, a measured step that is not positive, a start above its
 // stop, or a measured sweep value that is not finite: not even the frame.
-void DrawPlot(const engine::Workspace& ws, Canvas& canvas, std::int32_t width, std::int32_t height);
+void DrawPlot(const engine::Workspace& ws, Canvas& canvas, std::int32_t width, std::int32_t height,
+              const PlotOverlay& overlay = {});
 // The same in the given mode (the command-line tool draws any mode), reading the lists through
 // `kept` when given: the window keeps one PlotData for all its repaints.
 void DrawPlot(const engine::Workspace& ws, engine::DisplayMode mode, Canvas& canvas,
-              std::int32_t width, std::int32_t height, PlotData* kept = nullptr);
+              std::int32_t width, std::int32_t height, PlotData* kept = nullptr,
+              const PlotOverlay& overlay = {});
+
+// Whether DrawPlot draws in this mode at all (the frame with its "Maximum: " line first).
+bool PlotDrawn(const engine::Workspace& ws, engine::DisplayMode mode);
 
 // Each mode draws the frame first; `data` must be up to date with the lists of ws.
 void DrawBars(const engine::Workspace& ws, PlotTarget& target, PlotData& data);

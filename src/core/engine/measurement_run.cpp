@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
-#include "calibration/calibration_table.h"
 #include "common/number_text.h"
 #include "device/frame.h"
+#include "engine/calibration_table.h"
 #include "engine/plan.h"
 #include "engine/response_acquisition.h"
 #include "engine/spike_list.h"
@@ -66,25 +67,25 @@ std::string CollectFromDevice(RunContext& run) {
 
 }  // namespace
 
-device::LevelCorrection LevelCorrectionOf(const Workspace& ws) {
+engine::LevelCorrection LevelCorrectionOf(const Workspace& ws) {
     return [&ws](double freqHz) {
-        return calibration::CalibCorrection(ws.Calibration, ws.CalibUse, freqHz);
+        return engine::CalibCorrection(ws.Calibration, ws.CalibUse, freqHz);
     };
 }
 
 void ProgramStimulus(RunContext& run, const TStimulusParams& point) {
     Workspace& ws = run.Ws;
-    const device::LevelCorrection correction = LevelCorrectionOf(ws);
+    const engine::LevelCorrection correction = LevelCorrectionOf(ws);
     if (ws.HardwareChoice == HardwareDevice) {
         TStimulusParams working;
-        const auto commands = device::HardwareStimulusCommands(ws, point, correction, working);
+        const auto commands = engine::HardwareStimulusCommands(ws, point, correction, working);
         for (const auto& command : commands) {
             run.Link.SendCommand(command.Channel, command.Value);
             AwaitWhileMeasuring(run, device::ChannelAck);
         }
         ws.SentParams = working;
     } else if (ws.HardwareChoice == SimulationMode) {
-        device::SimulateStimulusProgramming(ws, point, correction);
+        engine::SimulateStimulusProgramming(ws, point, correction);
     } else {
         ws.SentParams = point;
     }
@@ -165,6 +166,9 @@ RunOutcome StartenButClick(RunContext& run) {
     for (auto& list : ws.ErgList) list.clear();
     int lastSpikeCount = 0;
     if (run.Journal != nullptr) run.Journal->RunStarted(ws);
+    Clock& time = run.Link.TimeSource();
+    std::optional<double> lastOnlineDays;  // when the last online repaint ended
+    double lastOnlineMs = 0.0;             // how long it took
 
     const bool hardware = HardwareMode(ws);
     for (int r = 1; ws.Measuring && r <= repetitions && p > 0; ++r) {
@@ -230,8 +234,17 @@ RunOutcome StartenButClick(RunContext& run) {
             if (r == 1) ws.MessList.push_back(points[k - 1]);
             if (run.Journal != nullptr)
                 run.Journal->PointMeasured(r, k, points[k - 1], results.back());
-            if (ws.OnlineShow) host.RepaintPlot();
+            if (ws.OnlineShow &&
+                (!lastOnlineDays ||
+                 (time.NowDays() - *lastOnlineDays) * 86400000.0 >=
+                     std::max(OnlinePlotIntervalMs, OnlinePlotGapFactor * lastOnlineMs))) {
+                const double started = time.NowDays();
+                host.RepaintPlot();
+                lastOnlineDays = time.NowDays();
+                lastOnlineMs = (*lastOnlineDays - started) * 86400000.0;
+            }
         }
+        if (run.Journal != nullptr) run.Journal->RepetitionEnded(r);
 
         if (hardware) {
             run.Link.SendCommand(device::ChannelStop, 0);

@@ -6,9 +6,9 @@
 
 #include "common/prompts.h"
 #include "device/device_link.h"
-#include "device/stimulus_commands.h"
 #include "engine/run_host.h"
 #include "engine/run_recorder.h"
+#include "engine/stimulus_commands.h"
 #include "engine/workspace.h"
 
 namespace kmx::engine {
@@ -25,7 +25,7 @@ struct RunContext {
 };
 
 // The level correction the workspace's options and calibration table give.
-device::LevelCorrection LevelCorrectionOf(const Workspace& ws);
+engine::LevelCorrection LevelCorrectionOf(const Workspace& ws);
 
 // Programs one point: the changed parameters go out, each acknowledged, in hardware mode; only
 // the level range is tested in simulation. Updates SentParams, PointFailed and FailedPoints.
@@ -39,6 +39,15 @@ enum class RunOutcome {
     Completed,  // every point of every repetition
     Stopped,    // the stop box was confirmed; what was measured is kept
 };
+
+// With "Onli. Anzeige" the plot is repainted after the first point, then after a point only when
+// OnlinePlotIntervalMs have passed since the last online repaint ended (at most about 20 repaints
+// a second, however fast the points come) and at least OnlinePlotGapFactor times as long as that
+// repaint took (a large map, slow to draw, is drawn less often: repainting takes at most about a
+// sixth of a fast run's time); and always once more when the run ends, so the final picture is
+// complete.
+inline constexpr double OnlinePlotIntervalMs = 50.0;
+inline constexpr double OnlinePlotGapFactor = 5.0;
 
 // "Starten": runs the whole measurement and returns when it has ended or was stopped.
 RunOutcome StartenButClick(RunContext& run);

@@ -1,7 +1,8 @@
 #pragma once
 // What a run reports as it goes, so that a record of it outlives a crash of the program: the
-// settings when the run begins, each repetition as it starts and each point once its response is
-// in the result lists. The run journal (files/run_journal.h) is the one that writes it down.
+// settings when the run begins, each repetition as it starts and ends, and each point once its
+// response is in the result lists. The run journal (files/run_journal.h) is the one that writes it
+// down.
 
 #include <cstddef>
 #include <string>
@@ -20,6 +21,8 @@ public:
     // Point k (1-based) of repetition r is in the lists: its point text and its SpikeList.
     virtual void PointMeasured(int r, std::size_t k, const std::string& pointText,
                                const std::string& spikeList) = 0;
+    // Repetition r has ended: every point measured, or the run stopped within it.
+    virtual void RepetitionEnded(int /*r*/) {}
     // The run ended or was stopped; its results are in the workspace.
     virtual void RunEnded() = 0;
 };

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "calibration/calibration_table.h"
 #include "common/random_source.h"
 #include "common/text.h"
 #include "device/event_buffer.h"
+#include "engine/calibration_table.h"
 #include "engine/stimulus_params.h"
 
 namespace kmx::engine {
@@ -112,7 +112,7 @@ struct Workspace {
     bool PrevPointFailed = false;
 
     // Level corrections per frequency, applied while CalibUse is checked.
-    calibration::CalibrationTable Calibration;
+    engine::CalibrationTable Calibration;
 
     // Device selection.
     std::int32_t HardwareChoice = SimulationMode;

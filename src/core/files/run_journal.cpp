@@ -164,8 +164,8 @@ std::string JournalRecordLine(std::string_view payload) {
     return line;
 }
 
-RunJournal::RunJournal(std::string path, FileOps& fileOps, Prompts& prompts)
-    : FilePath(std::move(path)), Ops(fileOps), Ask(prompts) {}
+RunJournal::RunJournal(std::string path, FileOps& fileOps, Prompts& prompts, Clock& clock)
+    : FilePath(std::move(path)), Ops(fileOps), Ask(prompts), Time(clock) {}
 
 RunJournal::~RunJournal() {
     Drop();
@@ -174,9 +174,10 @@ RunJournal::~RunJournal() {
 void RunJournal::Drop() {
     if (Handle >= 0) Ops.Close(Handle);
     Handle = -1;
+    Unflushed = false;
 }
 
-void RunJournal::Append(const std::string& bytes) {
+void RunJournal::Append(const std::string& bytes, bool flush) {
     if (Handle < 0) return;
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -184,6 +185,15 @@ void RunJournal::Append(const std::string& bytes) {
         if (n <= 0) return Drop();
         done += static_cast<std::size_t>(n);
     }
+    Unflushed = true;
+    const double sinceMs = (Time.NowDays() - LastFlushDays) * 86400000.0;
+    if (flush || sinceMs >= FlushIntervalMs - FlushToleranceMs) Flush();
+}
+
+void RunJournal::Flush() {
+    if (Handle < 0 || !Unflushed) return;
+    LastFlushDays = Time.NowDays();
+    Unflushed = false;
     if (Ops.Sync(Handle) != 0) Drop();
 }
 
@@ -210,23 +220,29 @@ void RunJournal::RunStarted(const engine::Workspace& ws) {
     std::string line;
     while (lines.ReadLine(line)) text += JournalRecordLine("S " + Escape(line, false));
     text += JournalRecordLine("B");
-    Append(text);
+    Append(text, true);
     // The journal's name must survive a power cut as well as its contents.
     Ops.SyncFolder(FolderOf(FilePath));
 }
 
 void RunJournal::RepetitionStarted(int r) {
-    Append(JournalRecordLine("R " + std::to_string(r)));
+    Append(JournalRecordLine("R " + std::to_string(r)), false);
 }
 
 void RunJournal::PointMeasured(int r, std::size_t k, const std::string& pointText,
                                const std::string& spikeList) {
     if (Handle < 0) return;
     Append(JournalRecordLine("P " + std::to_string(r) + " " + std::to_string(k) + " " +
-                             Escape(pointText, true) + " " + Escape(spikeList, true)));
+                             Escape(pointText, true) + " " + Escape(spikeList, true)),
+           false);
+}
+
+void RunJournal::RepetitionEnded(int) {
+    Flush();
 }
 
 void RunJournal::RunEnded() {
+    Flush();
     Drop();
     if (RemoveWhenRunEnds) Remove();
 }

@@ -1,9 +1,13 @@
 #pragma once
 // The run journal: while a run is under way, everything needed to rebuild its results is
-// appended to "kalomedrix-messung.journal" in the working folder and flushed to the disk after
-// every point, so that a crash, a killed program or a power cut costs at most the point being
-// measured. A run that ends or is stopped removes its journal once its results are in memory;
-// a journal found at start-up is an unfinished run (see run_recovery.h).
+// appended to "kalomedrix-messung.journal" in the working folder. Every record is handed to the
+// system as soon as it is made, so a crash or a killed program costs at most the point being
+// measured. The flushes to the disk are grouped, as databases group commits: a record is flushed
+// once about 0.2 s have passed since the last flush, and always at the end of a repetition, at a
+// stop and at the run's end; so a power cut costs the point being measured and at most the last
+// 0.2 s of points, and a point of the hardware that lasts 0.2 s or more still gets a flush of its
+// own. A run that ends or is stopped removes its journal once its results are in memory; a
+// journal found at start-up is an unfinished run (see run_recovery.h).
 //
 // The file is 8-bit text with CR LF line ends. The first line is "Kalomedrix Messjournal v1.0";
 // every further line is one record: its CRC-32 as 8 hex digits, a blank, and the record itself:
@@ -27,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/clock.h"
 #include "common/prompts.h"
 #include "engine/run_recorder.h"
 #include "engine/workspace.h"
@@ -47,10 +52,11 @@ std::string JournalRecordLine(std::string_view payload);
 // is there already, or the folder is not writable) is reported before the run begins, and the
 // run goes on without one. A write or flush that fails later ends the journal quietly (a box in
 // the middle of an unattended run would hold the run up); what was flushed before stays
-// readable, and the run removes the file as usual when it ends.
+// readable, and the run removes the file as usual when it ends. The clock times the grouped
+// flushes.
 class RunJournal final : public engine::RunRecorder {
 public:
-    RunJournal(std::string path, FileOps& fileOps, Prompts& prompts);
+    RunJournal(std::string path, FileOps& fileOps, Prompts& prompts, Clock& clock);
     ~RunJournal() override;
     RunJournal(const RunJournal&) = delete;
     RunJournal& operator=(const RunJournal&) = delete;
@@ -59,7 +65,14 @@ public:
     void RepetitionStarted(int r) override;
     void PointMeasured(int r, std::size_t k, const std::string& pointText,
                        const std::string& spikeList) override;
+    void RepetitionEnded(int r) override;
     void RunEnded() override;
+
+    // A record is flushed once FlushIntervalMs have passed since the last flush began, less
+    // FlushToleranceMs: points of the hardware arrive with a few milliseconds of jitter, and one
+    // that lasts FlushIntervalMs must not lose its flush to that.
+    static constexpr double FlushIntervalMs = 200.0;
+    static constexpr double FlushToleranceMs = 20.0;
 
     // Removes the journal this run created (once). RunEnded calls it unless RemoveWhenRunEnds is
     // false: kmx run keeps the journal until the result file is written.
@@ -71,14 +84,19 @@ public:
     const std::string& Path() const { return FilePath; }
 
 private:
-    void Append(const std::string& bytes);
+    // Writes the bytes at once; flushes them when `flush` is true or the interval has passed.
+    void Append(const std::string& bytes, bool flush);
+    void Flush();
     void Drop();
 
     std::string FilePath;
     FileOps& Ops;
     Prompts& Ask;
+    Clock& Time;
     int Handle = -1;
     bool Created = false;
+    bool Unflushed = false;      // records written since the last flush
+    double LastFlushDays = 0.0;  // the clock when the last flush began
 };
 
 // What a journal holds, as far as its records are complete and consistent.

@@ -21,13 +21,13 @@ int CalibrationCommand(const Args& args) {
     }
 
     StderrPrompts prompts;
-    calibration::CalibrationTable table;
+    engine::CalibrationTable table;
     if (calibration::LoadCalibration(table, parsed.Operands[0], prompts) !=
         calibration::LoadOutcome::Loaded)
         return ExitFailed;
     // As with "Kal. benutzen" checked.
     for (double freqHz : freqsHz)
-        std::cout << FloatToDotStr(calibration::CalibCorrection(table, true, freqHz)) << '\n';
+        std::cout << FloatToDotStr(engine::CalibCorrection(table, true, freqHz)) << '\n';
     return std::cout.flush() ? ExitOk : ExitFailed;
 }
 

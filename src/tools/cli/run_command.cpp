@@ -11,8 +11,8 @@
 #include "cli_support.h"
 #include "common/number_text.h"
 #include "device/device_link.h"
-#include "device/hardware_test.h"
-#include "device/link_timing.h"
+#include "engine/hardware_test.h"
+#include "engine/link_timing.h"
 #include "engine/measurement_run.h"
 #include "files/parameter_file.h"
 #include "files/run_journal.h"
@@ -100,7 +100,7 @@ bool FindHardware(engine::Workspace& ws, device::SerialPort& port, device::Devic
                   Prompts& prompts, const std::string& portName) {
     ws.HardwareChoice = engine::HardwareDevice;
     ws.ComPort = portName;
-    return device::TestHardware(ws, port, link, prompts);
+    return engine::TestHardware(ws, port, link, prompts);
 }
 
 // The local date and time as it goes into a fallback file name: 20240131-174502.
@@ -140,20 +140,20 @@ bool ParseCount(const std::string& text, int& count) {
     return count >= 1 && count <= MaxTimingCount;
 }
 
-std::string PrintTiming(const device::LinkTiming& figures, const std::string& driver) {
+std::string PrintTiming(const engine::LinkTiming& figures, const std::string& driver) {
     auto ms = [](double value) { return FormatFixed(value, 2) + " ms"; };
     std::string text = "Round trips: " + std::to_string(figures.Count) + " commands on channel " +
-                       std::to_string(device::TimingChannel) +
+                       std::to_string(engine::TimingChannel) +
                        ", each awaiting its acknowledgement\n";
     text += "  median        " + ms(figures.MedianMs) + "\n";
     text += "  mean          " + ms(figures.MeanMs) + "\n";
     text += "  95th pct.     " + ms(figures.P95Ms) + "\n";
     text += "  99th pct.     " + ms(figures.P99Ms) + "\n";
     text += "  maximum       " + ms(figures.MaxMs) + "\n";
-    text += "  wire minimum  " + ms(device::WireMinimumMs) + " (3 bytes each way at 38400 baud)\n";
-    text += "  late (over " + FloatToDotStr(device::LateAckMs) + " ms) " +
+    text += "  wire minimum  " + ms(engine::WireMinimumMs) + " (3 bytes each way at 38400 baud)\n";
+    text += "  late (over " + FloatToDotStr(engine::LateAckMs) + " ms) " +
             std::to_string(figures.Late + figures.Stray) + ", lost (none within " +
-            FloatToDotStr(device::LostAckMs) + " ms) " + std::to_string(figures.Lost) + "\n";
+            FloatToDotStr(engine::LostAckMs) + " ms) " + std::to_string(figures.Lost) + "\n";
     text += "  port driver   " + driver + "\n";
     return text;
 }
@@ -204,7 +204,7 @@ int RunCommand(const Args& args) {
     StderrRunHost host;
     platform::PosixFileOps fileOps;
     files::RunJournal journal(journalPath.empty() ? out + ".journal" : journalPath, fileOps,
-                              prompts);
+                              prompts, clock);
     journal.RemoveWhenRunEnds = false;  // only once the result is on the disk
     engine::RunContext run{*ws, host, prompts, link, &journal};
     engine::RunOutcome outcome;
@@ -236,7 +236,7 @@ int ProbeCommand(const Args& args) {
         SplitValueOptions(rest, {{"--port", &portName}, {"--count", &countText}}, operands);
     if (!error.empty()) return UsageError(error);
     if (!operands.empty() || portName.empty()) return UsageError("probe needs --port PATH");
-    int count = device::DefaultTimingCount;
+    int count = engine::DefaultTimingCount;
     if (!countText.empty()) {
         if (!timing) return UsageError("--count belongs to --timing");
         if (!ParseCount(countText, count))
@@ -256,15 +256,15 @@ int ProbeCommand(const Args& args) {
     }
 
     const auto start = std::chrono::steady_clock::now();
-    const device::LinkTiming figures = device::MeasureLinkTiming(*ws, link, count, [start] {
+    const engine::LinkTiming figures = engine::MeasureLinkTiming(*ws, link, count, [start] {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
             .count();
     });
-    const std::string verdict = device::LinkVerdict(figures);
+    const std::string verdict = engine::LinkVerdict(figures);
     std::cout << PrintTiming(figures, platform::LowLatencyText(port.LowLatencyState())) << verdict
               << '\n';
     port.Close();
-    return verdict == device::LinkOkVerdict ? ExitOk : ExitFailed;
+    return verdict == engine::LinkOkVerdict ? ExitOk : ExitFailed;
 }
 
 }  // namespace kmx::cli

@@ -26,7 +26,7 @@ engine::Workspace VMap() {
 
 RecordingCanvas Draw(const engine::Workspace& ws, engine::DisplayMode mode) {
     RecordingCanvas canvas;
-    display::DrawPlot(ws, mode, canvas, 700, 542);
+    display::DrawPlot(ws, mode, canvas, 700, 542, nullptr, TuningPlotOverlay);
     return canvas;
 }
 

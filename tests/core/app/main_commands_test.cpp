@@ -5,7 +5,10 @@
 #include "kmx_version.h"
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
+#include "analysis/tuning_analysis.h"
 #include "calibration/calibration_file.h"
 #include "files/parameter_file.h"
 #include "platform/posix_file_ops.h"
@@ -13,6 +16,7 @@
 #include "support/file_fixtures.h"
 #include "support/scripted_desktop.h"
 #include "support/scripted_prompts.h"
+#include "support/small_map.h"
 
 namespace kmx::app {
 namespace {
@@ -277,7 +281,7 @@ TEST(Calibration, SaveReplacesWithoutAQuestionAndLoadTakesTheChosenFile) {
     TempDir dir;
     const std::string file = dir.Path("kal.CAL");
     WriteBytes(file, "alt");
-    calibration::CalibrationTable table;
+    engine::CalibrationTable table;
     table.CalibCount = 2;
     table.CalibFreq[0] = 1000;
     table.CalibDelta[0] = 4.7;
@@ -290,7 +294,7 @@ TEST(Calibration, SaveReplacesWithoutAQuestionAndLoadTakesTheChosenFile) {
     EXPECT_TRUE(KurveAnzeigen1Click(table, prompts, desktop, fileOps));
     EXPECT_EQ(ReadBytes(file), "1000/4.70\r\n250/-1.25\r\n");
 
-    calibration::CalibrationTable loaded;
+    engine::CalibrationTable loaded;
     desktop.ExpectOpen(KalibLoad(), std::nullopt).ExpectOpen(KalibLoad(), file);
     EXPECT_FALSE(EichdatenLaden1Click(loaded, prompts, desktop));
     EXPECT_EQ(loaded.CalibCount, 0);
@@ -416,6 +420,42 @@ TEST(Unsaved, ARunSetsItNeuClearsItAndClosingAsksOnlyThen) {
     EXPECT_TRUE(ws.ZufallBox && ws.CalibUse && ws.LogStimulusBox);
     EXPECT_FALSE(ws.OnlineShow);
     EXPECT_EQ(ws.HardwareChoice, engine::HardwareDevice);
+}
+
+TEST(PlotAccessibleName, HoldsTheValuesThePlotShowsInText) {
+    auto ws = std::make_unique<engine::Workspace>(
+        testing::SmallMap({{"1,1;2,1;", "", "1,1;", "", "", "1,1;2,1;3,1;"}}));
+    struct Case {
+        const char* Name;
+        std::function<void(engine::Workspace&)> Change;
+        std::string Expected;  // empty: the tuning figures follow the maximum
+    } cases[] = {
+        {"bars", [](engine::Workspace&) {}, "Grafik der Messdaten, Maximum: 3"},
+        {"colours", [](engine::Workspace& w) { w.Display = engine::DisplayMode::Colours; },
+         "Grafik der Messdaten, Maximum: 3"},
+        {"no mode: nothing drawn",
+         [](engine::Workspace& w) { w.Display = engine::DisplayMode::None; },
+         "Grafik der Messdaten"},
+        {"a sweep that cannot be drawn", [](engine::Workspace& w) { w.MXStep = 0; },
+         "Grafik der Messdaten"},
+        {"nothing measured", [](engine::Workspace& w) { w.MessList.clear(); },
+         "Grafik der Messdaten"},
+        {"with the tuning drawn", [](engine::Workspace& w) { w.TuningOverlay = true; }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto changed = std::make_unique<engine::Workspace>(*ws);
+        c.Change(*changed);
+        display::PlotData data;
+        const std::string name = PlotAccessibleName(*changed, changed->Display, data);
+        if (!c.Expected.empty()) {
+            EXPECT_EQ(name, c.Expected);
+        } else {
+            display::PlotData fresh(*changed);
+            EXPECT_EQ(name, "Grafik der Messdaten, Maximum: 3, " +
+                                analysis::SummaryLine(analysis::AnalyseTuning(*changed, fresh)));
+        }
+    }
 }
 
 }  // namespace

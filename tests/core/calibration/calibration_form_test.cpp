@@ -33,7 +33,7 @@ TEST(FormatCalibPoint, LinesHaveTheFixedColumns) {
 }
 
 TEST(EditCalibration, OpensSortedAndHandsBackTheRoundedSortedTable) {
-    CalibrationTable table = Table({{2000, 5}, {500, 2}, {1000, 3.333}});
+    engine::CalibrationTable table = Table({{2000, 5}, {500, 2}, {1000, 3.333}});
     CalibrationForm form;
     bool shown = false;
     EditCalibration(table, form, [&] {
@@ -46,7 +46,7 @@ TEST(EditCalibration, OpensSortedAndHandsBackTheRoundedSortedTable) {
     EXPECT_EQ(table, Table({{500, 2.0}, {1000, 3.33}, {2000, 5.0}}));
 
     // Nothing of an earlier call survives: an empty table opens an empty list.
-    CalibrationTable empty;
+    engine::CalibrationTable empty;
     EditCalibration(empty, form, [&] { EXPECT_TRUE(form.Lines().empty()); });
     EXPECT_EQ(empty.CalibCount, 0);
 }
@@ -56,7 +56,7 @@ TEST(CalibrationForm, EveryLineReadsBackExactly) {
                                                 {0, 0},      {9999999, -99.99}, {40, 0.05}};
     CalibrationForm form;
     for (auto [f, d] : points) ASSERT_TRUE(form.AddLine(FormatCalibPoint(f, d)));
-    const CalibrationTable table = form.ListToTable();
+    const engine::CalibrationTable table = form.ListToTable();
     ASSERT_EQ(table.CalibCount, 6);
     const std::pair<double, double> sorted[] = {{0, 0},      {40, 0.05},    {250, -1.25},
                                                 {1000, 4.7}, {12500, 12.5}, {9999999, -99.99}};
@@ -132,9 +132,10 @@ TEST(CalibrationForm, TheSelectionFollowsItsLineWhenAPointIsAddedBeforeIt) {
 }
 
 TEST(CalibrationForm, AFullListRefusesFurtherPointsWithAMessage) {
-    CalibrationTable full;
-    full.CalibCount = MaxCalibPoints;
-    for (int i = 0; i < MaxCalibPoints; ++i) full.CalibFreq[static_cast<std::size_t>(i)] = i;
+    engine::CalibrationTable full;
+    full.CalibCount = engine::MaxCalibPoints;
+    for (int i = 0; i < engine::MaxCalibPoints; ++i)
+        full.CalibFreq[static_cast<std::size_t>(i)] = i;
     CalibrationForm form;
     form.Fill(full);
     ASSERT_EQ(form.Lines().size(), 501u);
@@ -159,7 +160,8 @@ struct Curve {
     std::vector<std::pair<int, int>> RedPixels;
 };
 
-Curve Draw(const CalibrationTable& table, RecordingCanvas& canvas, int w = 278, int h = 226) {
+Curve Draw(const engine::CalibrationTable& table, RecordingCanvas& canvas, int w = 278,
+           int h = 226) {
     CalibrationForm form;
     form.Fill(table);
     form.DrawCalibCurve(canvas, w, h);

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 
 #include "calibration/calibration_file.h"
-#include "calibration/calibration_table.h"
 #include "platform/posix_file_ops.h"
 #include "support/calibration_tables.h"
 #include "support/faulty_file_ops.h"
@@ -17,49 +15,6 @@ namespace {
 using testing::ScriptedPrompts;
 
 const auto Table = testing::CalibTable;
-
-TEST(CalibCorrection, InterpretsLinearlyInFrequencyAndHoldsTheEnds) {
-    struct Case {
-        const char* Name;
-        CalibrationTable Points;
-        double FreqHz;
-        double Db;
-    };
-    const auto two = Table({{500, 2.0}, {2000, 5.0}});
-    const auto twoReversed = Table({{2000, 5.0}, {500, 2.0}});
-    const auto repeated = Table({{1000, 1.0}, {1000, 3.0}, {2000, 5.0}});
-    const Case cases[] = {
-        {"between", two, 1000, 3.0},
-        {"at the lower point", two, 500, 2.0},
-        {"at the upper point", two, 2000, 5.0},
-        {"below the lowest", two, 100, 2.0},
-        {"above the highest", two, 50000, 5.0},
-        {"reversed order, between", twoReversed, 1000, 3.0},
-        {"reversed order, below", twoReversed, 100, 2.0},
-        {"reversed order, above", twoReversed, 50000, 5.0},
-        {"repeated frequency: the first counts", repeated, 1000, 1.0},
-        {"repeated frequency, between", repeated, 1500, 3.0},
-        {"one point has no effect", Table({{1000, 4.7}}), 1000, 0.0},
-        {"empty table", Table({}), 1000, 0.0},
-        // a point at 0 Hz is never the lower bracket, which stays (0 Hz, 0 dB)
-        {"point at 0 Hz", Table({{0, 9.0}, {1000, 1.0}}), 500, 0.5},
-        {"trailing empty line", Table({{500, 2.0}, {2000, 5.0}, {0, 0}}), 100, 0.4},
-        {"NaN frequency", two, std::nan(""), 0.0},
-    };
-    for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(CalibCorrection(c.Points, true, c.FreqHz), c.Db) << c.Name;
-}
-
-TEST(CalibCorrection, IsZeroWhenNotInUse) {
-    EXPECT_EQ(CalibCorrection(Table({{500, 2.0}, {2000, 5.0}}), false, 1000), 0.0);
-}
-
-TEST(CalibCorrection, ACountBeyondTheTableReadsOnlyTheTable) {
-    CalibrationTable table = Table({{500, 2.0}, {2000, 5.0}});
-    // A damaged record: the lookup stays inside the 501 points, the unused ones at 0 Hz.
-    table.CalibCount = 100000;
-    EXPECT_DOUBLE_EQ(CalibCorrection(table, true, 1000), 3.0);
-}
 
 TEST(CalibrationFile, WritesWholeHertzAndHundredthsOfADecibel) {
     EXPECT_EQ(CalibrationText(
@@ -90,7 +45,7 @@ TEST(CalibrationFile, ReadsEveryLineAsAPoint) {
     };
     for (const auto& c : cases) {
         files::TextLineSource source(c.Text);
-        CalibrationTable table = Table({{1, 1}});
+        engine::CalibrationTable table = Table({{1, 1}});
         ASSERT_EQ(ReadCalibration(source, table), ReadOutcome::Read) << c.Text;
         ASSERT_EQ(table.CalibCount, static_cast<int>(c.Points.size())) << c.Text;
         for (std::size_t i = 0; i < c.Points.size(); ++i) {
@@ -111,9 +66,9 @@ TEST(CalibrationFile, MoreThan501LinesAreRefusedWhole) {
     testing::TempDir dir;
     testing::WriteBytes(dir.Path("501.CAL"), Lines(501));
     testing::WriteBytes(dir.Path("502.CAL"), Lines(501) + "\r\n");  // one empty line too many
-    const CalibrationTable before = Table({{500, 2.0}, {2000, 5.0}});
+    const engine::CalibrationTable before = Table({{500, 2.0}, {2000, 5.0}});
 
-    CalibrationTable table = before;
+    engine::CalibrationTable table = before;
     ScriptedPrompts prompts;
     EXPECT_EQ(LoadCalibration(table, dir.Path("501.CAL"), prompts), LoadOutcome::Loaded);
     EXPECT_EQ(table.CalibCount, 501);
@@ -128,8 +83,8 @@ TEST(CalibrationFile, MoreThan501LinesAreRefusedWhole) {
 
 TEST(CalibrationFile, AMissingOrUnreadableFileLeavesThePreviousTable) {
     testing::TempDir dir;
-    const CalibrationTable before = Table({{500, 2.0}, {2000, 5.0}});
-    CalibrationTable table = before;
+    const engine::CalibrationTable before = Table({{500, 2.0}, {2000, 5.0}});
+    engine::CalibrationTable table = before;
     ScriptedPrompts prompts;
     prompts.ExpectMessage("Achtung", "Kann Default.CAL Kalibrierung nicht öffnen!")
         .ExpectMessage("Achtung",
@@ -146,10 +101,10 @@ TEST(CalibrationFile, SavedAndLoadedAgainGivesThePointsRounded) {
     testing::TempDir dir;
     platform::PosixFileOps ops;
     ScriptedPrompts prompts;
-    const CalibrationTable saved = Table({{1000.5, 4.666}, {250, -1.25}, {0, 0}});
+    const engine::CalibrationTable saved = Table({{1000.5, 4.666}, {250, -1.25}, {0, 0}});
     ASSERT_TRUE(SaveCalibration(saved, dir.Path("a.CAL"), prompts, ops));
     EXPECT_EQ(testing::ReadBytes(dir.Path("a.CAL")), "1001/4.67\r\n250/-1.25\r\n0/0.00\r\n");
-    CalibrationTable loaded;
+    engine::CalibrationTable loaded;
     ASSERT_EQ(LoadCalibration(loaded, dir.Path("a.CAL"), prompts), LoadOutcome::Loaded);
     EXPECT_EQ(loaded, Table({{1001, 4.67}, {250, -1.25}, {0, 0}}));
 

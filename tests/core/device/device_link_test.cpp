@@ -49,6 +49,20 @@ TEST_F(Decoder, CompletesFramesAcrossPollsHoweverTheBytesAreSplit) {
     }
 }
 
+TEST_F(Decoder, TellsThePortHowManyBytesTheNextEventNeedsAtTheLeast) {
+    // Byte by byte: the rest of the frame under way; a header byte where a data byte belongs
+    // starts a frame anew, and two more are needed then.
+    const Bytes wire = {0x98, 0x12, 0x03, 0xA4, 0x00, 0x9C, 0x00, 0x00};
+    const std::vector<int> needed = {2, 1, 3, 2, 1, 2, 1, 3};
+    for (std::size_t i = 0; i < wire.size(); ++i) {
+        port.Receive({wire[i]});
+        link.SerTimerTimer();
+        EXPECT_EQ(port.WakeCount, needed[i]) << i;
+    }
+    EXPECT_EQ(link.TakeEvent(6), 0x1203);
+    EXPECT_EQ(link.TakeEvent(7), 0);
+}
+
 TEST_F(Decoder, ALostOrExtraByteCostsTheFrameItHitNotTheFramesAfterIt) {
     struct Case {
         const char* Name;

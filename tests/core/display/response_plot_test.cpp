@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/response_plot.h"
+#include "engine/spike_list.h"
 #include "support/recording_canvas.h"
 #include "support/small_map.h"
 
@@ -191,6 +192,55 @@ TEST(Bars, NoSpikeAnywhereShowsTheFrameOnly) {
 TEST(Bars, ARunInItsSecondRepetitionShowsWhatTheListsHoldSoFar) {
     auto ws = SmallMap({{"1,1;", "1,2;", "1,3;", "", "", ""}, {"1,1;"}});
     EXPECT_EQ(FillsOf(Draw(ws)).size(), 7u);  // six of repetition 1, one of repetition 2
+}
+
+TEST(Bars, AWholeMapDrawsEveryBarAsDrawnOneByOne) {
+    // The bars of a map share their columns, rows and counts; each must come out as DrawBar
+    // draws it alone: failed points, unreadable point texts, counts above a stale maximum, a
+    // maximum too large to keep every count, lists of different lengths.
+    auto ws = SmallMap({{"1,1;", "X", "3,2;4,5;", "", "1,3;", "2,2;"},
+                        {"1,1;", "1,1;", "X", "7,4;"},
+                        {"2,9;1,9;", "", "1,1;", "1,2;", "1,3;", "1,4;"}});
+    ws.MessList.push_back("1000;10000");  // the same pixel as point 1
+    ws.MessList.push_back("not a point");
+    ws.ErgList[3].push_back("5,5;");
+    ws.ErgList[3].push_back("5,5;");
+    engine::RecomputeMaxima(ws);
+    struct Case {
+        const char* Name;
+        std::int32_t MaxSpikeCount;  // 0: as the lists give it
+        int Width;
+        int Height;
+    };
+    for (const Case c :
+         {Case{"as measured", 0, 1000, 1000}, Case{"stale maximum", 5, 700, 542},
+          Case{"huge maximum", 2000000000, 1000, 1000}, Case{"small picture", 0, 53, 41}}) {
+        SCOPED_TRACE(c.Name);
+        engine::Workspace map = ws;
+        if (c.MaxSpikeCount != 0) map.MaxSpikeCount = c.MaxSpikeCount;
+        RecordingCanvas whole;
+        PlotTarget wholeTarget{whole, c.Width, c.Height};
+        PlotData data = PlotData::ReadOnce(map);
+        DrawBars(map, wholeTarget, data);
+
+        RecordingCanvas single;
+        PlotTarget singleTarget{single, c.Width, c.Height};
+        DrawAxes(map, singleTarget);
+        for (int r = 1; r <= engine::RepetitionsStored(map); ++r) {
+            const auto& list = map.ErgList[static_cast<std::size_t>(r)];
+            for (std::size_t i = 0; i < std::min(list.size(), map.MessList.size()); ++i) {
+                const auto point = ReadPointText(map.MessList[i]);
+                if (!point) continue;
+                DrawBar(map, singleTarget, r, XToPlot(map, point->X), YToPlot(map, point->Y),
+                        engine::SpikeCount(list[i]));
+            }
+        }
+        ASSERT_EQ(whole.Ops.size(), single.Ops.size());
+        for (std::size_t k = 0; k < whole.Ops.size(); ++k) {
+            EXPECT_TRUE(whole.Ops[k] == single.Ops[k]) << k;
+            EXPECT_EQ(Corners(whole.Ops[k]), Corners(single.Ops[k])) << k;
+        }
+    }
 }
 
 TEST(Colours, CellsReachHalfwayToTheirNeighbours) {

@@ -14,19 +14,13 @@
 #include "support/model_serial_port.h"
 #include "support/recording_run_host.h"
 #include "support/scripted_prompts.h"
+#include "support/stimulus_command_print.h"
 #include "support/two_by_three_run.h"
 #include "tools/devsim/device_model.h"
-
-namespace kmx::device {
-void PrintTo(const StimulusCommand& c, std::ostream* os) {
-    *os << "{" << c.Channel << ", " << c.Value << "}";
-}
-}  // namespace kmx::device
 
 namespace kmx::engine {
 namespace {
 
-using device::StimulusCommand;
 using testing::ExpectedTwoByThreeRun;
 using testing::FakeClock;
 using testing::RecordingRunHost;
@@ -273,6 +267,76 @@ TEST(MeasurementRun, SimulationFillsTheListsWithoutTouchingThePort) {
     EXPECT_EQ(host.Progress[0], "Messung: 1/120, Restdauer ca. 2 Min. (Letze Messung: 0 Spikes)");
     EXPECT_EQ(host.Progress[119].substr(0, 17), "Messung: 120/120,");
     EXPECT_EQ(host.Repaints, 1);  // online display off: only the final repaint
+}
+
+// The points of a simulated run come as fast as the clock says: each one advances it by StepMs,
+// each repaint by RepaintMs. Records after which point (counted across repetitions, 1-based) the
+// plot was repainted.
+class ClockedHost final : public RunHost {
+public:
+    ClockedHost(FakeClock& clock, double stepMs, double repaintMs)
+        : Clock(clock), StepMs(stepMs), RepaintMs(repaintMs) {}
+    void ShowStopBox() override {}
+    void CloseStopBox() override {}
+    void SetStatus(int, const Text&) override {}
+    void SetDurationLabel(const Text&) override {}
+    void ShowProgress(const RunProgress&) override {
+        ++Point;
+        Clock.AdvanceMs(StepMs);
+    }
+    void RepaintPlot() override {
+        RepaintedAfter.push_back(Point);
+        Clock.AdvanceMs(RepaintMs);
+    }
+
+    FakeClock& Clock;
+    double StepMs;
+    double RepaintMs;
+    int Point = 0;
+    std::vector<int> RepaintedAfter;
+};
+
+TEST(MeasurementRun, TheOnlinePlotIsRepaintedAtMostEveryIntervalAndOnceAtTheEnd) {
+    struct Case {
+        double StepMs;
+        double RepaintMs;
+        bool Online;
+        std::vector<int> Expected;  // the last entry is the repaint at the end of the run
+    };
+    const auto every = [](int first, int step, int last) {
+        std::vector<int> points;
+        for (int p = first; p <= last; p += step) points.push_back(p);
+        points.push_back(last);
+        return points;
+    };
+    const Case cases[] = {
+        {0.0, 0.0, true, {1, 60}},           // all points at once: the first, then the final
+        {12.0, 0.0, true, every(1, 5, 60)},  // the first point 50 ms or more after the last repaint
+        {20.0, 0.0, true, every(1, 3, 60)},
+        {51.0, 0.0, true, every(1, 1, 60)},  // points longer than the interval: every one
+        // A repaint of 10 ms: 5 x 10 ms is the interval still; of 23 ms: 115 ms must pass.
+        {12.0, 10.0, true, every(1, 5, 60)},
+        {12.0, 23.0, true, every(1, 10, 60)},
+        {1000.0, 0.0, false, {60}},  // online display off: only the final repaint
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.StepMs << " ms, repaint " << c.RepaintMs << " ms");
+        auto ws = std::make_unique<Workspace>();
+        SweepTwoByThree(*ws);
+        ws->XStop = ws->XStart + 19 * ws->XStep;  // 20 x 3 points
+        ws->WiederholText = "1";
+        ws->HardwareChoice = SimulationMode;
+        ws->OnlineShow = c.Online;
+        FakeClock clock;
+        testing::FakeSerialPort port{clock};
+        device::DeviceLink link{port, clock, ws->Events};
+        ClockedHost host(clock, c.StepMs, c.RepaintMs);
+        ScriptedPrompts ask;
+        RunContext run{*ws, host, ask, link};
+        ASSERT_EQ(StartenButClick(run), RunOutcome::Completed);
+        ASSERT_EQ(ws->MessList.size(), 60u);
+        EXPECT_EQ(host.RepaintedAfter, c.Expected);
+    }
 }
 
 TEST(MeasurementRun, AnEmptyPlanRunsNoRepetition) {

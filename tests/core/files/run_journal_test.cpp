@@ -82,7 +82,8 @@ TEST(RunJournal, RestoringGivesWhatTheStoppedRunLeft) {
         TempDir dir;
         platform::PosixFileOps ops;
         SilentPrompts ask;
-        RunJournal journal(dir.Path("run.journal"), ops, ask);
+        testing::FakeClock clock;
+        RunJournal journal(dir.Path("run.journal"), ops, ask, clock);
         CrashBeforeEnd crash(journal);
         SimulatedRun run;
         run.Run(&crash, stopAt);
@@ -100,7 +101,8 @@ TEST(RunJournal, TheRunRemovesItsJournalWhenItEndsOrIsStopped) {
         TempDir dir;
         platform::PosixFileOps ops;
         SilentPrompts ask;
-        RunJournal journal(dir.Path("run.journal"), ops, ask);
+        testing::FakeClock clock;
+        RunJournal journal(dir.Path("run.journal"), ops, ask, clock);
         SimulatedRun run;
         run.Run(&journal, stopAt);
         EXPECT_TRUE(dir.Files().empty()) << stopAt;
@@ -118,7 +120,8 @@ TEST(RunJournal, AJournalAlreadyThereIsKeptAndTheRunGoesOnWithoutOne) {
                                      " kann nicht angelegt werden (File exists). Die Messung "
                                      "läuft ohne Journal: bei einem Absturz gehen die "
                                      "Messpunkte verloren.");
-    RunJournal journal(path, ops, ask);
+    testing::FakeClock clock;
+    RunJournal journal(path, ops, ask, clock);
     SimulatedRun run;
     EXPECT_EQ(run.Run(&journal), engine::RunOutcome::Completed);
     EXPECT_EQ(run.ws->ErgList[3].size(), 6u);
@@ -133,7 +136,8 @@ TEST(RunJournal, AFailedWriteOrFlushEndsTheJournalQuietlyAndTheRunGoesOn) {
         ops.FailAt = step;
         ops.FailOnWriteCall = 3;  // the settings and repetition 1 are written, point 1 fails
         SilentPrompts ask;
-        RunJournal journal(dir.Path("run.journal"), ops, ask);
+        testing::FakeClock clock;
+        RunJournal journal(dir.Path("run.journal"), ops, ask, clock);
         CrashBeforeEnd crash(journal);
         SimulatedRun run;
         EXPECT_EQ(run.Run(&crash), engine::RunOutcome::Completed);
@@ -142,6 +146,123 @@ TEST(RunJournal, AFailedWriteOrFlushEndsTheJournalQuietlyAndTheRunGoesOn) {
         // Whatever reached the file reads back without a wrong point.
         const JournalContents c = ReadRunJournal(ReadBytes(dir.Path("run.journal")));
         EXPECT_LE(c.Points, 1u);
+    }
+}
+
+// Real file operations that note, at every flush, how many bytes had been written by then.
+class FlushLog final : public FileOps {
+public:
+    int CreateNew(const std::string& path, std::optional<unsigned> permissions) override {
+        return Real.CreateNew(path, permissions);
+    }
+    long Write(int handle, const char* data, std::size_t size) override {
+        const long n = Real.Write(handle, data, size);
+        if (n > 0) Written += static_cast<std::size_t>(n);
+        return n;
+    }
+    int Sync(int handle) override {
+        Flushed.push_back(Written);
+        return Real.Sync(handle);
+    }
+    int Close(int handle) override { return Real.Close(handle); }
+    int Rename(const std::string& from, const std::string& to) override {
+        return Real.Rename(from, to);
+    }
+    int Remove(const std::string& path) override { return Real.Remove(path); }
+    void SyncFolder(const std::string& folder) override { Real.SyncFolder(folder); }
+
+    std::size_t Written = 0;
+    std::vector<std::size_t> Flushed;  // Written at each flush
+
+private:
+    platform::PosixFileOps Real;
+};
+
+TEST(RunJournal, FlushesAreGroupedByTimeAndAPowerCutCostsAtMostTheLastFifthOfASecond) {
+    struct Case {
+        const char* Name;
+        double PointMs;
+        std::vector<std::size_t> FlushedAfter;  // points written at each flush; empty: not checked
+    };
+    std::vector<std::size_t> everyPoint;
+    for (std::size_t n = 0; n <= 20; ++n) everyPoint.push_back(n);
+    const Case cases[] = {
+        // The settings, then the end of each repetition.
+        {"simulated points, all at once", 0.0, {0, 10, 20}},
+        {"points of 50 ms: a flush every 4th point and at each repetition's end",
+         50.0,
+         {0, 4, 8, 10, 14, 18, 20}},
+        {"hardware points of 0.2 s: one flush each", 200.0, everyPoint},
+        {"hardware points a little short of 0.2 s: still one flush each", 185.0, everyPoint},
+        {"points of 7 ms", 7.0, {}},
+        {"points of 120 ms", 120.0, {}},
+        {"points of 1.02 s", 1020.0, everyPoint},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempDir dir;
+        FlushLog ops;
+        SilentPrompts ask;
+        testing::FakeClock clock;
+        RunJournal journal(dir.Path("run.journal"), ops, ask, clock);
+        journal.RemoveWhenRunEnds = false;
+        auto ws = std::make_unique<engine::Workspace>();
+        journal.RunStarted(*ws);
+        std::vector<std::size_t> pointEnds;  // bytes written up to the end of each point
+        std::vector<double> pointTimes;
+        for (int r = 1; r <= 2; ++r) {
+            journal.RepetitionStarted(r);
+            for (std::size_t k = 1; k <= 10; ++k) {
+                clock.AdvanceMs(c.PointMs);
+                journal.PointMeasured(r, k, std::to_string(k * 1000) + ";5000", "1,1;");
+                pointEnds.push_back(ops.Written);
+                pointTimes.push_back(clock.Ms);
+                // A power cut now keeps every point measured 0.2 s or more ago.
+                ASSERT_FALSE(ops.Flushed.empty());
+                for (std::size_t j = 0; j < pointEnds.size(); ++j) {
+                    if (pointTimes[j] <= clock.Ms - 200.0) {
+                        EXPECT_LE(pointEnds[j], ops.Flushed.back()) << "point " << j + 1;
+                    }
+                }
+            }
+            journal.RepetitionEnded(r);
+            EXPECT_EQ(ops.Flushed.back(), ops.Written);  // the end of a repetition is on the disk
+        }
+        journal.RunEnded();
+        EXPECT_EQ(ops.Flushed.back(), ops.Written);
+        if (!c.FlushedAfter.empty()) {
+            std::vector<std::size_t> flushedAfter;
+            for (std::size_t bytes : ops.Flushed) {
+                std::size_t n = 0;
+                while (n < pointEnds.size() && pointEnds[n] <= bytes) ++n;
+                flushedAfter.push_back(n);
+            }
+            EXPECT_EQ(flushedAfter, c.FlushedAfter);
+        }
+        EXPECT_EQ(ReadRunJournal(ReadBytes(dir.Path("run.journal"))).Points, 20u);
+    }
+}
+
+TEST(RunJournal, AStopAndTheEndOfTheRunAreFlushed) {
+    // Progress text 5: the stop comes during point 5 of repetition 1; 0: all three repetitions.
+    const struct {
+        std::size_t StopAt;
+        std::size_t Flushes;  // the settings and each repetition's end (the clock stands still)
+    } cases[] = {{5, 2}, {0, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.StopAt);
+        TempDir dir;
+        FlushLog ops;
+        SilentPrompts ask;
+        testing::FakeClock clock;
+        RunJournal journal(dir.Path("run.journal"), ops, ask, clock);
+        journal.RemoveWhenRunEnds = false;
+        SimulatedRun run;
+        run.Run(&journal, c.StopAt);
+        EXPECT_EQ(ops.Flushed.size(), c.Flushes);
+        EXPECT_EQ(ops.Flushed.back(), ops.Written);
+        EXPECT_EQ(ReadRunJournal(ReadBytes(dir.Path("run.journal"))).Points,
+                  c.StopAt == 0 ? 18u : 5u);
     }
 }
 

@@ -1,19 +1,8 @@
-#include "device/stimulus_commands.h"
+#include "engine/stimulus_commands.h"
 
 #include "common/number_text.h"
 
-namespace kmx::device {
-
-using engine::Amplitude;
-using engine::Frequency;
-using engine::ParamIndex;
-using engine::SineOffAmplitude;
-using engine::StartDelay;
-using engine::T1Rise;
-using engine::T2Plateau;
-using engine::T3Fall;
-using engine::T4Pause;
-using engine::TStimulusParams;
+namespace kmx::engine {
 
 namespace {
 
@@ -50,8 +39,7 @@ std::optional<std::uint16_t> LevelValue(std::int64_t steps) {
     return static_cast<std::uint16_t>((steps / 2) * 257);
 }
 
-std::vector<StimulusCommand> HardwareStimulusCommands(engine::Workspace& ws,
-                                                      const TStimulusParams& point,
+std::vector<StimulusCommand> HardwareStimulusCommands(Workspace& ws, const TStimulusParams& point,
                                                       const LevelCorrection& correction,
                                                       TStimulusParams& working) {
     const TStimulusParams& sent = ws.SentParams;
@@ -97,7 +85,7 @@ std::vector<StimulusCommand> HardwareStimulusCommands(engine::Workspace& ws,
     return out;
 }
 
-void SimulateStimulusProgramming(engine::Workspace& ws, const TStimulusParams& point,
+void SimulateStimulusProgramming(Workspace& ws, const TStimulusParams& point,
                                  const LevelCorrection& correction) {
     auto fails = [&](int sine) {
         const double a = El(point, Amplitude, sine);
@@ -111,4 +99,4 @@ void SimulateStimulusProgramming(engine::Workspace& ws, const TStimulusParams& p
     ws.SentParams = point;
 }
 
-}  // namespace kmx::device
+}  // namespace kmx::engine

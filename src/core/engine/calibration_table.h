@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace kmx::calibration {
+namespace kmx::engine {
 
 inline constexpr int MaxCalibPoints = 501;  // indices 0..500
 
@@ -26,4 +26,4 @@ struct CalibrationTable {
 // Among points of equal frequency the first in table order counts. A NaN frequency gives 0.
 double CalibCorrection(const CalibrationTable& table, bool useCalibration, double freqHz);
 
-}  // namespace kmx::calibration
+}  // namespace kmx::engine

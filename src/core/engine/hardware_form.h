@@ -13,7 +13,7 @@
 #include "device/serial_port.h"
 #include "engine/workspace.h"
 
-namespace kmx::device {
+namespace kmx::engine {
 
 // The entries of HardSel, in the order of HardwareChoice.
 inline constexpr std::array<std::string_view, 2> HardSelItems = {"Kalomedrix V1.0", "Simulation"};
@@ -59,7 +59,7 @@ struct HardwareForm {
 };
 
 struct HardwareSelection {
-    std::int32_t HardwareChoice = engine::SimulationMode;
+    std::int32_t HardwareChoice = SimulationMode;
     std::string ComPort;
     friend bool operator==(const HardwareSelection&, const HardwareSelection&) = default;
 };
@@ -77,11 +77,11 @@ public:
 // unknown hardware entry is reported and becomes the simulation; the hardware chosen is tested
 // (up to ten attempts, TestHardware). True when the hardware was found and the port is open.
 // The window takes its receiver off the port before and hooks it on again afterwards.
-bool Button3Click(engine::Workspace& ws, SerialPort& port, DeviceLink& link, Prompts& prompts,
-                  HardwareChooser& chooser);
+bool Button3Click(Workspace& ws, device::SerialPort& port, device::DeviceLink& link,
+                  Prompts& prompts, HardwareChooser& chooser);
 
 // The line of the open port has gone: the port is closed and the program goes on in simulation
 // mode; the user is told when the hardware had been in use. Nothing on a later call.
-void HardwareLineLost(engine::Workspace& ws, SerialPort& port, Prompts& prompts);
+void HardwareLineLost(Workspace& ws, device::SerialPort& port, Prompts& prompts);
 
-}  // namespace kmx::device
+}  // namespace kmx::engine

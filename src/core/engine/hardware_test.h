@@ -11,7 +11,7 @@
 #include "device/serial_port.h"
 #include "engine/workspace.h"
 
-namespace kmx::device {
+namespace kmx::engine {
 
 inline constexpr int HardwareTestAttempts = 10;
 inline constexpr std::uint16_t HardwareBaudRate = 38400;
@@ -33,6 +33,7 @@ inline constexpr TextSource HardwareMissingMessage =
 //
 // Returns true when the hardware was found (the port is then open). The window takes its watch
 // off the port's descriptor before the call and hooks the new one afterwards.
-bool TestHardware(engine::Workspace& ws, SerialPort& port, DeviceLink& link, Prompts& prompts);
+bool TestHardware(Workspace& ws, device::SerialPort& port, device::DeviceLink& link,
+                  Prompts& prompts);
 
-}  // namespace kmx::device
+}  // namespace kmx::engine

@@ -15,11 +15,11 @@
 #include "device/frame.h"
 #include "engine/workspace.h"
 
-namespace kmx::device {
+namespace kmx::engine {
 
 inline constexpr int DefaultTimingCount = 200;
 // The pause of sine 2, set to its default 0: acknowledged like every parameter, plays nothing.
-inline constexpr int TimingChannel = FirstSine2Channel + 6;
+inline constexpr int TimingChannel = device::FirstSine2Channel + 6;
 inline constexpr std::uint16_t TimingValue = 0;
 // 3 bytes out and 3 back, 10 bits each (start, 8 data, stop), at 38400 baud.
 inline constexpr double WireMinimumMs = 6 * 10 * 1000.0 / 38400.0;
@@ -52,7 +52,7 @@ void Summarise(LinkTiming& timing);
 // the next command and counted as stray. `nowMs` reads a monotonic clock in milliseconds.
 // Afterwards the event buffer is empty and SentParams is all -1.0, so the next run programs
 // every parameter again whatever the test left in the hardware.
-LinkTiming MeasureLinkTiming(engine::Workspace& ws, DeviceLink& link, int count,
+LinkTiming MeasureLinkTiming(Workspace& ws, device::DeviceLink& link, int count,
                              const std::function<double()>& nowMs);
 
 inline constexpr std::string_view LinkOkVerdict = "Verbindung in Ordnung";
@@ -62,4 +62,4 @@ inline constexpr std::string_view LinkOkVerdict = "Verbindung in Ordnung";
 // that scatter so that the slow ones double the mean.
 std::string LinkVerdict(const LinkTiming& timing);
 
-}  // namespace kmx::device
+}  // namespace kmx::engine

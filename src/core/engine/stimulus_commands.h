@@ -10,7 +10,7 @@
 #include "engine/stimulus_params.h"
 #include "engine/workspace.h"
 
-namespace kmx::device {
+namespace kmx::engine {
 
 // Level correction in dB for a frequency in Hz (0 when calibration is off or not usable).
 using LevelCorrection = std::function<double(double freqHz)>;
@@ -36,14 +36,13 @@ std::optional<std::uint16_t> LevelValue(std::int64_t steps);
 // range is not sent: it counts as a failure (PointFailed, FailedPoints) and the amplitude of
 // `working` goes back to its value in `sent`. `working` starts as a copy of point and becomes
 // the new SentParams.
-std::vector<StimulusCommand> HardwareStimulusCommands(engine::Workspace& ws,
-                                                      const engine::TStimulusParams& point,
+std::vector<StimulusCommand> HardwareStimulusCommands(Workspace& ws, const TStimulusParams& point,
                                                       const LevelCorrection& correction,
-                                                      engine::TStimulusParams& working);
+                                                      TStimulusParams& working);
 
 // Simulation mode: no command, only the range test of both levels (sine 2 only when sine 1 did
 // not fail, so a point fails at most once); SentParams := point.
-void SimulateStimulusProgramming(engine::Workspace& ws, const engine::TStimulusParams& point,
+void SimulateStimulusProgramming(Workspace& ws, const TStimulusParams& point,
                                  const LevelCorrection& correction);
 
-}  // namespace kmx::device
+}  // namespace kmx::engine

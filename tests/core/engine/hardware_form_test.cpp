@@ -1,4 +1,4 @@
-#include "device/hardware_form.h"
+#include "engine/hardware_form.h"
 
 #include <gtest/gtest.h>
 
@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "device/hardware_test.h"
+#include "engine/hardware_test.h"
 #include "support/fake_clock.h"
 #include "support/model_serial_port.h"
 #include "support/scripted_prompts.h"
 #include "tools/devsim/device_model.h"
 
-namespace kmx::device {
+namespace kmx::engine {
 namespace {
 
 using testing::ScriptedPrompts;
@@ -81,15 +81,15 @@ TEST(HardSelIndex, NamesTheListEntryOrNone) {
 TEST(HardwareForm, ShowsTheChoiceAndThePortAsTheyAre) {
     const FakeFolder folder(std::map<std::string, Names>{{"/dev", {"ttyUSB0"}}});
     HardwareForm form;
-    form.Fill(engine::SimulationMode, "/dev/ttyUSB7", folder);
+    form.Fill(SimulationMode, "/dev/ttyUSB7", folder);
     EXPECT_EQ(form.HardSelText, "Simulation");
     EXPECT_EQ(form.ComSelectText, "/dev/ttyUSB7");  // not in the list, shown all the same
     EXPECT_EQ(form.ComSelect, Plus(ComNames, {"/dev/ttyUSB0"}));
-    EXPECT_EQ(form.ChosenHardware(), engine::SimulationMode);
+    EXPECT_EQ(form.ChosenHardware(), SimulationMode);
 
-    form.Fill(engine::HardwareDevice, "COM1:", folder);
+    form.Fill(HardwareDevice, "COM1:", folder);
     EXPECT_EQ(form.HardSelText, "Kalomedrix V1.0");
-    EXPECT_EQ(form.ChosenHardware(), engine::HardwareDevice);
+    EXPECT_EQ(form.ChosenHardware(), HardwareDevice);
 
     form.Fill(-1, "COM1:", folder);
     EXPECT_EQ(form.HardSelText, "");
@@ -116,26 +116,26 @@ public:
 
 struct Bench {
     explicit Bench(devsim::DeviceOptions options = {}) : model(std::move(options)) {}
-    engine::Workspace ws;
+    Workspace ws;
     devsim::DeviceModel model;
     testing::FakeClock clock;
     testing::ModelSerialPort port{model, clock};
-    DeviceLink link{port, clock, ws.Events};
+    device::DeviceLink link{port, clock, ws.Events};
 };
 
 TEST(Button3Click, SimulationShowsNothingAndLeavesThePortClosed) {
     Bench bench;
-    bench.ws.HardwareChoice = engine::HardwareDevice;
+    bench.ws.HardwareChoice = HardwareDevice;
     bench.ws.ComPort = "COM2:";
     ASSERT_TRUE(bench.port.Open("COM2:"));  // the hardware found before
-    ScriptedChooser chooser({engine::SimulationMode, "COM4:"});
+    ScriptedChooser chooser({SimulationMode, "COM4:"});
     ScriptedPrompts prompts;  // no box
 
     EXPECT_FALSE(Button3Click(bench.ws, bench.port, bench.link, prompts, chooser));
-    EXPECT_EQ(chooser.ShownWith, (HardwareSelection{engine::HardwareDevice, "COM2:"}));
+    EXPECT_EQ(chooser.ShownWith, (HardwareSelection{HardwareDevice, "COM2:"}));
     EXPECT_FALSE(bench.port.IsOpen());
     EXPECT_EQ(bench.port.Opens, 1);
-    EXPECT_EQ(bench.ws.HardwareChoice, engine::SimulationMode);
+    EXPECT_EQ(bench.ws.HardwareChoice, SimulationMode);
     EXPECT_EQ(bench.ws.ComPort, "COM4:");
     EXPECT_TRUE(bench.model.Frames().empty());
 }
@@ -153,42 +153,41 @@ TEST(Button3Click, TestsTheChosenHardwareOnThePortAsTyped) {
         devsim::DeviceOptions options;
         options.Fault.IdentifyFrom = c.AnswersFrom;
         Bench bench(options);
-        ScriptedChooser chooser({engine::HardwareDevice, c.Port});
+        ScriptedChooser chooser({HardwareDevice, c.Port});
         ScriptedPrompts prompts;
         prompts.ExpectMessage(TestCaption, c.Found ? Found : Missing);
 
         EXPECT_EQ(Button3Click(bench.ws, bench.port, bench.link, prompts, chooser), c.Found);
-        EXPECT_EQ(chooser.ShownWith, (HardwareSelection{engine::SimulationMode, "COM1:"}));
+        EXPECT_EQ(chooser.ShownWith, (HardwareSelection{SimulationMode, "COM1:"}));
         EXPECT_EQ(bench.port.LastName, c.Port);
         EXPECT_EQ(bench.ws.ComPort, c.Port);
         EXPECT_EQ(bench.port.Opens, c.Opens);
         EXPECT_EQ(bench.port.IsOpen(), c.Found);
-        EXPECT_EQ(bench.ws.HardwareChoice,
-                  c.Found ? engine::HardwareDevice : engine::SimulationMode);
+        EXPECT_EQ(bench.ws.HardwareChoice, c.Found ? HardwareDevice : SimulationMode);
     }
 }
 
 TEST(Button3Click, APortInUseGivesBothMessagesAndTheSimulation) {
     Bench bench;
     bench.port.CanOpen = [](const std::string&) { return false; };
-    ScriptedChooser chooser({engine::HardwareDevice, "COM1:"});
+    ScriptedChooser chooser({HardwareDevice, "COM1:"});
     ScriptedPrompts prompts;
     prompts.ExpectMessage(std::string(PortBusyCaption), std::string(PortBusyMessage))
         .ExpectMessage(TestCaption, Missing);
     EXPECT_FALSE(Button3Click(bench.ws, bench.port, bench.link, prompts, chooser));
     EXPECT_EQ(bench.port.Opens, 1);
-    EXPECT_EQ(bench.ws.HardwareChoice, engine::SimulationMode);
+    EXPECT_EQ(bench.ws.HardwareChoice, SimulationMode);
 }
 
 TEST(Button3Click, AnUnknownHardwareEntryIsReportedAndBecomesTheSimulation) {
     Bench bench;
-    bench.ws.HardwareChoice = engine::HardwareDevice;
+    bench.ws.HardwareChoice = HardwareDevice;
     ASSERT_TRUE(bench.port.Open("COM1:"));
     ScriptedChooser chooser({-1, "COM3:"});
     ScriptedPrompts prompts;
     prompts.ExpectMessage(TestCaption, std::string(UnknownHardwareMessage));
     EXPECT_FALSE(Button3Click(bench.ws, bench.port, bench.link, prompts, chooser));
-    EXPECT_EQ(bench.ws.HardwareChoice, engine::SimulationMode);
+    EXPECT_EQ(bench.ws.HardwareChoice, SimulationMode);
     EXPECT_EQ(bench.ws.ComPort, "COM3:");
     EXPECT_FALSE(bench.port.IsOpen());
     EXPECT_EQ(bench.port.Opens, 1);
@@ -197,15 +196,15 @@ TEST(Button3Click, AnUnknownHardwareEntryIsReportedAndBecomesTheSimulation) {
 
 TEST(HardwareLineLost, EndsInTheSimulationWithOneMessage) {
     Bench bench;
-    bench.ws.HardwareChoice = engine::HardwareDevice;
+    bench.ws.HardwareChoice = HardwareDevice;
     ASSERT_TRUE(bench.port.Open("COM1:"));
     ScriptedPrompts prompts;
     prompts.ExpectMessage(std::string(PortBusyCaption), std::string(LineLostMessage));
     HardwareLineLost(bench.ws, bench.port, prompts);
     EXPECT_FALSE(bench.port.IsOpen());
-    EXPECT_EQ(bench.ws.HardwareChoice, engine::SimulationMode);
+    EXPECT_EQ(bench.ws.HardwareChoice, SimulationMode);
     HardwareLineLost(bench.ws, bench.port, prompts);  // told once
 }
 
 }  // namespace
-}  // namespace kmx::device
+}  // namespace kmx::engine

@@ -1,4 +1,4 @@
-#include "device/link_timing.h"
+#include "engine/link_timing.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "support/model_serial_port.h"
 #include "tools/devsim/device_model.h"
 
-namespace kmx::device {
+namespace kmx::engine {
 namespace {
 
 // The emulated hardware on an in-memory line at fake time; the port is open at 38400 baud.
@@ -22,11 +22,11 @@ struct Bench {
         return MeasureLinkTiming(ws, link, count, [this] { return clock.Ms; });
     }
 
-    engine::Workspace ws;
+    Workspace ws;
     devsim::DeviceModel model;
     testing::FakeClock clock;
     testing::ModelSerialPort port{model, clock};
-    DeviceLink link{port, clock, ws.Events};
+    device::DeviceLink link{port, clock, ws.Events};
 };
 
 bool Contains(const std::string& text, const std::string& part) {
@@ -56,7 +56,7 @@ TEST(LinkTiming, APacedDeviceAnswersEveryCommandAtTheWiresPace) {
         EXPECT_EQ(frame.Value, TimingValue);
     }
     for (double value : bench.ws.SentParams.Value) EXPECT_EQ(value, -1.0);
-    EXPECT_EQ(bench.link.CountEvents(ChannelAck), 0);
+    EXPECT_EQ(bench.link.CountEvents(device::ChannelAck), 0);
 }
 
 TEST(LinkTiming, CountsLateAndLostAcknowledgementsAndNamesThem) {
@@ -147,4 +147,4 @@ TEST(LinkTiming, TheVerdictNamesWhatLooksWrong) {
 }
 
 }  // namespace
-}  // namespace kmx::device
+}  // namespace kmx::engine

@@ -1,4 +1,4 @@
-#include "device/hardware_test.h"
+#include "engine/hardware_test.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "support/scripted_prompts.h"
 #include "tools/devsim/device_model.h"
 
-namespace kmx::device {
+namespace kmx::engine {
 namespace {
 
 using testing::ScriptedPrompts;
@@ -25,7 +25,7 @@ const std::string BusyCaption(PortBusyCaption);
 // The emulated hardware on an in-memory line, and the program's side of it.
 struct Bench {
     explicit Bench(devsim::DeviceOptions options = {}) : model(std::move(options)) {
-        ws.HardwareChoice = engine::HardwareDevice;
+        ws.HardwareChoice = HardwareDevice;
         ws.ComPort = "COM3:";
     }
     std::vector<int> ChannelsReceived() const {
@@ -34,11 +34,11 @@ struct Bench {
         return channels;
     }
 
-    engine::Workspace ws;
+    Workspace ws;
     devsim::DeviceModel model;
     testing::FakeClock clock;
     testing::ModelSerialPort port{model, clock};
-    DeviceLink link{port, clock, ws.Events};
+    device::DeviceLink link{port, clock, ws.Events};
 };
 
 TEST(TestHardware, FindsTheHardwareAtTheAttemptItFirstAnswers) {
@@ -63,11 +63,10 @@ TEST(TestHardware, FindsTheHardwareAtTheAttemptItFirstAnswers) {
         EXPECT_EQ(bench.port.Baud, 38400);
         EXPECT_EQ(bench.port.IsOpen(), c.Found);
         EXPECT_EQ(bench.port.Closes, c.Found ? c.Opens - 1 : c.Opens);
-        std::vector<int> sent(static_cast<std::size_t>(c.Opens), ChannelIdentify);
-        if (c.Found) sent.push_back(ChannelStop);
+        std::vector<int> sent(static_cast<std::size_t>(c.Opens), device::ChannelIdentify);
+        if (c.Found) sent.push_back(device::ChannelStop);
         EXPECT_EQ(bench.ChannelsReceived(), sent);
-        EXPECT_EQ(bench.ws.HardwareChoice,
-                  c.Found ? engine::HardwareDevice : engine::SimulationMode);
+        EXPECT_EQ(bench.ws.HardwareChoice, c.Found ? HardwareDevice : SimulationMode);
         // Nothing left over for the first run: neither the answer nor stop's acknowledgement.
         EXPECT_EQ(bench.ws.Events.Occupied(), 0);
     }
@@ -82,7 +81,7 @@ TEST(TestHardware, EachAttemptWaitsATenthOfASecond) {
     const double startMs = bench.clock.Ms;
     EXPECT_FALSE(TestHardware(bench.ws, bench.port, bench.link, prompts));
     EXPECT_GE(bench.clock.Ms - startMs, 1000.0);
-    EXPECT_LT(bench.clock.Ms - startMs, 1000.0 + 10 * IdleHookIntervalMs);
+    EXPECT_LT(bench.clock.Ms - startMs, 1000.0 + 10 * device::IdleHookIntervalMs);
 }
 
 TEST(TestHardware, APortThatWillNotOpenShowsBothMessagesAndFallsBackToSimulation) {
@@ -92,12 +91,12 @@ TEST(TestHardware, APortThatWillNotOpenShowsBothMessagesAndFallsBackToSimulation
     prompts.ExpectMessage(BusyCaption, Busy).ExpectMessage(TestCaption, Missing);
     EXPECT_FALSE(TestHardware(bench.ws, bench.port, bench.link, prompts));
     EXPECT_EQ(bench.port.Opens, 1);  // no further attempts
-    EXPECT_EQ(bench.ws.HardwareChoice, engine::SimulationMode);
+    EXPECT_EQ(bench.ws.HardwareChoice, SimulationMode);
     EXPECT_TRUE(bench.model.Frames().empty());
 }
 
 TEST(TestHardware, WithoutTheHardwareChosenItOnlyClosesThePort) {
-    for (std::int32_t choice : {engine::SimulationMode, std::int32_t{-1}}) {
+    for (std::int32_t choice : {SimulationMode, std::int32_t{-1}}) {
         Bench bench;
         bench.ws.HardwareChoice = choice;
         bench.port.Open("COM1:");
@@ -111,16 +110,16 @@ TEST(TestHardware, WithoutTheHardwareChosenItOnlyClosesThePort) {
 }
 
 struct ScriptedLine {
-    ScriptedLine() { ws.HardwareChoice = engine::HardwareDevice; }
-    engine::Workspace ws;
+    ScriptedLine() { ws.HardwareChoice = HardwareDevice; }
+    Workspace ws;
     testing::FakeClock clock;
     testing::FakeSerialPort port{clock};
-    DeviceLink link{port, clock, ws.Events};
+    device::DeviceLink link{port, clock, ws.Events};
 };
 
 TEST(TestHardware, AStaleAnswerInTheBufferIsNotTakenForTheHardware) {
     ScriptedLine line;
-    line.link.StoreEvent(ChannelIdentifyAnswer, 0);
+    line.link.StoreEvent(device::ChannelIdentifyAnswer, 0);
     ScriptedPrompts prompts;
     prompts.ExpectMessage(TestCaption, Missing);
     EXPECT_FALSE(TestHardware(line.ws, line.port, line.link, prompts));
@@ -133,7 +132,7 @@ TEST(TestHardware, AHalfFrameFromBeforeDoesNotShiftTheAnswer) {
     line.port.Receive({0xA4});  // the start of a frame, the rest never came
     line.link.SerTimerTimer();
     ASSERT_EQ(line.link.DecoderState(), 1);
-    const Frame answer = EncodeEvent(ChannelIdentifyAnswer, 0x0100);
+    const device::Frame answer = device::EncodeEvent(device::ChannelIdentifyAnswer, 0x0100);
     line.port.ReceiveAt(line.clock.Ms + 20.0, {answer.begin(), answer.end()});
 
     ScriptedPrompts prompts;
@@ -143,4 +142,4 @@ TEST(TestHardware, AHalfFrameFromBeforeDoesNotShiftTheAnswer) {
 }
 
 }  // namespace
-}  // namespace kmx::device
+}  // namespace kmx::engine

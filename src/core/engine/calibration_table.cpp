@@ -1,9 +1,9 @@
-#include "calibration/calibration_table.h"
+#include "engine/calibration_table.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace kmx::calibration {
+namespace kmx::engine {
 
 double CalibCorrection(const CalibrationTable& table, bool useCalibration, double freqHz) {
     const int count = std::clamp(table.CalibCount, 0, MaxCalibPoints);
@@ -34,4 +34,4 @@ double CalibCorrection(const CalibrationTable& table, bool useCalibration, doubl
     return lowD + (highD - lowD) * (freqHz - lowF) / (highF - lowF);
 }
 
-}  // namespace kmx::calibration
+}  // namespace kmx::engine

@@ -1,11 +1,11 @@
-#include "device/link_timing.h"
+#include "engine/link_timing.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "common/number_text.h"
 
-namespace kmx::device {
+namespace kmx::engine {
 
 namespace {
 
@@ -43,7 +43,7 @@ void Summarise(LinkTiming& timing) {
     timing.MeanMs = sum / static_cast<double>(n);
 }
 
-LinkTiming MeasureLinkTiming(engine::Workspace& ws, DeviceLink& link, int count,
+LinkTiming MeasureLinkTiming(Workspace& ws, device::DeviceLink& link, int count,
                              const std::function<double()>& nowMs) {
     LinkTiming timing;
     link.ClearEvents();
@@ -51,14 +51,14 @@ LinkTiming MeasureLinkTiming(engine::Workspace& ws, DeviceLink& link, int count,
         // An acknowledgement still arriving for a command given up as lost must not be taken
         // for this one's.
         link.SerTimerTimer();
-        while (link.TakeEvent(ChannelAck) >= 0) ++timing.Stray;
+        while (link.TakeEvent(device::ChannelAck) >= 0) ++timing.Stray;
 
         const double sentMs = nowMs();
         link.SendCommand(TimingChannel, TimingValue);
         ++timing.Count;
         bool answered = false;
         while (!answered && nowMs() - sentMs < LostAckMs)
-            answered = link.WaitForEvent(ChannelAck).has_value();
+            answered = link.WaitForEvent(device::ChannelAck).has_value();
         const double tookMs = nowMs() - sentMs;
         if (!answered) {
             ++timing.Lost;
@@ -68,10 +68,10 @@ LinkTiming MeasureLinkTiming(engine::Workspace& ws, DeviceLink& link, int count,
         if (tookMs > LateAckMs) ++timing.Late;
     }
     link.SerTimerTimer();
-    while (link.TakeEvent(ChannelAck) >= 0) ++timing.Stray;
+    while (link.TakeEvent(device::ChannelAck) >= 0) ++timing.Stray;
     link.ClearEvents();
     // The hardware now holds a pause the workspace does not know of.
-    ws.SentParams = engine::UnknownParams();
+    ws.SentParams = UnknownParams();
     Summarise(timing);
     return timing;
 }
@@ -105,4 +105,4 @@ std::string LinkVerdict(const LinkTiming& timing) {
     return verdict;
 }
 
-}  // namespace kmx::device
+}  // namespace kmx::engine

@@ -1,14 +1,15 @@
-#include "device/hardware_test.h"
+#include "engine/hardware_test.h"
 
 #include <string>
 
 #include "device/frame.h"
 
-namespace kmx::device {
+namespace kmx::engine {
 
-bool TestHardware(engine::Workspace& ws, SerialPort& port, DeviceLink& link, Prompts& prompts) {
+bool TestHardware(Workspace& ws, device::SerialPort& port, device::DeviceLink& link,
+                  Prompts& prompts) {
     port.Close();
-    if (ws.HardwareChoice != engine::HardwareDevice) return false;
+    if (ws.HardwareChoice != HardwareDevice) return false;
 
     bool found = false;
     for (int attempt = 0; attempt < HardwareTestAttempts && !found; ++attempt) {
@@ -19,14 +20,14 @@ bool TestHardware(engine::Workspace& ws, SerialPort& port, DeviceLink& link, Pro
         link.ResetDecoder();
         port.SetBaudRate(HardwareBaudRate);
         link.ClearEvents();
-        link.SendCommand(ChannelIdentify, 0);
-        if (link.WaitForEvent(ChannelIdentifyAnswer)) {
-            link.SendCommand(ChannelStop, 0);
+        link.SendCommand(device::ChannelIdentify, 0);
+        if (link.WaitForEvent(device::ChannelIdentifyAnswer)) {
+            link.SendCommand(device::ChannelStop, 0);
             prompts.Message(HardwareTestCaption, HardwareFoundMessage);
             // The acknowledgement of that stop must not be taken for the acknowledgement of the
             // first command of the next run: it is awaited (it has usually come in while the box
             // was up; without a box, as in kmx, it may still be on its way), then dropped.
-            link.WaitForEvent(ChannelAck);
+            link.WaitForEvent(device::ChannelAck);
             link.ClearEvents();
             found = true;
         } else {
@@ -35,9 +36,9 @@ bool TestHardware(engine::Workspace& ws, SerialPort& port, DeviceLink& link, Pro
     }
     if (!found) {
         prompts.Message(HardwareTestCaption, HardwareMissingMessage);
-        ws.HardwareChoice = engine::SimulationMode;
+        ws.HardwareChoice = SimulationMode;
     }
     return found;
 }
 
-}  // namespace kmx::device
+}  // namespace kmx::engine

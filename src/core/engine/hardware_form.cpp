@@ -1,11 +1,11 @@
-#include "device/hardware_form.h"
+#include "engine/hardware_form.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "device/hardware_test.h"
+#include "engine/hardware_test.h"
 
-namespace kmx::device {
+namespace kmx::engine {
 
 namespace {
 
@@ -81,26 +81,25 @@ void HardwareForm::Fill(std::int32_t hardwareChoice, const std::string& comPort,
     ComSelectText = comPort;
 }
 
-bool Button3Click(engine::Workspace& ws, SerialPort& port, DeviceLink& link, Prompts& prompts,
-                  HardwareChooser& chooser) {
+bool Button3Click(Workspace& ws, device::SerialPort& port, device::DeviceLink& link,
+                  Prompts& prompts, HardwareChooser& chooser) {
     port.Close();
     HardwareSelection chosen = chooser.ChooseHardware(ws.HardwareChoice, ws.ComPort);
     ws.HardwareChoice = chosen.HardwareChoice;
     ws.ComPort = std::move(chosen.ComPort);
-    if (ws.HardwareChoice != engine::HardwareDevice &&
-        ws.HardwareChoice != engine::SimulationMode) {
+    if (ws.HardwareChoice != HardwareDevice && ws.HardwareChoice != SimulationMode) {
         prompts.Message(HardwareTestCaption, UnknownHardwareMessage);
-        ws.HardwareChoice = engine::SimulationMode;
+        ws.HardwareChoice = SimulationMode;
         return false;
     }
     return TestHardware(ws, port, link, prompts);
 }
 
-void HardwareLineLost(engine::Workspace& ws, SerialPort& port, Prompts& prompts) {
+void HardwareLineLost(Workspace& ws, device::SerialPort& port, Prompts& prompts) {
     port.Close();
-    if (ws.HardwareChoice != engine::HardwareDevice) return;
-    ws.HardwareChoice = engine::SimulationMode;
+    if (ws.HardwareChoice != HardwareDevice) return;
+    ws.HardwareChoice = SimulationMode;
     prompts.Message(PortBusyCaption, LineLostMessage);
 }
 
-}  // namespace kmx::device
+}  // namespace kmx::engine

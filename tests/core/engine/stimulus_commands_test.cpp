@@ -1,22 +1,11 @@
-#include "device/stimulus_commands.h"
+#include "engine/stimulus_commands.h"
 
 #include <gtest/gtest.h>
 
-namespace kmx::device {
+#include "support/stimulus_command_print.h"
 
-void PrintTo(const StimulusCommand& c, std::ostream* os) {
-    *os << "{" << c.Channel << ", " << c.Value << "}";
-}
-
+namespace kmx::engine {
 namespace {
-
-using engine::Amplitude;
-using engine::DefaultParams;
-using engine::Frequency;
-using engine::ParamIndex;
-using engine::TStimulusParams;
-using engine::UnknownParams;
-using engine::Workspace;
 
 std::vector<StimulusCommand> Commands(Workspace& ws, const TStimulusParams& point,
                                       const LevelCorrection& correction = {}) {
@@ -47,17 +36,17 @@ TEST(StimulusCommands, ScalingAndLevelSteps) {
         int Failures;
     };
     const Case cases[] = {
-        {ParamIndex(Frequency, 0), 100000000, {{16, 40960}}, 0},         // 100 kHz
-        {ParamIndex(Frequency, 0), 50000, {{16, 20}}, 0},                // 50 Hz
-        {ParamIndex(Amplitude, 0), 120000, {{17, 41120}}, 0},            // n = 320
-        {ParamIndex(Amplitude, 0), 120200, {}, 1},                       // n = 321 fails
-        {ParamIndex(Amplitude, 0), -200, {}, 1},                         // n < 0 fails
-        {ParamIndex(Amplitude, 0), 187.5, {{17, 0}}, 0},                 // n = Round(0.5) = 0
-        {ParamIndex(Amplitude, 0), 562.5, {{17, 257}}, 0},               // n = Round(1.5) = 2
-        {ParamIndex(Amplitude, 1), 95000, {{25, 0xFFFF}}, 0},            // sine 2 off
-        {ParamIndex(engine::T1Rise, 0), 0.25, {{19, 5}, {20, 251}}, 0},  // T1 moves T2's end
-        {ParamIndex(engine::StartDelay, 1), 0.0, {{26, 24}}, 0},
-        {ParamIndex(engine::T4Pause, 1), -0.2, {{30, 0xFFFF}}, 0},  // modulo 65536
+        {ParamIndex(Frequency, 0), 100000000, {{16, 40960}}, 0},  // 100 kHz
+        {ParamIndex(Frequency, 0), 50000, {{16, 20}}, 0},         // 50 Hz
+        {ParamIndex(Amplitude, 0), 120000, {{17, 41120}}, 0},     // n = 320
+        {ParamIndex(Amplitude, 0), 120200, {}, 1},                // n = 321 fails
+        {ParamIndex(Amplitude, 0), -200, {}, 1},                  // n < 0 fails
+        {ParamIndex(Amplitude, 0), 187.5, {{17, 0}}, 0},          // n = Round(0.5) = 0
+        {ParamIndex(Amplitude, 0), 562.5, {{17, 257}}, 0},        // n = Round(1.5) = 2
+        {ParamIndex(Amplitude, 1), 95000, {{25, 0xFFFF}}, 0},     // sine 2 off
+        {ParamIndex(T1Rise, 0), 0.25, {{19, 5}, {20, 251}}, 0},   // T1 moves T2's end
+        {ParamIndex(StartDelay, 1), 0.0, {{26, 24}}, 0},
+        {ParamIndex(T4Pause, 1), -0.2, {{30, 0xFFFF}}, 0},  // modulo 65536
     };
     for (const auto& c : cases) {
         Workspace ws;
@@ -117,4 +106,4 @@ TEST(SimulatedProgramming, TestsTheLevelsOnlyAndCountsAPointOnce) {
 }
 
 }  // namespace
-}  // namespace kmx::device
+}  // namespace kmx::engine
