@@ -31,16 +31,19 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    // A wrong --lang is refused before anything is shown (or a display is needed).
+    std::vector<std::string> given(argv, argv + argc);
+    const kmx::LanguageOption option = kmx::TakeLanguageOption(given);
+    if (!option.Error.empty()) {
+        std::fprintf(stderr, "kalomedrix: %s\n%s", option.Error.c_str(), kUsage);
+        return 2;
+    }
     QApplication app(argc, argv);
     // --lang is an option, never a file to open: it is taken out before the file argument.
     std::vector<std::string> args;
     for (const QString& argument : QApplication::arguments())
         args.push_back(argument.toStdString());
-    const kmx::LanguageOption option = kmx::TakeLanguageOption(args);
-    if (!option.Error.empty()) {
-        std::fprintf(stderr, "kalomedrix: %s\n%s", option.Error.c_str(), kUsage);
-        return 2;
-    }
+    kmx::TakeLanguageOption(args);
     kmx::gui::InstallLanguage(app, kmx::gui::StartLanguage(option.Chosen));
     QStringList arguments;
     for (const std::string& argument : args) arguments << QString::fromStdString(argument);
