@@ -20,11 +20,11 @@ using kmx::engine::Workspace;
 
 class NoPrompts final : public kmx::Prompts {
 public:
-    void Message(const std::string& caption, const std::string& text) override {
-        throw std::runtime_error(caption + ": " + text);
+    void Message(const kmx::Text& caption, const kmx::Text& text) override {
+        throw std::runtime_error(caption.German() + ": " + text.German());
     }
-    bool YesNo(const std::string&, const std::string&) override { return false; }
-    std::optional<std::string> Input(const std::string&, const std::string&,
+    bool YesNo(const kmx::Text&, const kmx::Text&) override { return false; }
+    std::optional<std::string> Input(const kmx::Text&, const kmx::Text&,
                                      const std::string&) override {
         return std::nullopt;
     }

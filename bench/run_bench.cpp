@@ -42,8 +42,8 @@ class QuietHost final : public engine::RunHost {
 public:
     void ShowStopBox() override {}
     void CloseStopBox() override {}
-    void SetStatus(int, const std::string& text) override { Last = text; }
-    void SetDurationLabel(const std::string&) override {}
+    void SetStatus(int, const kmx::Text& text) override { Last = text; }
+    void SetDurationLabel(const kmx::Text&) override {}
     void RepaintPlot() override {}
     std::string Last;
 };

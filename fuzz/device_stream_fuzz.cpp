@@ -50,8 +50,8 @@ class NoHost final : public engine::RunHost {
 public:
     void ShowStopBox() override {}
     void CloseStopBox() override {}
-    void SetStatus(int, const std::string&) override {}
-    void SetDurationLabel(const std::string&) override {}
+    void SetStatus(int, const kmx::Text&) override {}
+    void SetDurationLabel(const kmx::Text&) override {}
     void RepaintPlot() override {}
 };
 

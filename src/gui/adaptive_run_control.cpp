@@ -2,16 +2,18 @@
 
 #include <QPushButton>
 
+#include "common/text.h"
 #include "gui/main_window.h"
+#include "gui/translation.h"
 
 namespace kmx::gui {
 
 QPushButton* MakeAdaptivButton(MainWindow& window, QWidget* parent) {
-    auto* button = new QPushButton(QStringLiteral("Adaptiv"), parent);
+    auto* button = new QPushButton(Tr(KMX_TR("MainWindow", "Adaptiv")), parent);
     button->setObjectName(QStringLiteral("AdaptivBut"));
-    button->setAccessibleName(QStringLiteral("Adaptiv starten"));
-    button->setToolTip(
-        QStringLiteral("Tuningkurve adaptiv messen: jeder nächste Punkt nach den Antworten"));
+    button->setAccessibleName(Tr(KMX_TR("MainWindow", "Adaptiv starten")));
+    button->setToolTip(Tr(KMX_TR(
+        "MainWindow", "Tuningkurve adaptiv messen: jeder nächste Punkt nach den Antworten")));
     QObject::connect(button, &QPushButton::clicked, &window, &MainWindow::AdaptivButClick);
     return button;
 }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "gui/qt_canvas.h"
+#include "gui/translation.h"
 
 namespace kmx::gui {
 
@@ -59,7 +60,7 @@ QFont CalibrationDialog::ListFont() {
 CalibrationDialog::CalibrationDialog(QWidget* parent, Prompts& prompts)
     : QDialog(parent), Prompter(prompts) {
     setObjectName(QStringLiteral("EichForm"));
-    setWindowTitle(QStringLiteral("Eichdaten Eingabe"));
+    setWindowTitle(Tr(KMX_TR("CalibrationDialog", "Eichdaten Eingabe")));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setModal(true);
@@ -73,15 +74,15 @@ CalibrationDialog::CalibrationDialog(QWidget* parent, Prompts& prompts)
     left->setFixedWidth(kLeftWidth);
     auto* column = new QVBoxLayout(left);
     column->setContentsMargins(6, 6, 6, 6);
-    Button1 = new QPushButton(QStringLiteral("Punkt hinzufügen"), left);
+    Button1 = new QPushButton(Tr(KMX_TR("CalibrationDialog", "Punkt hinzufügen")), left);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAccessibleName(QStringLiteral("Punkt hinzufügen"));
-    Button2 = new QPushButton(QStringLiteral("Punkt löschen"), left);
+    Button1->setAccessibleName(Button1->text());
+    Button2 = new QPushButton(Tr(KMX_TR("CalibrationDialog", "Punkt löschen")), left);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAccessibleName(QStringLiteral("Punkt löschen"));
+    Button2->setAccessibleName(Button2->text());
     EichListBox = new QListWidget(left);
     EichListBox->setObjectName(QStringLiteral("EichListBox"));
-    EichListBox->setAccessibleName(QStringLiteral("Eichpunkte"));
+    EichListBox->setAccessibleName(Tr(KMX_TR("CalibrationDialog", "Eichpunkte")));
     EichListBox->setFont(ListFont());
     EichListBox->setSelectionMode(QAbstractItemView::SingleSelection);
     EichListBox->setFixedSize(188, 160);
@@ -97,7 +98,7 @@ CalibrationDialog::CalibrationDialog(QWidget* parent, Prompts& prompts)
     EichPaint = new CurveBox(right, Model);
     EichPaint->setFixedSize(kCurveWidth, kCurveHeight);
     EichPaint->setObjectName(QStringLiteral("EichPaint"));
-    EichPaint->setAccessibleName(QStringLiteral("Eichkurve"));
+    EichPaint->setAccessibleName(Tr(KMX_TR("CalibrationDialog", "Eichkurve")));
     border->addWidget(EichPaint);
     row->addWidget(right, 1);
 

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "gui/translation.h"
+
 namespace kmx::gui {
 
 CommandFileControl::CommandFileControl(QCheckBox* dateiBox, QLabel* status1, engine::Workspace& ws,
@@ -38,8 +40,8 @@ control::TickOutcome CommandFileControl::Tick() {
     return control::DateiTimerTimer(tick);
 }
 
-void CommandFileControl::ShowState(const std::string& text) {
-    Status1->setText(QString::fromStdString(text));
+void CommandFileControl::ShowState(const Text& text) {
+    Status1->setText(Tr(text));
     Status1->repaint();
 }
 

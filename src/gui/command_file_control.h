@@ -31,7 +31,7 @@ public:
     control::TickOutcome Tick();
 
 private:
-    void ShowState(const std::string& text) override;
+    void ShowState(const Text& text) override;
     void SetDateiBox(bool ticked) override;
     void ShowWorkspace() override;
     void Starten() override;

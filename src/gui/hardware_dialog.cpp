@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/translation.h"
 #include "platform/system_device_folder.h"
 
 namespace kmx::gui {
@@ -32,19 +33,19 @@ HardwareDialog::HardwareDialog(QWidget* parent, std::unique_ptr<engine::DeviceFo
     : QDialog(parent), Folder(std::move(folder)) {
     if (!Folder) Folder = std::make_unique<platform::SystemDeviceFolder>();
     setObjectName(QStringLiteral("Hardware"));
-    setWindowTitle(QStringLiteral("Hardware"));
+    setWindowTitle(Tr(KMX_TR("HardwareDialog", "Hardware")));
     setFixedSize(ClientWidth, ClientHeight);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);
-    HardSel = EditableCombo(this, QStringLiteral("HardSel"), QStringLiteral("Hardware"));
+    HardSel =
+        EditableCombo(this, QStringLiteral("HardSel"), Tr(KMX_TR("HardwareDialog", "Hardware")));
     column->addWidget(HardSel);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Serielle Schnittstelle"), this);
+    GroupBox1 = new QGroupBox(Tr(KMX_TR("HardwareDialog", "Serielle Schnittstelle")), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     auto* groupColumn = new QVBoxLayout(GroupBox1);
-    ComSelect = EditableCombo(GroupBox1, QStringLiteral("ComSelect"),
-                              QStringLiteral("Serielle Schnittstelle"));
+    ComSelect = EditableCombo(GroupBox1, QStringLiteral("ComSelect"), GroupBox1->title());
     groupColumn->addWidget(ComSelect);
     column->addWidget(GroupBox1);
     column->addStretch(1);

@@ -1,10 +1,9 @@
+// The main window built: menus, tool bar, the left panel, the plot and the status bar, with their
+// texts in the installed language. What the controls do is bound in main_window_commands.cpp.
 #include "gui/main_window.h"
 
-#include <QActionGroup>
+#include <QAction>
 #include <QCheckBox>
-#include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -14,38 +13,24 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "analysis/adaptive_run.h"
 #include "analysis/tuning_overlay.h"
-#include "display/picture_commands.h"
 #include "display/response_plot.h"
-#include "display/timing_form.h"
-#include "engine/hardware_form.h"
-#include "engine/hardware_test.h"
-#include "engine/measurement_run.h"
-#include "engine/plan.h"
-#include "files/csv_export.h"
-#include "files/run_journal.h"
+#include "engine/run_host.h"
 #include "gui/adaptive_run_control.h"
-#include "gui/calibration_dialog.h"
 #include "gui/command_file_control.h"
 #include "gui/param_dialog.h"
 #include "gui/picture.h"
-#include "gui/plot_picture_output.h"
 #include "gui/qt_canvas.h"
-#include "gui/qt_desktop.h"
-#include "gui/window_run_host.h"
-#include "params/generators.h"
+#include "gui/translation.h"
 
 namespace kmx::gui {
 
@@ -95,7 +80,7 @@ private:
     // The values the plot shows in text go into its accessible name as they are drawn
     // ("Grafik der Messdaten, Maximum: 12").
     void NameWhatIsShown() {
-        const QString name = QString::fromStdString(app::PlotAccessibleName(Ws, Ws.Display, Data));
+        const QString name = Tr(app::PlotAccessibleName(Ws, Ws.Display, Data));
         if (name != accessibleName()) setAccessibleName(name);
     }
 
@@ -104,16 +89,17 @@ private:
     QImage Buffer;           // the last paint
 };
 
-// The one local .KMX file of a drop, or nothing.
-QString DroppedParameterFile(const QMimeData* data) {
-    if (data == nullptr || data->urls().size() != 1) return {};
-    const QString path = data->urls().front().toLocalFile();
-    return app::IsParameterFileName(path.toStdString()) ? path : QString();
+QAction* AddAction(QMenu* menu, TextSource caption, const char* name) {
+    QAction* action = menu->addAction(Tr(caption));
+    action->setObjectName(QString::fromUtf8(name));
+    return action;
 }
 
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+    // "Neu" and the generators write their axis captions in the window's language.
+    Ws.Language = [](const Text& text) { return TrUtf8(text); };
     setWindowTitle(QStringLiteral("Kalomedrix Software Package"));
     resize(700, 656);
     setMinimumSize(700, 542);
@@ -129,10 +115,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     row->addWidget(BuildPlotArea(), 1);
     setCentralWidget(central);
 
-    StatusPanel0 = new QLabel(QStringLiteral("Messung: -"), this);
+    StatusPanel0 = new QLabel(Tr(engine::IdleProgressText), this);
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
     StatusPanel0->setFixedWidth(450);
-    StatusPanel1 = new QLabel(QStringLiteral("Status: Bereit"), this);
+    StatusPanel1 = new QLabel(Tr(engine::ReadyStatusText), this);
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
     statusBar()->addWidget(StatusPanel0);
     statusBar()->addWidget(StatusPanel1, 1);
@@ -141,6 +127,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
         [this] { ShowLoadedState(); }, this);
 
     SetUpShortcutsAndNames();
+    BindCommands();
     setAcceptDrops(true);
     ResetToDefaults();
 
@@ -157,131 +144,66 @@ MainWindow::MainWindow(Prompts& prompts, Desktop& desktop, QWidget* parent) : Ma
     Dialogs = &desktop;
 }
 
-void MainWindow::StartUp() {
-    app::StartUp(Ws, *Ask);
-    Label24->setText(QStringLiteral("5 min."));
-    ShowLoadedState();
-}
-
-void StartAndShow(MainWindow& window) {
-    window.StartUp();
-    window.show();
-}
-
 void MainWindow::BuildMenus() {
-    QMenu* datei = menuBar()->addMenu(QStringLiteral("&Datei"));
-    QAction* neu = datei->addAction(QStringLiteral("&Neu"));
-    neu->setObjectName(QStringLiteral("Neu1"));
-    connect(neu, &QAction::triggered, this, &MainWindow::ResetToDefaults);
-    QAction* laden = datei->addAction(QStringLiteral("&Laden"));
-    laden->setObjectName(QStringLiteral("Laden1"));
-    connect(laden, &QAction::triggered, this, &MainWindow::ToolButton4Click);
-    QAction* speichern = datei->addAction(QStringLiteral("&Speichern"));
-    speichern->setObjectName(QStringLiteral("Speichern1"));
-    connect(speichern, &QAction::triggered, this, &MainWindow::Speichern1Click);
-    QAction* beenden = datei->addAction(QStringLiteral("&Beenden"));
-    beenden->setObjectName(QStringLiteral("Beenden1"));
-    connect(beenden, &QAction::triggered, this, &QWidget::close);
+    QMenu* datei = menuBar()->addMenu(Tr(KMX_TR("MainWindow", "&Datei")));
+    AddAction(datei, KMX_TR("MainWindow", "&Neu"), "Neu1");
+    AddAction(datei, KMX_TR("MainWindow", "&Laden"), "Laden1");
+    AddAction(datei, KMX_TR("MainWindow", "&Speichern"), "Speichern1");
+    AddAction(datei, KMX_TR("MainWindow", "&Beenden"), "Beenden1");
 
-    // Each command: one function of core over the workspace and the seams, then what changed is
-    // shown again.
-    auto add = [](QMenu* menu, const QString& caption, const QString& name) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(name);
-        return action;
-    };
-    QMenu* exportMenu = menuBar()->addMenu(QStringLiteral("&Export"));
-    connect(add(exportMenu, QStringLiteral("&Matlab ASCII"), QStringLiteral("MatlabASCII1")),
-            &QAction::triggered, this,
-            [this] { app::MatlabASCII1Click(Ws, *Ask, *Dialogs, FileOps); });
-    connect(add(exportMenu, QStringLiteral("&Reines ASCII"), QStringLiteral("ReinesASCII1")),
-            &QAction::triggered, this,
-            [this] { app::ReinesASCII1Click(Ws, *Ask, *Dialogs, FileOps); });
-    connect(add(exportMenu, QStringLiteral("&Spike 2 Import"), QStringLiteral("Spike2Import1")),
-            &QAction::triggered, this,
-            [this] { app::Spike2Import1Click(Ws, *Ask, *Dialogs, FileOps); });
-    connect(add(exportMenu, QStringLiteral("CSV-Tabelle"), QStringLiteral("CsvTabelle1")),
-            &QAction::triggered, this,
-            [this] { files::CsvTabelleClick(Ws, *Ask, *Dialogs, FileOps); });
+    QMenu* exportMenu = menuBar()->addMenu(Tr(KMX_TR("MainWindow", "&Export")));
+    AddAction(exportMenu, KMX_TR("MainWindow", "&Matlab ASCII"), "MatlabASCII1");
+    AddAction(exportMenu, KMX_TR("MainWindow", "&Reines ASCII"), "ReinesASCII1");
+    AddAction(exportMenu, KMX_TR("MainWindow", "&Spike 2 Import"), "Spike2Import1");
+    AddAction(exportMenu, KMX_TR("MainWindow", "CSV-Tabelle"), "CsvTabelle1");
 
-    QMenu* bild = menuBar()->addMenu(QStringLiteral("&Bild"));
-    connect(add(bild, QStringLiteral("&Kopiere nach ClipBoard"), QStringLiteral("Copy1")),
-            &QAction::triggered, this, [this] {
-                PlotPictureOutput output(Ws, *PaintBox, FileOps, *Ask);
-                display::CopyPicture(*Ask, output);
-            });
-    connect(add(bild, QStringLiteral("Speichern als Bitmap"), QStringLiteral("SaveasBitmap1")),
-            &QAction::triggered, this, [this] {
-                PlotPictureOutput output(Ws, *PaintBox, FileOps, *Ask);
-                display::SaveasBitmap1Click(*Ask, *Dialogs, output);
-            });
-    QAction* tuning =
-        add(bild, QStringLiteral("&Tuningkurve anzeigen"), QStringLiteral("TuningAnzeigen1"));
-    tuning->setCheckable(true);
-    connect(tuning, &QAction::toggled, this, [this](bool on) {
-        Ws.TuningOverlay = on;
-        PaintBox->update();
-    });
+    QMenu* bild = menuBar()->addMenu(Tr(KMX_TR("MainWindow", "&Bild")));
+    AddAction(bild, KMX_TR("MainWindow", "&Kopiere nach ClipBoard"), "Copy1");
+    AddAction(bild, KMX_TR("MainWindow", "Speichern als Bitmap"), "SaveasBitmap1");
+    AddAction(bild, KMX_TR("MainWindow", "&Tuningkurve anzeigen"), "TuningAnzeigen1")
+        ->setCheckable(true);
 
-    QMenu* kal = menuBar()->addMenu(QStringLiteral("Kalibrierung"));
-    connect(add(kal, QStringLiteral("Dateneingabe"), QStringLiteral("DatenEingeben1")),
-            &QAction::triggered, this, [this] {
-                if (EichForm == nullptr) EichForm = new CalibrationDialog(this, *Ask);
-                EichForm->EditCalibration(Ws.Calibration);
-            });
-    connect(add(kal, QStringLiteral("Eichdaten Speichern"), QStringLiteral("KurveAnzeigen1")),
-            &QAction::triggered, this,
-            [this] { app::KurveAnzeigen1Click(Ws.Calibration, *Ask, *Dialogs, FileOps); });
-    connect(add(kal, QStringLiteral("Eichdaten Laden"), QStringLiteral("EichdatenLaden1")),
-            &QAction::triggered, this,
-            [this] { app::EichdatenLaden1Click(Ws.Calibration, *Ask, *Dialogs); });
-    connect(
-        add(kal, QStringLiteral("Achsen Sonderfunktion"), QStringLiteral("AchsenSonderfunktion1")),
-        &QAction::triggered, this, [this] {
-            if (app::AchsenSonderfunktion1Click(Ws, *Ask)) PaintBox->update();
-        });
+    QMenu* kal = menuBar()->addMenu(Tr(KMX_TR("MainWindow", "Kalibrierung")));
+    AddAction(kal, KMX_TR("MainWindow", "Dateneingabe"), "DatenEingeben1");
+    AddAction(kal, KMX_TR("MainWindow", "Eichdaten Speichern"), "KurveAnzeigen1");
+    AddAction(kal, KMX_TR("MainWindow", "Eichdaten Laden"), "EichdatenLaden1");
+    AddAction(kal, KMX_TR("MainWindow", "Achsen Sonderfunktion"), "AchsenSonderfunktion1");
 
-    QMenu* hilfe = menuBar()->addMenu(QStringLiteral("Hilfe"));
-    QAction* info = hilfe->addAction(QStringLiteral("Info"));
-    info->setObjectName(QStringLiteral("Info1"));
-    connect(info, &QAction::triggered, this, [this] { app::Info1Click(*Ask); });
+    QMenu* hilfe = menuBar()->addMenu(Tr(KMX_TR("MainWindow", "Hilfe")));
+    AddAction(hilfe, KMX_TR("MainWindow", "Info"), "Info1");
+    // Named in both languages, so that it is found whichever one the window speaks.
+    AddAction(hilfe, KMX_TR("MainWindow", "Sprache / Language"), "Sprache1");
 }
 
 void MainWindow::BuildToolBar() {
-    QToolBar* bar = addToolBar(QStringLiteral("Werkzeuge"));
+    QToolBar* bar = addToolBar(Tr(KMX_TR("MainWindow", "Werkzeuge")));
     bar->setMovable(false);
     bar->addSeparator();
-    QAction* neu =
-        bar->addAction(style()->standardIcon(QStyle::SP_FileIcon), QStringLiteral("Neu"));
-    neu->setObjectName(QStringLiteral("ToolButton1"));
-    connect(neu, &QAction::triggered, this, &MainWindow::ResetToDefaults);
-    QAction* laden =
-        bar->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("Laden"));
-    laden->setObjectName(QStringLiteral("ToolButton4"));
-    connect(laden, &QAction::triggered, this, &MainWindow::ToolButton4Click);
-    QAction* speichern = bar->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
-                                        QStringLiteral("Speichern"));
-    speichern->setObjectName(QStringLiteral("ToolButton3"));
-    connect(speichern, &QAction::triggered, this, &MainWindow::Speichern1Click);
-    for (QAction* action : {neu, laden, speichern})
+    const std::tuple<QStyle::StandardPixmap, TextSource, const char*> files[] = {
+        {QStyle::SP_FileIcon, KMX_TR("MainWindow", "Neu"), "ToolButton1"},
+        {QStyle::SP_DialogOpenButton, KMX_TR("MainWindow", "Laden"), "ToolButton4"},
+        {QStyle::SP_DialogSaveButton, KMX_TR("MainWindow", "Speichern"), "ToolButton3"}};
+    for (const auto& [icon, caption, name] : files) {
+        QAction* action = bar->addAction(style()->standardIcon(icon), Tr(caption));
+        action->setObjectName(QString::fromUtf8(name));
         bar->widgetForAction(action)->setAccessibleName(action->text());
+    }
     bar->addSeparator();
 
-    auto makeModeButton = [&](const QString& name, const QString& text) {
+    auto makeModeButton = [&](const char* name, TextSource caption) {
         auto* button = new QToolButton(bar);
-        button->setObjectName(name);
-        button->setText(text);
-        button->setToolTip(text);
-        button->setAccessibleName(QStringLiteral("Anzeige ") + text);
+        button->setObjectName(QString::fromUtf8(name));
+        button->setText(Tr(caption));
+        button->setToolTip(button->text());
+        button->setAccessibleName(Tr(Text(KMX_TR("MainWindow", "Anzeige %1")).Arg(caption)));
         button->setCheckable(true);
         button->setAutoExclusive(true);
         bar->addWidget(button);
-        connect(button, &QToolButton::clicked, this, &MainWindow::DisColClick);
         return button;
     };
-    DisBalk = makeModeButton(QStringLiteral("DisBalk"), QStringLiteral("Balken"));
-    DisCol = makeModeButton(QStringLiteral("DisCol"), QStringLiteral("Farben"));
-    DisTab = makeModeButton(QStringLiteral("DisTab"), QStringLiteral("Tabelle"));
+    DisBalk = makeModeButton("DisBalk", KMX_TR("MainWindow", "Balken"));
+    DisCol = makeModeButton("DisCol", KMX_TR("MainWindow", "Farben"));
+    DisTab = makeModeButton("DisTab", KMX_TR("MainWindow", "Tabelle"));
 }
 
 QWidget* MainWindow::BuildLeftPanel() {
@@ -290,102 +212,63 @@ QWidget* MainWindow::BuildLeftPanel() {
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(4, 4, 4, 4);
 
-    auto* messung = new QGroupBox(QStringLiteral("Messung"), panel);
+    auto* messung = new QGroupBox(Tr(KMX_TR("MainWindow", "Messung")), panel);
     auto* grid = new QGridLayout(messung);
-    auto* wiederholLabel = new QLabel(QStringLiteral("&Wiederhol.:"), messung);
+    auto* wiederholLabel = new QLabel(Tr(KMX_TR("MainWindow", "&Wiederhol.:")), messung);
     grid->addWidget(wiederholLabel, 0, 0);
     WiederholEdit = new QLineEdit(messung);
     WiederholEdit->setObjectName(QStringLiteral("WiederholEdit"));
-    WiederholEdit->setAccessibleName(QStringLiteral("Wiederholungen"));
+    WiederholEdit->setAccessibleName(Tr(KMX_TR("MainWindow", "Wiederholungen")));
     wiederholLabel->setBuddy(WiederholEdit);
     grid->addWidget(WiederholEdit, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("ca. Dau.: "), messung), 1, 0);
+    grid->addWidget(new QLabel(Tr(KMX_TR("MainWindow", "ca. Dau.: ")), messung), 1, 0);
     Label24 = new QLabel(QStringLiteral("5 min."), messung);
     Label24->setObjectName(QStringLiteral("Label24"));
     Label24->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // The label is the value: its text is its accessible name ("ca. Dau.: " before it says what
     // it is), so a screen reader reads the duration itself.
-    Label24->setAccessibleDescription(QStringLiteral("ca. Dauer der Messung"));
+    Label24->setAccessibleDescription(Tr(KMX_TR("MainWindow", "ca. Dauer der Messung")));
     grid->addWidget(Label24, 1, 1);
-    StartenBut = new QPushButton(QStringLiteral("Starten"), messung);
+    StartenBut = new QPushButton(Tr(KMX_TR("MainWindow", "Starten")), messung);
     StartenBut->setObjectName(QStringLiteral("StartenBut"));
-    connect(StartenBut, &QPushButton::clicked, this, &MainWindow::StartenButClick);
     grid->addWidget(StartenBut, 2, 0);
     AdaptivBut = MakeAdaptivButton(*this, messung);
     grid->addWidget(AdaptivBut, 2, 1);
     column->addWidget(messung);
-    connect(WiederholEdit, &QLineEdit::textChanged, this, &MainWindow::WiederholEditChange);
 
-    auto* generator = new QGroupBox(QStringLiteral("Param. Generator"), panel);
+    auto addButton = [](QWidget* parent, QLayout* layout, const char* name, TextSource caption) {
+        auto* button = new QPushButton(Tr(caption), parent);
+        button->setObjectName(QString::fromUtf8(name));
+        button->setAccessibleName(button->text());
+        layout->addWidget(button);
+    };
+    auto* generator = new QGroupBox(Tr(KMX_TR("MainWindow", "Param. Generator")), panel);
     auto* genColumn = new QVBoxLayout(generator);
-    for (const auto& [name, caption] :
-         {std::pair{"PGEinMess", "Einfache Mess."}, std::pair{"PG2SinkPha", "2 Sin kon. Phase"},
-          std::pair{"PG2SinkAmp", "2 Sin kon. Ampl."}}) {
-        auto* button = new QPushButton(QString::fromUtf8(caption), generator);
-        button->setObjectName(QString::fromUtf8(name));
-        button->setAccessibleName(button->text());
-        button->setEnabled(false);
-        genColumn->addWidget(button);
-    }
+    addButton(generator, genColumn, "PGEinMess", KMX_TR("MainWindow", "Einfache Mess."));
+    addButton(generator, genColumn, "PG2SinkPha", KMX_TR("MainWindow", "2 Sin kon. Phase"));
+    addButton(generator, genColumn, "PG2SinkAmp", KMX_TR("MainWindow", "2 Sin kon. Ampl."));
     column->addWidget(generator);
-
-    for (const auto& [name, caption] :
-         {std::pair{"Button2", "Achsenbezeich."}, std::pair{"Button1", "Parameter"},
-          std::pair{"Button3", "Hardware"}}) {
-        auto* button = new QPushButton(QString::fromUtf8(caption), panel);
-        button->setObjectName(QString::fromUtf8(name));
-        button->setAccessibleName(button->text());
-        button->setEnabled(false);
-        column->addWidget(button);
-    }
+    addButton(panel, column, "Button2", KMX_TR("MainWindow", "Achsenbezeich."));
+    addButton(panel, column, "Button1", KMX_TR("MainWindow", "Parameter"));
+    addButton(panel, column, "Button3", KMX_TR("MainWindow", "Hardware"));
     Button3 = panel->findChild<QPushButton*>(QStringLiteral("Button3"));
-    Button3->setEnabled(true);
-    connect(Button3, &QPushButton::clicked, this, &MainWindow::Button3Click);
-    auto* button2 = panel->findChild<QPushButton*>(QStringLiteral("Button2"));
-    button2->setEnabled(true);
-    connect(button2, &QPushButton::clicked, this, [this] {
-        app::Button2Click(Ws, *Ask);
-        PaintBox->update();
-    });
 
-    auto* optionen = new QGroupBox(QStringLiteral("Optionen"), panel);
+    auto* optionen = new QGroupBox(Tr(KMX_TR("MainWindow", "Optionen")), panel);
     auto* optColumn = new QVBoxLayout(optionen);
-    auto makeBox = [&](const QString& name, const QString& caption) {
-        auto* box = new QCheckBox(caption, optionen);
-        box->setObjectName(name);
-        box->setAccessibleName(caption);
+    auto makeBox = [&](const char* name, TextSource caption) {
+        auto* box = new QCheckBox(Tr(caption), optionen);
+        box->setObjectName(QString::fromUtf8(name));
+        box->setAccessibleName(box->text());
         optColumn->addWidget(box);
         return box;
     };
-    OnlineShow = makeBox(QStringLiteral("OnlineShow"), QStringLiteral("Onli. Anzeige"));
-    CalibUse = makeBox(QStringLiteral("CalibUse"), QStringLiteral("Kal. benutzen"));
-    ZufallBox = makeBox(QStringLiteral("ZufallBox"), QStringLiteral("Zufall benutzen"));
-    LogStimulusBox = makeBox(QStringLiteral("LogStimulusBox"), QStringLiteral("Stimulus Log.(X)"));
-    DateiBox = makeBox(QStringLiteral("DateiBox"), QStringLiteral("Dateisteuerung"));
+    OnlineShow = makeBox("OnlineShow", KMX_TR("MainWindow", "Onli. Anzeige"));
+    CalibUse = makeBox("CalibUse", KMX_TR("MainWindow", "Kal. benutzen"));
+    ZufallBox = makeBox("ZufallBox", KMX_TR("MainWindow", "Zufall benutzen"));
+    LogStimulusBox = makeBox("LogStimulusBox", KMX_TR("MainWindow", "Stimulus Log.(X)"));
+    DateiBox = makeBox("DateiBox", KMX_TR("MainWindow", "Dateisteuerung"));
     column->addWidget(optionen);
     column->addStretch(1);
-
-    using Handler = void (MainWindow::*)();
-    for (const auto& [name, handler] :
-         {std::pair<const char*, Handler>{"Button1", &MainWindow::Button1Click},
-          {"PGEinMess", &MainWindow::PGEinMessClick},
-          {"PG2SinkPha", &MainWindow::PG2SinkPhaClick},
-          {"PG2SinkAmp", &MainWindow::PG2SinkAmpClick}}) {
-        auto* button = panel->findChild<QPushButton*>(QString::fromUtf8(name));
-        button->setEnabled(true);
-        connect(button, &QPushButton::clicked, this, handler);
-    }
-
-    connect(OnlineShow, &QCheckBox::toggled, this, [this](bool on) { Ws.OnlineShow = on; });
-    connect(CalibUse, &QCheckBox::toggled, this, [this](bool on) { Ws.CalibUse = on; });
-    connect(ZufallBox, &QCheckBox::toggled, this, [this](bool on) { Ws.ZufallBox = on; });
-    // Each box's handler follows its state, however it changes (a click, the keyboard, assistive
-    // technology, a file or the program itself), so the workspace always holds what the box shows.
-    connect(LogStimulusBox, &QCheckBox::toggled, this, [this](bool on) {
-        Ws.LogStimulusBox = on;
-        if (!Syncing) UpdateDurationEstimate();  // LogStimulusBoxClick
-    });
-    connect(DateiBox, &QCheckBox::toggled, this, [this](bool on) { Ws.DateiBox = on; });
     return panel;
 }
 
@@ -408,16 +291,14 @@ QWidget* MainWindow::BuildPlotArea() {
     Panel2 = new QWidget(area);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setFixedHeight(26);
-    auto* label = new QLabel(QStringLiteral("&Kommentar:"), Panel2);
+    auto* label = new QLabel(Tr(KMX_TR("MainWindow", "&Kommentar:")), Panel2);
     label->move(8, 6);
     label->adjustSize();
     KomEdit = new QLineEdit(Panel2);
     KomEdit->setObjectName(QStringLiteral("KomEdit"));
-    KomEdit->setAccessibleName(QStringLiteral("Kommentar"));
+    KomEdit->setAccessibleName(Tr(KMX_TR("MainWindow", "Kommentar")));
     label->setBuddy(KomEdit);
     KomEdit->move(label->x() + label->width() + 4, 2);
-    connect(KomEdit, &QLineEdit::textChanged, this,
-            [this](const QString& text) { Ws.Comment = text.toStdString(); });
     Panel2->installEventFilter(this);
     column->addWidget(Panel2);
     return area;
@@ -434,169 +315,6 @@ void MainWindow::Panel2Resize() {
     KomEdit->resize(Panel2->width() - KomEdit->x() - kCommentRightGap, KomEdit->height());
 }
 
-void MainWindow::SyncControlsFromWorkspace() {
-    Syncing = true;
-    WiederholEdit->setText(QString::fromStdString(Ws.WiederholText));
-    OnlineShow->setChecked(Ws.OnlineShow);
-    CalibUse->setChecked(Ws.CalibUse);
-    ZufallBox->setChecked(Ws.ZufallBox);
-    LogStimulusBox->setChecked(Ws.LogStimulusBox);
-    DateiBox->setChecked(Ws.DateiBox);
-    KomEdit->setText(QString::fromStdString(Ws.Comment));
-    // A file may leave all three mode buttons up; an exclusive group cannot show that, so the
-    // group lets go while the buttons are set.
-    for (QToolButton* button : {DisBalk, DisCol, DisTab}) button->setAutoExclusive(false);
-    DisBalk->setChecked(Ws.Display == engine::DisplayMode::Bars);
-    DisCol->setChecked(Ws.Display == engine::DisplayMode::Colours);
-    DisTab->setChecked(Ws.Display == engine::DisplayMode::Table);
-    for (QToolButton* button : {DisBalk, DisCol, DisTab}) button->setAutoExclusive(true);
-    Syncing = false;
-}
-
-void MainWindow::ResetToDefaults() {
-    app::ToolButton1Click(Ws, State);
-    Label24->setText(QStringLiteral("5 min."));
-    SyncControlsFromWorkspace();
-    UpdateDurationEstimate();
-    PaintBox->update();
-}
-
-void MainWindow::StartenButClick() {
-    if (!CommandsIdle()) return;
-    RunMeasurement();
-}
-
-void MainWindow::AdaptivButClick() {
-    if (!CommandsIdle()) return;
-    RunMeasurement(true);
-}
-
-// The run of "Starten" and of "STARTMESSUNG". Its waits serve the event loop: the window's
-// controls are disabled meanwhile, and the guard refuses what arrives otherwise.
-void MainWindow::RunMeasurement(bool adaptive) {
-    if (Busy.RunUnderWay) return;
-    control::ActivityScope underWay(Busy.RunUnderWay);
-    const std::vector<QWidget*> controls = {menuBar(), centralWidget()};
-    for (QWidget* widget : controls) widget->setEnabled(false);
-    const QList<QToolBar*> bars = findChildren<QToolBar*>();
-    for (QToolBar* bar : bars) bar->setEnabled(false);
-    // The menu commands' shortcuts reach their actions even with the menu bar disabled.
-    QList<QAction*> actions;
-    for (QAction* action : findChildren<QAction*>())
-        if (action->isEnabled()) actions << action;
-    for (QAction* action : actions) action->setEnabled(false);
-
-    WindowRunHost host(this, Ws, StatusPanel0, StatusPanel1, Label24, PaintBox);
-    // The run's waits read the port themselves; the receiver must not take bytes meanwhile.
-    const bool watching = Receiver.Watching();
-    Receiver.Unwatch();
-    Link.SetIdleHook([&host] { host.Pump(); });
-    files::RunJournal journal(std::string(files::RunJournalName), FileOps, *Ask, Clock);
-    engine::RunContext run{Ws, host, *Ask, Link, &journal};
-    app::RunEnded(State,
-                  adaptive ? analysis::AdaptiveTuningRun(run) : engine::StartenButClick(run));
-    Link.SetIdleHook({});
-    if (watching) Receiver.Watch();
-
-    for (QAction* action : actions) action->setEnabled(true);
-    for (QToolBar* bar : bars) bar->setEnabled(true);
-    for (QWidget* widget : controls) widget->setEnabled(true);
-}
-
-bool MainWindow::UseHardware(const std::string& portName, Prompts& prompts) {
-    Receiver.Unwatch();
-    Ws.HardwareChoice = engine::HardwareDevice;
-    Ws.ComPort = portName;
-    const bool found = engine::TestHardware(Ws, Port, Link, prompts);
-    if (found) Receiver.Watch();
-    return found;
-}
-
-void MainWindow::UpdateDurationEstimate() {
-    Label24->setText(QString::fromStdString(engine::DurationLabelText(Ws)));
-}
-
-void MainWindow::Button1Click() {
-    params::EditParameters(Ws, ParamDlg->Model, *ParamDlg, *Ask);
-    UpdateDurationEstimate();
-    PaintBox->update();
-}
-
-namespace {
-// What a generator runs of the window: "Parameter", and "Achsenbezeich." with its repaint.
-params::GeneratorCommands WindowCommands(MainWindow* w, engine::Workspace& ws, Prompts& ask) {
-    return {[w] { w->Button1Click(); },
-            [w, &ws, &ask] {
-                params::EditAxisCaptions(ws, ask);
-                w->PaintBox->update();
-            }};
-}
-}  // namespace
-
-// After a generator the label follows the sweep even when a prompt was cancelled.
-void MainWindow::PGEinMessClick() {
-    params::PGEinMessClick(Ws, *Ask, WindowCommands(this, Ws, *Ask));
-    UpdateDurationEstimate();
-}
-
-void MainWindow::PG2SinkPhaClick() {
-    params::PG2SinkPhaClick(Ws, *Ask, WindowCommands(this, Ws, *Ask));
-    UpdateDurationEstimate();
-}
-
-void MainWindow::PG2SinkAmpClick() {
-    params::PG2SinkAmpClick(Ws, *Ask, WindowCommands(this, Ws, *Ask));
-    UpdateDurationEstimate();
-}
-
-void MainWindow::WiederholEditChange(const QString& text) {
-    Ws.WiederholText = text.toStdString();
-    if (!Syncing) UpdateDurationEstimate();
-}
-
-void MainWindow::DisColClick() {
-    if (DisCol->isChecked())
-        Ws.Display = engine::DisplayMode::Colours;
-    else if (DisTab->isChecked())
-        Ws.Display = engine::DisplayMode::Table;
-    else
-        Ws.Display = engine::DisplayMode::Bars;
-    PaintBox->update();
-}
-
-void MainWindow::Button3Click() {
-    // The test opens the port anew, and the descriptor changes with every open.
-    Receiver.Unwatch();
-    engine::Button3Click(Ws, Port, Link, *Ask, *Hardware);
-    Receiver.Watch();
-}
-
-void MainWindow::PortLineLost() {
-    engine::HardwareLineLost(Ws, Port, *Ask);
-}
-
-void MainWindow::PaintBoxMouseDown(const QPoint& pos) {
-    if (display::PaintBoxMouseDown(Ws, *Timing, pos.x(), pos.y(), PaintBox->width(),
-                                   PaintBox->height())) {
-        State.Unsaved = true;  // the lists changed since they were last saved
-        PaintBox->update();
-    }
-}
-
-void MainWindow::ToolButton4Click() {
-    if (app::ToolButton4Click(Ws, State, *Ask, *Dialogs)) ShowLoadedState();
-}
-
-void MainWindow::Speichern1Click() {
-    app::Speichern1Click(Ws, State, *Ask, *Dialogs, FileOps);
-}
-
-void MainWindow::ShowLoadedState() {
-    SyncControlsFromWorkspace();
-    UpdateDurationEstimate();
-    PaintBox->update();
-}
-
 void MainWindow::SetUpShortcutsAndNames() {
     const std::pair<const char*, QKeySequence> keys[] = {
         {"Neu1", QKeySequence(Qt::CTRL | Qt::Key_N)},
@@ -605,30 +323,8 @@ void MainWindow::SetUpShortcutsAndNames() {
         {"Beenden1", QKeySequence(Qt::CTRL | Qt::Key_Q)}};
     for (const auto& [name, key] : keys)
         findChild<QAction*>(QString::fromUtf8(name))->setShortcut(key);
-    // "Starten" as if clicked: nothing happens while the button is disabled.
-    auto* start = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    connect(start, &QShortcut::activated, StartenBut, &QPushButton::click);
-    StartenBut->setToolTip(QStringLiteral("Starten (F5)"));
-    StartenBut->setAccessibleName(QStringLiteral("Starten"));
-}
-
-void MainWindow::closeEvent(QCloseEvent* event) {
-    if (app::MayClose(State, *Ask))
-        event->accept();
-    else
-        event->ignore();
-}
-
-void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (!DroppedParameterFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
-}
-
-void MainWindow::dropEvent(QDropEvent* event) {
-    const QString path = DroppedParameterFile(event->mimeData());
-    if (path.isEmpty() || !CommandsIdle()) return;
-    event->acceptProposedAction();
-    app::LoadChosenFile(Ws, State, *Ask, path.toStdString());
-    ShowLoadedState();
+    StartenBut->setToolTip(Tr(KMX_TR("MainWindow", "Starten (F5)")));
+    StartenBut->setAccessibleName(StartenBut->text());
 }
 
 }  // namespace kmx::gui

@@ -107,12 +107,16 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // main_window.cpp: the controls and their texts.
     void BuildMenus();
     void BuildToolBar();
     QWidget* BuildLeftPanel();
     QWidget* BuildPlotArea();
     void SyncControlsFromWorkspace();
     void SetUpShortcutsAndNames();
+    // main_window_commands.cpp: what the controls do.
+    void BindCommands();
+    void SpracheClick();
 
     void WiederholEditChange(const QString& text);
     void DisColClick();

@@ -14,6 +14,7 @@
 
 #include "gui/picture.h"
 #include "gui/qt_canvas.h"
+#include "gui/translation.h"
 #include "params/stimulus_preview.h"
 
 namespace kmx::gui {
@@ -33,9 +34,11 @@ const char* const UnitTexts[2][7] = {
      "ms (0-10000)"},
     {"Hz (50-100k)", "dB (0-120)", "ms (0.2-10000)", "ms (0.25-12.8)", "ms (50-5000)",
      "ms (0.25-12.8)", "ms (0-10000)"}};
-const char* const Hints[2][4] = {
-    {"Dauer Startrampe", "Dauer des Tons", "Dauer der Schlußrampe", "Pause nach dem Ton"},
-    {"Dauer der Startrampe", "Dauer des Tons", "Dauer der Schlußrampe", "Pause nach dem Ton"}};
+const TextSource Hints[2][4] = {
+    {KMX_TR("ParamDialog", "Dauer Startrampe"), KMX_TR("ParamDialog", "Dauer des Tons"),
+     KMX_TR("ParamDialog", "Dauer der Schlußrampe"), KMX_TR("ParamDialog", "Pause nach dem Ton")},
+    {KMX_TR("ParamDialog", "Dauer der Startrampe"), KMX_TR("ParamDialog", "Dauer des Tons"),
+     KMX_TR("ParamDialog", "Dauer der Schlußrampe"), KMX_TR("ParamDialog", "Pause nach dem Ton")}};
 
 QImage BlankStrip() {
     QImage image(params::PreviewWidth, params::PreviewHeight, QImage::Format_RGB32);
@@ -56,7 +59,7 @@ void PreviewStrip::paintEvent(QPaintEvent*) {
 
 ParamDialog::ParamDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ParamForm"));
-    setWindowTitle(QStringLiteral("Parameter"));
+    setWindowTitle(Tr(KMX_TR("ParamDialog", "Parameter")));
     setModal(true);
     auto* column = new QVBoxLayout(this);
     column->addWidget(BuildSweepBlock());
@@ -75,28 +78,29 @@ ParamDialog::ParamDialog(QWidget* parent) : QDialog(parent) {
 QWidget* ParamDialog::BuildSweepBlock() {
     auto* box = new QGroupBox(this);
     auto* grid = new QGridLayout(box);
-    StepLabel = new QLabel(Q(params::StepCaption), box);
+    StepLabel = new QLabel(Tr(params::StepCaption), box);
     StepLabel->setObjectName(QStringLiteral("StepLabel"));
-    const QString heads[] = {QStringLiteral("Parameter"), QStringLiteral("Sinus"),
-                             QStringLiteral("Start")};
+    const QString heads[] = {Tr(KMX_TR("ParamDialog", "Parameter")),
+                             Tr(KMX_TR("ParamDialog", "Sinus")),
+                             Tr(KMX_TR("ParamDialog", "Start"))};
     for (int i = 0; i < 3; ++i) grid->addWidget(new QLabel(heads[i], box), 0, i + 1);
     grid->addWidget(StepLabel, 0, 4);
-    grid->addWidget(new QLabel(QStringLiteral("Stop"), box), 0, 5);
+    grid->addWidget(new QLabel(Tr(KMX_TR("ParamDialog", "Stop")), box), 0, 5);
 
-    auto makeRow = [&](int row, const QString& axis, QComboBox*& kind, QComboBox*& sine,
-                       QLineEdit*& start, QLineEdit*& step, QLineEdit*& stop) {
-        auto* label = new QLabel(axis, box);
+    auto makeRow = [&](int row, const char* axisName, TextSource axisText, QComboBox*& kind,
+                       QComboBox*& sine, QLineEdit*& start, QLineEdit*& step, QLineEdit*& stop) {
+        auto* label = new QLabel(Tr(axisText), box);
         grid->addWidget(label, row, 0);
         kind = new QComboBox(box);
         for (auto item : params::KindItems) kind->addItem(Q(item));
         sine = new QComboBox(box);
         for (auto item : params::SineItems) sine->addItem(Q(item));
         label->setBuddy(kind);
-        const QString a = axis.left(1);
+        const QString a = QString::fromUtf8(axisName);
         kind->setObjectName(a + QStringLiteral("Box"));
-        kind->setAccessibleName(axis + QStringLiteral(" Parameter"));
+        kind->setAccessibleName(Tr(Text(KMX_TR("ParamDialog", "%1 Parameter")).Arg(axisText)));
         sine->setObjectName(a + QStringLiteral("Num"));
-        sine->setAccessibleName(axis + QStringLiteral(" Sinus"));
+        sine->setAccessibleName(Tr(Text(KMX_TR("ParamDialog", "%1 Sinus")).Arg(axisText)));
         grid->addWidget(kind, row, 1);
         grid->addWidget(sine, row, 2);
         connect(kind, &QComboBox::activated, this, &ParamDialog::ListChanged);
@@ -116,24 +120,25 @@ QWidget* ParamDialog::BuildSweepBlock() {
             });
         }
     };
-    makeRow(1, QStringLiteral("X-Achse"), XBox, XNum, StartX, StepX, StopX);
-    makeRow(2, QStringLiteral("Y-Achse"), YBox, YNum, StartY, StepY, StopY);
+    makeRow(1, "X", KMX_TR("ParamDialog", "X-Achse"), XBox, XNum, StartX, StepX, StopX);
+    makeRow(2, "Y", KMX_TR("ParamDialog", "Y-Achse"), YBox, YNum, StartY, StepY, StopY);
     return box;
 }
 
 QWidget* ParamDialog::BuildSineColumn(int sine) {
-    auto* box = new QGroupBox(
-        sine == 0 ? QStringLiteral("Parameter Sinus 1") : QStringLiteral("Parameter Sinus 2"),
-        this);
+    auto* box = new QGroupBox(Tr(sine == 0 ? KMX_TR("ParamDialog", "Parameter Sinus 1")
+                                           : KMX_TR("ParamDialog", "Parameter Sinus 2")),
+                              this);
     auto* grid = new QGridLayout(box);
-    const QString rowLabels[3] = {
-        QStringLiteral("Frequenz"), QStringLiteral("Amplitude"),
-        sine == 0 ? QStringLiteral("Start Offset") : QStringLiteral("S1 zu S2\nOffset")};
+    const QString rowLabels[3] = {Tr(KMX_TR("ParamDialog", "Frequenz")),
+                                  Tr(KMX_TR("ParamDialog", "Amplitude")),
+                                  Tr(sine == 0 ? KMX_TR("ParamDialog", "Start Offset")
+                                               : KMX_TR("ParamDialog", "S1 zu S2\nOffset"))};
     for (int kind = 0; kind < params::KindCount; ++kind) {
         auto* edit = new QLineEdit(box);
         edit->setObjectName(QString::fromUtf8(EditNames[sine][kind]));
         edit->setProperty("Tag", params::FieldTag(sine, kind));
-        edit->setAccessibleName(Q(engine::ParamNames[engine::TableIndex(kind, sine)]));
+        edit->setAccessibleName(Tr(engine::ParamNames[engine::TableIndex(kind, sine)]));
         edit->installEventFilter(this);
         ParamEdits[sine][kind] = edit;
         connect(edit, &QLineEdit::textEdited, this, [this, sine, kind](const QString& text) {
@@ -147,11 +152,13 @@ QWidget* ParamDialog::BuildSineColumn(int sine) {
             const int phase = kind - 3;
             auto* check = new QCheckBox(QStringLiteral("T%1").arg(phase + 1), box);
             check->setObjectName(QStringLiteral("T%1S%2").arg(phase + 1).arg(sine + 1));
-            check->setToolTip(QString::fromUtf8(Hints[sine][phase]));
-            check->setAccessibleName(
-                QStringLiteral("T%1 Sinus %2 zählen").arg(phase + 1).arg(sine + 1));
-            check->setAccessibleDescription(QString::fromUtf8(Hints[sine][phase]));
-            edit->setToolTip(QString::fromUtf8(Hints[sine][phase]));
+            const QString hint = Tr(Hints[sine][phase]);
+            check->setToolTip(hint);
+            check->setAccessibleName(Tr(Text(KMX_TR("ParamDialog", "T%1 Sinus %2 zählen"))
+                                            .Arg(std::to_string(phase + 1))
+                                            .Arg(std::to_string(sine + 1))));
+            check->setAccessibleDescription(hint);
+            edit->setToolTip(hint);
             TBoxes[sine][phase] = check;
             grid->addWidget(check, kind, 0);
             connect(check, &QCheckBox::clicked, this, [this, sine, phase](bool on) {
@@ -165,7 +172,7 @@ QWidget* ParamDialog::BuildSineColumn(int sine) {
         if (sine == 1 && kind == engine::Amplitude) {
             auto* units = new QHBoxLayout;
             units->addWidget(unit);
-            units->addWidget(new QLabel(QStringLiteral("#=Aus"), box));
+            units->addWidget(new QLabel(Tr(KMX_TR("ParamDialog", "#=Aus")), box));
             grid->addLayout(units, kind, 2);
         } else {
             grid->addWidget(unit, kind, 2);
@@ -189,9 +196,9 @@ QWidget* ParamDialog::BuildPreviewPanel() {
     SinusBox1->setObjectName(QStringLiteral("SinusBox1"));
     SinusBox2 = new PreviewStrip(panel);
     SinusBox2->setObjectName(QStringLiteral("SinusBox2"));
-    grid->addWidget(new QLabel(QStringLiteral("Sinus 1"), panel), 0, 0);
+    grid->addWidget(new QLabel(Tr(KMX_TR("ParamDialog", "Sinus 1")), panel), 0, 0);
     grid->addWidget(SinusBox1, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Sinus 2"), panel), 1, 0);
+    grid->addWidget(new QLabel(Tr(KMX_TR("ParamDialog", "Sinus 2")), panel), 1, 0);
     grid->addWidget(SinusBox2, 1, 1);
     grid->setColumnStretch(2, 1);
     return panel;
@@ -228,7 +235,7 @@ void ParamDialog::SyncToWidgets() {
     XNum->setCurrentIndex(Form->XNum);
     YBox->setCurrentIndex(Form->YBox);
     YNum->setCurrentIndex(Form->YNum);
-    StepLabel->setText(QString::fromStdString(Form->StepLabel));
+    StepLabel->setText(Tr(Form->StepLabel));
 }
 
 void ParamDialog::ListChanged() {

@@ -90,7 +90,8 @@ bool SavePicture(const QImage& picture, const std::string& fileName, files::File
                  Prompts& prompts) {
     const QByteArray bytes = EncodePicture(picture, fileName);
     if (bytes.isEmpty()) {
-        prompts.Message("Achtung", "Konnte das Bild für " + fileName + " nicht erzeugen!");
+        prompts.Message(CautionCaption,
+                        KMX_TR("picture", "Konnte das Bild für %1 nicht erzeugen!").Arg(fileName));
         return false;
     }
     return files::SafeWriteFile(
@@ -98,9 +99,10 @@ bool SavePicture(const QImage& picture, const std::string& fileName, files::File
         fileOps, prompts);
 }
 
-std::string PictureSizeMessage(QSize size) {
-    return "Ein Bild von " + std::to_string(size.width()) + " x " + std::to_string(size.height()) +
-           " Pixeln ist nicht möglich.";
+Text PictureSizeMessage(QSize size) {
+    return KMX_TR("picture", "Ein Bild von %1 x %2 Pixeln ist nicht möglich.")
+        .Arg(std::to_string(size.width()))
+        .Arg(std::to_string(size.height()));
 }
 
 QSize TimingBoxSize(std::size_t repetitions) {
@@ -112,7 +114,7 @@ bool RenderPlotToFile(const engine::Workspace& ws, const std::string& fileName, 
                       Prompts& prompts) {
     const QImage image = MakePlotBitmap(ws, size, mode);
     if (image.isNull()) {
-        prompts.Message("Achtung", PictureSizeMessage(size));
+        prompts.Message(CautionCaption, PictureSizeMessage(size));
         return false;
     }
     return SavePicture(image, fileName, fileOps, prompts);
@@ -121,19 +123,21 @@ bool RenderPlotToFile(const engine::Workspace& ws, const std::string& fileName, 
 bool RenderRasterToFile(const engine::Workspace& ws, std::size_t index, const std::string& fileName,
                         std::optional<QSize> size, files::FileOps& fileOps, Prompts& prompts) {
     if (index >= ws.MessList.size()) {
-        prompts.Message("Achtung", "Punkt " + std::to_string(index) + " gibt es nicht (" +
-                                       std::to_string(ws.MessList.size()) + " Punkte gemessen).");
+        prompts.Message(CautionCaption,
+                        KMX_TR("picture", "Punkt %1 gibt es nicht (%2 Punkte gemessen).")
+                            .Arg(std::to_string(index))
+                            .Arg(std::to_string(ws.MessList.size())));
         return false;
     }
     display::TimingRaster raster;
     raster.Responses = display::PointResponses(ws, index);
     raster.Caption = display::PointCaption(ws, index);
     raster.XMaximum = display::InitialXMaximum(raster.Responses);
-    if (raster.XMaximum < 1) prompts.Message("Achtung", std::string(display::XMaximumWarning));
+    if (raster.XMaximum < 1) prompts.Message(CautionCaption, display::XMaximumWarning);
     const QSize pictureSize = size.value_or(TimingBoxSize(raster.Responses.size()));
     const QImage image = MakeTimingBitmap(raster, pictureSize);
     if (image.isNull()) {
-        prompts.Message("Achtung", PictureSizeMessage(pictureSize));
+        prompts.Message(CautionCaption, PictureSizeMessage(pictureSize));
         return false;
     }
     return SavePicture(image, fileName, fileOps, prompts);

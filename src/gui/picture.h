@@ -44,7 +44,7 @@ bool SavePicture(const QImage& picture, const std::string& fileName, files::File
                  Prompts& prompts);
 
 // "Ein Bild von W x H Pixeln ist nicht möglich." when no image of that size can be made.
-std::string PictureSizeMessage(QSize size);
+Text PictureSizeMessage(QSize size);
 
 // The size of the raster's drawing area in the timing window for that many repetitions: 793
 // pixels wide, the window height less its 57-pixel panel and the 5-pixel border on both sides.

@@ -16,7 +16,7 @@ void PlotPictureOutput::ToClipboard(display::PictureSize size) {
     const QSize pixels(size.Width, size.Height);
     const QImage image = MakePlotBitmap(Ws, pixels);
     if (image.isNull()) {
-        Ask.Message("Achtung", PictureSizeMessage(pixels));
+        Ask.Message(CautionCaption, PictureSizeMessage(pixels));
         return;
     }
     QGuiApplication::clipboard()->setImage(image);

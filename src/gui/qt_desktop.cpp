@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "gui/translation.h"
+
 namespace kmx::gui {
 
 namespace {
@@ -26,13 +28,13 @@ QString Patterns(const QString& pattern) {
 }
 
 std::optional<std::string> Ask(QWidget* parent, const FileDialogSpec& dialog, bool save) {
-    QFileDialog box(parent, Q(dialog.Title));
+    QFileDialog box(parent, Tr(dialog.Title));
     box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     box.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // The overwrite question is the program's own where it asks one.
     box.setOption(QFileDialog::DontConfirmOverwrite, true);
     box.setDirectory(dialog.InitialDir.empty() ? QDir::currentPath() : Q(dialog.InitialDir));
-    box.setNameFilter(QtFilter(dialog.Filter));
+    box.setNameFilter(QtFilter(TrUtf8(dialog.Filter)));
     QString ext = Q(dialog.DefaultExt);
     if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
     box.setDefaultSuffix(ext);

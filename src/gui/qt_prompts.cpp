@@ -3,16 +3,18 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "gui/translation.h"
+
 namespace kmx::gui {
 
 namespace {
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
+QString Q(const Text& s) {
+    return Tr(s);
 }
 
 // Texts of the program break their lines with a carriage return alone (character 13); a box
 // shows it, like a CR LF pair, as one line break.
-QString Lines(const std::string& s) {
+QString Lines(const Text& s) {
     QString text = Q(s);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -20,20 +22,20 @@ QString Lines(const std::string& s) {
 }
 }  // namespace
 
-void QtPrompts::Message(const std::string& caption, const std::string& text) {
+void QtPrompts::Message(const Text& caption, const Text& text) {
     QMessageBox::information(Parent, Q(caption), Lines(text));
 }
 
-bool QtPrompts::YesNo(const std::string& caption, const std::string& text) {
+bool QtPrompts::YesNo(const Text& caption, const Text& text) {
     return QMessageBox::question(Parent, Q(caption), Lines(text),
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-std::optional<std::string> QtPrompts::Input(const std::string& caption, const std::string& prompt,
+std::optional<std::string> QtPrompts::Input(const Text& caption, const Text& prompt,
                                             const std::string& value) {
     bool ok = false;
-    QString text =
-        QInputDialog::getText(Parent, Q(caption), Lines(prompt), QLineEdit::Normal, Q(value), &ok);
+    QString text = QInputDialog::getText(Parent, Q(caption), Lines(prompt), QLineEdit::Normal,
+                                         QString::fromStdString(value), &ok);
     if (!ok) return std::nullopt;
     return text.toStdString();
 }

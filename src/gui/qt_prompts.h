@@ -10,9 +10,10 @@ namespace kmx::gui {
 class QtPrompts final : public Prompts {
 public:
     explicit QtPrompts(QWidget* parent) : Parent(parent) {}
-    void Message(const std::string& caption, const std::string& text) override;
-    bool YesNo(const std::string& caption, const std::string& text) override;
-    std::optional<std::string> Input(const std::string& caption, const std::string& prompt,
+    // The texts translated into the language installed in the application.
+    void Message(const Text& caption, const Text& text) override;
+    bool YesNo(const Text& caption, const Text& text) override;
+    std::optional<std::string> Input(const Text& caption, const Text& prompt,
                                      const std::string& value) override;
 
 private:

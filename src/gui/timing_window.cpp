@@ -15,6 +15,7 @@
 
 #include "gui/picture.h"
 #include "gui/qt_canvas.h"
+#include "gui/translation.h"
 
 namespace kmx::gui {
 
@@ -61,7 +62,7 @@ QPushButton* Button(QWidget* parent, const QString& name, const QString& caption
 
 TimingWindow::TimingWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Timing"));
-    setWindowTitle(QStringLiteral("Timing"));
+    setWindowTitle(Tr(KMX_TR("TimingWindow", "Timing")));
     resize(display::TimingWindowWidth, display::TimingWindowHeight(1));
 
     auto* column = new QVBoxLayout(this);
@@ -73,11 +74,11 @@ TimingWindow::TimingWindow(QWidget* parent) : QDialog(parent) {
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(8, 4, 8, 4);
     grid->setVerticalSpacing(2);
-    auto* title = new QLabel(QStringLiteral("Zeitliche Darstellung: "), panel);
+    auto* title = new QLabel(Tr(KMX_TR("TimingWindow", "Zeitliche Darstellung: ")), panel);
     FreqLabel = new QLabel(panel);
     FreqLabel->setObjectName(QStringLiteral("FreqLabel"));
     // The label is the value (the point shown): its text is its accessible name.
-    FreqLabel->setAccessibleDescription(QStringLiteral("Zeitliche Darstellung"));
+    FreqLabel->setAccessibleDescription(Tr(KMX_TR("TimingWindow", "Zeitliche Darstellung")));
     FreqLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     title->setBuddy(FreqLabel);
     auto* titleRow = new QHBoxLayout;
@@ -94,7 +95,7 @@ TimingWindow::TimingWindow(QWidget* parent) : QDialog(parent) {
     XMax->installEventFilter(this);
     connect(XMax, &QLineEdit::textEdited, this,
             [this](const QString& text) { Model.XMax = text.toStdString(); });
-    DelErg = Button(panel, QStringLiteral("DelErg"), QStringLiteral("Löschen"));
+    DelErg = Button(panel, QStringLiteral("DelErg"), Tr(KMX_TR("TimingWindow", "Löschen")));
     ToFile = Button(panel, QStringLiteral("ToFile"), QStringLiteral("To File"));
     Button1 = Button(panel, QStringLiteral("Button1"), QStringLiteral("To ClipBrd"));
     grid->addWidget(xMaxLabel, 1, 0);
@@ -119,7 +120,7 @@ TimingWindow::TimingWindow(QWidget* parent) : QDialog(parent) {
     frameLayout->setContentsMargins(kBorder - 1, kBorder - 1, kBorder - 1, kBorder - 1);
     TimingBox = new RasterBox(frame, Model, [this] { TimingBoxPainted(); });
     TimingBox->setObjectName(QStringLiteral("TimingBox"));
-    TimingBox->setAccessibleName(QStringLiteral("Zeitliche Darstellung"));
+    TimingBox->setAccessibleName(Tr(KMX_TR("TimingWindow", "Zeitliche Darstellung")));
     frameLayout->addWidget(TimingBox);
     column->addWidget(frame, 1);
 }
@@ -175,7 +176,7 @@ void TimingWindow::RasterPictures::ToClipboard(display::PictureSize size) {
     const QSize pictureSize(size.Width, size.Height);
     const QImage picture = MakeTimingBitmap(Window.Model.Raster(), pictureSize);
     if (picture.isNull()) {
-        Window.Prompter.Message("Achtung", PictureSizeMessage(pictureSize));
+        Window.Prompter.Message(CautionCaption, PictureSizeMessage(pictureSize));
         return;
     }
     QGuiApplication::clipboard()->setImage(picture);
@@ -185,7 +186,7 @@ bool TimingWindow::RasterPictures::ToFile(const std::string& fileName, display::
     const QSize pictureSize(size.Width, size.Height);
     const QImage picture = MakeTimingBitmap(Window.Model.Raster(), pictureSize);
     if (picture.isNull()) {
-        Window.Prompter.Message("Achtung", PictureSizeMessage(pictureSize));
+        Window.Prompter.Message(CautionCaption, PictureSizeMessage(pictureSize));
         return false;
     }
     return SavePicture(picture, fileName, Window.FileOps, Window.Prompter);

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QMessageBox>
 
+#include "gui/translation.h"
+
 namespace kmx::gui {
 
 WindowRunHost::WindowRunHost(QWidget* window, engine::Workspace& ws, QLabel* status0,
@@ -24,9 +26,9 @@ WindowRunHost::~WindowRunHost() {
 void WindowRunHost::ShowStopBox() {
     // Application-modal but not exec()'d: the run goes on, and while the box is up no other
     // command of the window can start.
-    StopBox =
-        new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Messung"),
-                        QStringLiteral("Zum Beenden bitte OK anklicken"), QMessageBox::Ok, Window);
+    StopBox = new QMessageBox(QMessageBox::NoIcon, Tr(KMX_TR("StopBox", "Messung")),
+                              Tr(KMX_TR("StopBox", "Zum Beenden bitte OK anklicken")),
+                              QMessageBox::Ok, Window);
     StopBox->setObjectName(QStringLiteral("StopBox"));
     StopBox->setWindowModality(Qt::ApplicationModal);
     StopBox->setAttribute(Qt::WA_DeleteOnClose);
@@ -44,14 +46,14 @@ void WindowRunHost::CloseStopBox() {
     StopBox = nullptr;
 }
 
-void WindowRunHost::SetStatus(int panel, const std::string& text) {
+void WindowRunHost::SetStatus(int panel, const Text& text) {
     QLabel* label = panel == 0 ? Status0 : Status1;
-    label->setText(QString::fromStdString(text));
+    label->setText(Tr(text));
     label->repaint();
 }
 
-void WindowRunHost::SetDurationLabel(const std::string& text) {
-    DurationLabel->setText(QString::fromStdString(text));
+void WindowRunHost::SetDurationLabel(const Text& text) {
+    DurationLabel->setText(Tr(text));
     DurationLabel->repaint();
 }
 
@@ -64,7 +66,7 @@ void WindowRunHost::ShowProgress(const engine::RunProgress& progress) {
     const bool first = progress.Point == 1 && progress.Repetition == 1;
     if (!first && SinceProgress.isValid() && SinceProgress.elapsed() < ProgressIntervalMs) return;
     SinceProgress.start();
-    StopBox->setInformativeText(QString::fromStdString(engine::RunProgressDetail(progress)));
+    StopBox->setInformativeText(Tr(engine::RunProgressDetail(progress)));
 }
 
 void WindowRunHost::Pump() {

@@ -23,8 +23,8 @@ public:
 
     void ShowStopBox() override;
     void CloseStopBox() override;
-    void SetStatus(int panel, const std::string& text) override;
-    void SetDurationLabel(const std::string& text) override;
+    void SetStatus(int panel, const Text& text) override;
+    void SetDurationLabel(const Text& text) override;
     void RepaintPlot() override;
     // Point, repetition and time left, as a second text in the stop box.
     void ShowProgress(const engine::RunProgress& progress) override;

@@ -21,13 +21,13 @@ class QueuedPrompts final : public kmx::Prompts {
 public:
     std::deque<std::optional<std::string>> Answers;
     QStringList Asked;
-    void Message(const std::string&, const std::string& text) override {
-        Asked << QString::fromStdString(text);
+    void Message(const kmx::Text&, const kmx::Text& text) override {
+        Asked << QString::fromStdString(text.German());
     }
-    bool YesNo(const std::string&, const std::string&) override { return false; }
-    std::optional<std::string> Input(const std::string& caption, const std::string&,
+    bool YesNo(const kmx::Text&, const kmx::Text&) override { return false; }
+    std::optional<std::string> Input(const kmx::Text& caption, const kmx::Text&,
                                      const std::string&) override {
-        Asked << QString::fromStdString(caption);
+        Asked << QString::fromStdString(caption.German());
         if (Answers.empty()) return std::nullopt;
         auto answer = Answers.front();
         Answers.pop_front();

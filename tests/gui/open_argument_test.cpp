@@ -19,16 +19,16 @@ namespace {
 // Every box as "Caption: text"; answers No and Cancel.
 struct RecordedPrompts final : kmx::Prompts {
     std::vector<std::string> Shown;
-    void Message(const std::string& caption, const std::string& text) override {
-        Shown.push_back(caption + ": " + text);
+    void Message(const kmx::Text& caption, const kmx::Text& text) override {
+        Shown.push_back(caption.German() + ": " + text.German());
     }
-    bool YesNo(const std::string& caption, const std::string& text) override {
-        Shown.push_back(caption + ": " + text);
+    bool YesNo(const kmx::Text& caption, const kmx::Text& text) override {
+        Shown.push_back(caption.German() + ": " + text.German());
         return false;
     }
-    std::optional<std::string> Input(const std::string& caption, const std::string& prompt,
+    std::optional<std::string> Input(const kmx::Text& caption, const kmx::Text& prompt,
                                      const std::string&) override {
-        Shown.push_back(caption + ": " + prompt);
+        Shown.push_back(caption.German() + ": " + prompt.German());
         return std::nullopt;
     }
 };

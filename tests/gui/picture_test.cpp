@@ -26,16 +26,16 @@ namespace {
 class RecordedPrompts final : public kmx::Prompts {
 public:
     std::vector<std::string> Messages;
-    void Message(const std::string& caption, const std::string& text) override {
-        Messages.push_back(caption + ": " + text);
+    void Message(const kmx::Text& caption, const kmx::Text& text) override {
+        Messages.push_back(caption.German() + ": " + text.German());
     }
-    bool YesNo(const std::string& caption, const std::string& text) override {
-        Messages.push_back(caption + ": " + text + " (Nein)");
+    bool YesNo(const kmx::Text& caption, const kmx::Text& text) override {
+        Messages.push_back(caption.German() + ": " + text.German() + " (Nein)");
         return false;
     }
-    std::optional<std::string> Input(const std::string& caption, const std::string& prompt,
+    std::optional<std::string> Input(const kmx::Text& caption, const kmx::Text& prompt,
                                      const std::string&) override {
-        Messages.push_back(caption + ": " + prompt + " (Abbrechen)");
+        Messages.push_back(caption.German() + ": " + prompt.German() + " (Abbrechen)");
         return std::nullopt;
     }
 };

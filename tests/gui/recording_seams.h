@@ -23,17 +23,15 @@ public:
     std::deque<bool> Answers;
     std::function<void()> OnBox;  // runs as each box is shown
 
-    void Message(const std::string& caption, const std::string& text) override {
-        Note("Message", caption, text);
-    }
-    bool YesNo(const std::string& caption, const std::string& text) override {
+    void Message(const Text& caption, const Text& text) override { Note("Message", caption, text); }
+    bool YesNo(const Text& caption, const Text& text) override {
         Note("YesNo", caption, text);
         if (Answers.empty()) return false;
         const bool yes = Answers.front();
         Answers.pop_front();
         return yes;
     }
-    std::optional<std::string> Input(const std::string& caption, const std::string& prompt,
+    std::optional<std::string> Input(const Text& caption, const Text& prompt,
                                      const std::string&) override {
         Note("Input", caption, prompt);
         if (Entries.empty()) return std::nullopt;
@@ -43,7 +41,7 @@ public:
     }
 
 private:
-    void Note(const char* kind, const std::string& caption, const std::string& text) {
+    void Note(const char* kind, const Text& caption, const Text& text) {
         Log << QString::fromUtf8(kind) + QLatin1Char('|') + QString::fromStdString(caption) +
                    QLatin1Char('|') + QString::fromStdString(text);
         if (OnBox) OnBox();

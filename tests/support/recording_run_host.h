@@ -17,12 +17,12 @@ public:
 
     void ShowStopBox() override { ++StopBoxShown; }
     void CloseStopBox() override { ++StopBoxClosed; }
-    void SetStatus(int panel, const std::string& text) override {
+    void SetStatus(int panel, const Text& text) override {
         (panel == 0 ? Progress : State).push_back(text);
         if (panel == 0 && StopAtProgress && Progress.size() == StopAtProgress)
             Ws.Measuring.Set(false);
     }
-    void SetDurationLabel(const std::string& text) override { Labels.push_back(text); }
+    void SetDurationLabel(const Text& text) override { Labels.push_back(text); }
     void RepaintPlot() override { ++Repaints; }
     void ShowProgress(const engine::RunProgress& p) override { Steps.push_back(p); }
     void Pump() override { ++Pumps; }

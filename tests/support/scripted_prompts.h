@@ -45,17 +45,18 @@ public:
                                     << (Script.empty() ? "" : Script.front().Text);
     }
 
-    void Message(const std::string& caption, const std::string& text) override {
+    // The boxes are compared by their German form, as the program shows them by default.
+    void Message(const Text& caption, const Text& text) override {
         Next(Kind::Message, caption, text);
     }
-    bool YesNo(const std::string& caption, const std::string& text) override {
+    bool YesNo(const Text& caption, const Text& text) override {
         return Next(Kind::YesNo, caption, text).Yes;
     }
-    std::optional<std::string> Input(const std::string& caption, const std::string& prompt,
+    std::optional<std::string> Input(const Text& caption, const Text& prompt,
                                      const std::string& value) override {
         Step step = Next(Kind::Input, caption, prompt);
         if (step.Value) {
-            EXPECT_EQ(*step.Value, value) << "default value of \"" << prompt << "\"";
+            EXPECT_EQ(*step.Value, value) << "default value of \"" << prompt.German() << "\"";
         }
         return step.Entry;
     }

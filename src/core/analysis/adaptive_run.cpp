@@ -6,6 +6,8 @@
 
 #include "common/clock.h"
 #include "common/number_text.h"
+#include "common/prompts.h"
+#include "common/text.h"
 #include "device/frame.h"
 #include "engine/plan.h"
 #include "engine/spike_list.h"
@@ -30,8 +32,10 @@ bool IsAdaptiveSweep(const engine::Workspace& ws) {
            ws.YWasBinIch == engine::Amplitude && ws.YSinusNum == 0;
 }
 
-std::string AdaptiveSweepMessage() {
-    return "Die adaptive Messung braucht als X die Frequenz und als Y die Amplitude von Sinus 1!";
+Text AdaptiveSweepMessage() {
+    return KMX_TR("analysis",
+                  "Die adaptive Messung braucht als X die Frequenz und als Y die Amplitude von "
+                  "Sinus 1!");
 }
 
 void StorePresentations(engine::Workspace& ws, const std::vector<Presentation>& presentations) {
@@ -60,10 +64,14 @@ void StorePresentations(engine::Workspace& ws, const std::vector<Presentation>& 
     engine::RecomputeMaxima(ws);
 }
 
-std::string AdaptiveProgressText(std::size_t n, std::size_t budget, const std::string& activity,
-                                 std::int32_t lastSpikeCount) {
-    return "Adaptive Messung: " + std::to_string(n) + " (höchstens " + std::to_string(budget) +
-           "), " + activity + " (Letze Messung: " + std::to_string(lastSpikeCount) + " Spikes)";
+Text AdaptiveProgressText(std::size_t n, std::size_t budget, const Text& activity,
+                          std::int32_t lastSpikeCount) {
+    return Text(KMX_TR("analysis",
+                       "Adaptive Messung: %1 (höchstens %2), %3 (Letze Messung: %4 Spikes)"))
+        .Arg(std::to_string(n))
+        .Arg(std::to_string(budget))
+        .Arg(activity)
+        .Arg(std::to_string(lastSpikeCount));
 }
 
 engine::RunOutcome AdaptiveTuningRun(engine::RunContext& run, const TuningSearchSettings& tuning) {
@@ -72,30 +80,31 @@ engine::RunOutcome AdaptiveTuningRun(engine::RunContext& run, const TuningSearch
 
     ws.Measuring.Set(true);
     host.ShowStopBox();
-    host.SetStatus(1, "Status: Adaptive Messung läuft");
+    host.SetStatus(1, KMX_TR("analysis", "Status: Adaptive Messung läuft"));
     ws.FailedPoints = 0;
     ws.PointFailed = false;
     ws.PrevPointFailed = false;
 
     auto finish = [&] {
-        host.SetStatus(0, "Messung: -");
-        host.SetStatus(1, "Status: Bereit");
+        host.SetStatus(0, engine::IdleProgressText);
+        host.SetStatus(1, engine::ReadyStatusText);
         host.CloseStopBox();
     };
-    auto refuse = [&](const std::string& message) {
-        run.Ask.Message("Achtung", message);
+    auto refuse = [&](const Text& message) {
+        run.Ask.Message(CautionCaption, message);
         finish();
         return engine::RunOutcome::Refused;
     };
 
     const auto repetitions = ParseInt32(ws.WiederholText);
     if (!repetitions || *repetitions < 1 || *repetitions > engine::MaxRepetitions)
-        return refuse("Bitte Wert bei Wiederholungen überprüfen (1-10)!");
+        return refuse(KMX_TR("engine", "Bitte Wert bei Wiederholungen überprüfen (1-10)!"));
     if (!IsAdaptiveSweep(ws)) return refuse(AdaptiveSweepMessage());
     const engine::PlanAxes axes = engine::BuildPlanAxes(ws);
     if (axes.TooLarge) return refuse(engine::PlanTooLargeMessage());
     if (axes.X.size() < 3 || axes.Y.size() < 3)
-        return refuse("Die adaptive Messung braucht mindestens 3 Frequenzen und 3 Pegel!");
+        return refuse(KMX_TR("analysis",
+                             "Die adaptive Messung braucht mindestens 3 Frequenzen und 3 Pegel!"));
 
     TuningSearchSettings settings = tuning;
     settings.Frequencies = axes.X.size();
@@ -114,10 +123,9 @@ engine::RunOutcome AdaptiveTuningRun(engine::RunContext& run, const TuningSearch
     ws.MaxSpikeCount = 0;
     ws.MaxSpikeSum = 0;
     for (auto& list : ws.ErgList) list.clear();
-    host.SetDurationLabel(
-        "max. " +
-        std::to_string(engine::EstimateMinutes(*repetitions, axes.PointCount(), ws.Mess1Dauer)) +
-        " min");
+    host.SetDurationLabel(Text(KMX_TR("analysis", "max. %1 min"))
+                              .Arg(std::to_string(engine::EstimateMinutes(
+                                  *repetitions, axes.PointCount(), ws.Mess1Dauer))));
     ws.MParams = ws.Params;
     ws.MAnzWieder = 1;
     if (run.Journal != nullptr) {
@@ -150,7 +158,7 @@ engine::RunOutcome AdaptiveTuningRun(engine::RunContext& run, const TuningSearch
 
         GridCell current = *next;
         for (;;) {
-            const std::string activity = search.Activity();
+            const Text activity = search.Activity();
             host.SetStatus(0, AdaptiveProgressText(presentations.size() + 1, search.Budget(),
                                                    activity, lastSpikeCount));
             engine::RunProgress progress{static_cast<std::int64_t>(presentations.size() + 1),
@@ -225,8 +233,11 @@ engine::RunOutcome AdaptiveTuningRun(engine::RunContext& run, const TuningSearch
         ws.Measuring ? engine::RunOutcome::Completed : engine::RunOutcome::Stopped;
     finish();
     if (ws.FailedPoints > 0) {
-        run.Ask.Message("Fehlmessungen!", "Achtung, insgesamt " + std::to_string(ws.FailedPoints) +
-                                              " Messungen \raußerhalb des Amplitudenbereichs!");
+        run.Ask.Message(KMX_TR("engine", "Fehlmessungen!"),
+                        Text(KMX_TR("engine",
+                                    "Achtung, insgesamt %1 Messungen \raußerhalb des "
+                                    "Amplitudenbereichs!"))
+                            .Arg(std::to_string(ws.FailedPoints)));
     }
     return outcome;
 }

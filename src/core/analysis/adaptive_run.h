@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "analysis/tuning_search.h"
+#include "common/text.h"
 #include "engine/measurement_run.h"
 
 namespace kmx::analysis {
@@ -23,7 +24,7 @@ namespace kmx::analysis {
 // X the frequency and Y the level of sine 1: the only sweep the adaptive run measures.
 bool IsAdaptiveSweep(const engine::Workspace& ws);
 // Why another sweep is refused (caption "Achtung").
-std::string AdaptiveSweepMessage();
+Text AdaptiveSweepMessage();
 
 // One presentation: its point text and its SpikeList.
 struct Presentation {
@@ -43,7 +44,7 @@ engine::RunOutcome AdaptiveTuningRun(engine::RunContext& run,
                                      const TuningSearchSettings& tuning = {});
 
 // The status text of presentation n.
-std::string AdaptiveProgressText(std::size_t n, std::size_t budget, const std::string& activity,
-                                 std::int32_t lastSpikeCount);
+Text AdaptiveProgressText(std::size_t n, std::size_t budget, const Text& activity,
+                          std::int32_t lastSpikeCount);
 
 }  // namespace kmx::analysis

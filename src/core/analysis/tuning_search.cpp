@@ -338,7 +338,7 @@ ColumnView TuningSearch::Column(std::size_t frequency) {
     return Columns[frequency].View;
 }
 
-std::string TuningSearch::Activity() {
+Text TuningSearch::Activity() {
     const std::size_t nf = Settings.Frequencies;
     std::size_t spontaneous = 0;
     for (std::size_t f = 0; f < nf && Levels > 0; ++f) spontaneous += At(f, 0).Answered;
@@ -346,8 +346,9 @@ std::string TuningSearch::Activity() {
     for (std::size_t f = 0; f < nf && Levels > 0; ++f)
         everyColumn = everyColumn && At(f, 0).Answered > 0;
     if (!everyColumn)
-        return "Spontanrate bei " + FloatToDotStr(Settings.LevelsDb.front()) +
-               " dB: " + std::to_string(spontaneous) + " Darbietungen";
+        return Text(KMX_TR("analysis", "Spontanrate bei %1 dB: %2 Darbietungen"))
+            .Arg(FloatToDotStr(Settings.LevelsDb.front()))
+            .Arg(std::to_string(spontaneous));
     Plan();
     std::size_t bracketed = 0, open = 0;
     for (const ColumnPlan& c : Columns) {
@@ -356,11 +357,16 @@ std::string TuningSearch::Activity() {
         else if (c.View.Status == ColumnStatus::Searching)
             ++open;
     }
-    std::string text = "Schwellensuche: " + std::to_string(bracketed) +
-                       " Frequenzen eingegrenzt, " + std::to_string(open) + " offen";
-    if (CfLevel)
-        text += ", niedrigste Schwelle " + FloatToDotStr(Settings.LevelsDb[*CfLevel]) + " dB";
-    return text;
+    if (!CfLevel)
+        return Text(KMX_TR("analysis", "Schwellensuche: %1 Frequenzen eingegrenzt, %2 offen"))
+            .Arg(std::to_string(bracketed))
+            .Arg(std::to_string(open));
+    return Text(KMX_TR("analysis",
+                       "Schwellensuche: %1 Frequenzen eingegrenzt, %2 offen, niedrigste "
+                       "Schwelle %3 dB"))
+        .Arg(std::to_string(bracketed))
+        .Arg(std::to_string(open))
+        .Arg(FloatToDotStr(Settings.LevelsDb[*CfLevel]));
 }
 
 }  // namespace kmx::analysis

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis/tuning_analysis.h"
+#include "common/text.h"
 
 namespace kmx::analysis {
 
@@ -71,7 +72,7 @@ public:
     double ResponseCriterion() const { return Criterion; }
     ColumnView Column(std::size_t frequency);
     // What the search is doing, as the stop box shows it.
-    std::string Activity();
+    Text Activity();
 
 private:
     struct Cell {

@@ -16,8 +16,9 @@ namespace kmx::app {
 
 namespace {
 
-constexpr const char* CalibFilter = "Kalomedrix Kalibrierung (*.cal)|*.cal|Alle Dateien (*.*)|*.*";
-constexpr const char* AxisCaption = "Achsen Sonderfunktion";
+constexpr TextSource CalibFilter =
+    KMX_TR("app", "Kalomedrix Kalibrierung (*.cal)|*.cal|Alle Dateien (*.*)|*.*");
+constexpr TextSource AxisCaption = KMX_TR("app", "Achsen Sonderfunktion");
 
 std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
@@ -36,43 +37,46 @@ std::int32_t YOffsetEntry(const std::string& entry, std::int32_t current) {
     return ParseInt32(text).value_or(current);
 }
 
-std::string CurrentlyText(bool on) {
-    // The carriage return alone (character 13) separates question and state.
-    return std::string("\rAktuell: ") + (on ? "Ja" : "Nein");
+// The question with the state it changes; a carriage return alone (character 13) separates them.
+Text WithCurrentState(TextSource question, bool on) {
+    return Text(KMX_TR("app", "%1\rAktuell: %2"))
+        .Arg(question)
+        .Arg(on ? KMX_TR("app", "Ja") : KMX_TR("app", "Nein"));
 }
 
 }  // namespace
 
 FileDialogSpec SaveDialogKMX(const std::string& fileName) {
-    return {"Parameter Speichern", fileName, "KMX",
-            "Kalomedrix Dateien (*.KMX)|*.KMX|Alle Dateien (*.*)|*.*", "."};
+    return {KMX_TR("app", "Parameter Speichern"), fileName, "KMX",
+            KMX_TR("app", "Kalomedrix Dateien (*.KMX)|*.KMX|Alle Dateien (*.*)|*.*"), "."};
 }
 
 FileDialogSpec OpenDialog1() {
-    return {"Parameter laden", "unnamed", "kmx", "Kalomedrix Dateien|*.kmx|Alle Dateien|*.*", "."};
+    return {KMX_TR("app", "Parameter laden"), "unnamed", "kmx",
+            KMX_TR("app", "Kalomedrix Dateien|*.kmx|Alle Dateien|*.*"), "."};
 }
 
 FileDialogSpec SaveDialogMTX() {
-    return {"Export als Matlabdatei", "Daten", "mtx",
-            "Matlab ASCII (*.MTX)|*.mtx|Alle Dateien (*.*)|*.*", "."};
+    return {KMX_TR("app", "Export als Matlabdatei"), "Daten", "mtx",
+            KMX_TR("app", "Matlab ASCII (*.MTX)|*.mtx|Alle Dateien (*.*)|*.*"), "."};
 }
 
 FileDialogSpec SaveDialogTXT() {
-    return {"Export als reine ASCII Datei", "Daten", ".txt",
-            "Textdateien (*.TXT)|*.txt|Alle Dateien (*.*)|*.*", "."};
+    return {KMX_TR("app", "Export als reine ASCII Datei"), "Daten", ".txt",
+            KMX_TR("app", "Textdateien (*.TXT)|*.txt|Alle Dateien (*.*)|*.*"), "."};
 }
 
 FileDialogSpec SaveDialogSpik() {
-    return {"Spike 2 Export", "Spike2", "SPK",
-            "Spike 2 Import (*.SPK)|*.spk|Alle Dateien (*.*)|*.*", "."};
+    return {KMX_TR("app", "Spike 2 Export"), "Spike2", "SPK",
+            KMX_TR("app", "Spike 2 Import (*.SPK)|*.spk|Alle Dateien (*.*)|*.*"), "."};
 }
 
 FileDialogSpec KalibSave() {
-    return {"Kalibrierung speichern", "", ".CAL", CalibFilter, "."};
+    return {KMX_TR("app", "Kalibrierung speichern"), "", ".CAL", CalibFilter, "."};
 }
 
 FileDialogSpec KalibLoad() {
-    return {"Kalibrierung Laden", "", ".Cal", CalibFilter, "."};
+    return {KMX_TR("app", "Kalibrierung Laden"), "", ".Cal", CalibFilter, "."};
 }
 
 void StartUp(engine::Workspace& ws, Prompts& prompts) {
@@ -158,16 +162,18 @@ void Button2Click(engine::Workspace& ws, Prompts& prompts) {
 }
 
 bool AchsenSonderfunktion1Click(engine::Workspace& ws, Prompts& prompts) {
-    const auto delta = prompts.Input(AxisCaption, "Neues Y-Achse Delta (in 0.001)",
+    const auto delta = prompts.Input(AxisCaption, KMX_TR("app", "Neues Y-Achse Delta (in 0.001)"),
                                      std::to_string(ws.YAchsenDelta));
     if (!delta) return false;
     ws.YAchsenDelta = YOffsetEntry(*delta, ws.YAchsenDelta);
-    ws.YAchsenSpiegel =
-        prompts.YesNo(AxisCaption, "Y-Achse umdrehen?" + CurrentlyText(ws.YAchsenSpiegel));
-    ws.xAchse = prompts.YesNo(AxisCaption, "X-Achse logarithmic?" + CurrentlyText(ws.xAchse));
+    ws.YAchsenSpiegel = prompts.YesNo(
+        AxisCaption, WithCurrentState(KMX_TR("app", "Y-Achse umdrehen?"), ws.YAchsenSpiegel));
+    ws.xAchse = prompts.YesNo(AxisCaption,
+                              WithCurrentState(KMX_TR("app", "X-Achse logarithmic?"), ws.xAchse));
     if (ws.xAchse) {
-        if (const auto factor = prompts.Input(AxisCaption, "Logarithmische Skalierung (Def: 10)",
-                                              FormatFixed(ws.LogSkal, 2)))
+        if (const auto factor =
+                prompts.Input(AxisCaption, KMX_TR("app", "Logarithmische Skalierung (Def: 10)"),
+                              FormatFixed(ws.LogSkal, 2)))
             ws.LogSkal = ParseDotDouble(*factor).value_or(ws.LogSkal);
     }
     return true;
@@ -175,8 +181,8 @@ bool AchsenSonderfunktion1Click(engine::Workspace& ws, Prompts& prompts) {
 
 void Info1Click(Prompts& prompts) {
     // The program's own version line as it has always read, the package's below it.
-    prompts.Message("Versionsinformation",
-                    std::string("Kalomedrix Software V1.1d\nPaket ") + PackageVersion);
+    prompts.Message(KMX_TR("app", "Versionsinformation"),
+                    Text(KMX_TR("app", "Kalomedrix Software V1.1d\nPaket %1")).Arg(PackageVersion));
 }
 
 void RunEnded(MainState& state, engine::RunOutcome outcome) {
@@ -185,19 +191,22 @@ void RunEnded(MainState& state, engine::RunOutcome outcome) {
 
 bool MayClose(const MainState& state, Prompts& prompts) {
     return !state.Unsaved ||
-           prompts.YesNo("Beenden",
-                         "Die Messdaten der letzten Messung sind noch nicht gespeichert.\r"
-                         "Programm trotzdem beenden?");
+           prompts.YesNo(KMX_TR("app", "Beenden"),
+                         KMX_TR("app",
+                                "Die Messdaten der letzten Messung sind noch nicht gespeichert.\r"
+                                "Programm trotzdem beenden?"));
 }
 
-std::string PlotAccessibleName(const engine::Workspace& ws, engine::DisplayMode mode,
-                               display::PlotData& data) {
-    std::string name = "Grafik der Messdaten";
-    if (!display::PlotDrawn(ws, mode)) return name;
-    name += ", Maximum: " + std::to_string(ws.MaxSpikeCount);
+Text PlotAccessibleName(const engine::Workspace& ws, engine::DisplayMode mode,
+                        display::PlotData& data) {
+    const TextSource plot = KMX_TR("app", "Grafik der Messdaten");
+    if (!display::PlotDrawn(ws, mode)) return plot;
+    Text name = KMX_TR("app", "%1, Maximum: %2").Arg(plot).Arg(std::to_string(ws.MaxSpikeCount));
     if (ws.TuningOverlay) {
         data.Update(ws);
-        name += ", " + analysis::SummaryLine(analysis::AnalyseTuning(ws, data));
+        name = Text(KMX_TR("app", "%1, %2"))
+                   .Arg(std::move(name))
+                   .Arg(analysis::SummaryLine(analysis::AnalyseTuning(ws, data)));
     }
     return name;
 }

@@ -96,7 +96,7 @@ bool MayClose(const MainState& state, Prompts& prompts);
 // The plot's accessible name: "Grafik der Messdaten", then the values the plot shows in text,
 // each after a comma: "Maximum: n" while anything is drawn, and the tuning figures while the
 // overlay is drawn. Brings `data` up to date as a repaint does.
-std::string PlotAccessibleName(const engine::Workspace& ws, engine::DisplayMode mode,
-                               display::PlotData& data);
+Text PlotAccessibleName(const engine::Workspace& ws, engine::DisplayMode mode,
+                        display::PlotData& data);
 
 }  // namespace kmx::app

@@ -45,7 +45,9 @@ ReadOutcome ReadCalibration(files::LineSource& source, engine::CalibrationTable&
 LoadOutcome LoadCalibration(engine::CalibrationTable& table, const std::string& fileName,
                             Prompts& prompts) {
     if (!files::FileExists(fileName)) {
-        prompts.Message("Achtung", "Kann " + fileName + " Kalibrierung nicht öffnen!");
+        prompts.Message(
+            CautionCaption,
+            Text(KMX_TR("calibration", "Kann %1 Kalibrierung nicht öffnen!")).Arg(fileName));
         return LoadOutcome::NotFound;
     }
     files::FileLineSource source;
@@ -55,15 +57,20 @@ LoadOutcome LoadCalibration(engine::CalibrationTable& table, const std::string& 
         case ReadOutcome::Read:
             return LoadOutcome::Loaded;
         case ReadOutcome::TooManyPoints:
-            prompts.Message("Achtung", "Kalibrierung " + fileName + " hat mehr als " +
-                                           std::to_string(engine::MaxCalibPoints) +
-                                           " Punkte und wurde nicht geladen!");
+            prompts.Message(CautionCaption,
+                            Text(KMX_TR("calibration",
+                                        "Kalibrierung %1 hat mehr als %2 Punkte und wurde nicht "
+                                        "geladen!"))
+                                .Arg(fileName)
+                                .Arg(std::to_string(engine::MaxCalibPoints)));
             return LoadOutcome::TooManyPoints;
         case ReadOutcome::ReadError:
             break;
     }
-    prompts.Message("Achtung", "Kann Kalibrierung " + fileName + " nicht lesen (" +
-                                   files::ErrorText(source.Error()) + ")!");
+    prompts.Message(CautionCaption,
+                    Text(KMX_TR("calibration", "Kann Kalibrierung %1 nicht lesen (%2)!"))
+                        .Arg(fileName)
+                        .Arg(files::ErrorText(source.Error())));
     return LoadOutcome::ReadError;
 }
 

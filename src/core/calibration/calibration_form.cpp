@@ -23,8 +23,7 @@ int Pixel(double v) {
 }
 
 // An input prompt asked again (empty) until the answer is a number; nothing on Cancel.
-std::optional<double> AskNumber(Prompts& prompts, const std::string& caption,
-                                const std::string& prompt) {
+std::optional<double> AskNumber(Prompts& prompts, const Text& caption, const Text& prompt) {
     for (;;) {
         std::optional<std::string> answer = prompts.Input(caption, prompt, "");
         if (!answer) return std::nullopt;
@@ -61,13 +60,15 @@ void CalibrationForm::Fill(const engine::CalibrationTable& table) {
 
 bool CalibrationForm::Button1Click(Prompts& prompts) {
     if (EichListBox.size() >= static_cast<std::size_t>(engine::MaxCalibPoints)) {
-        prompts.Message("Achtung", CalibListFullMessage);
+        prompts.Message(CautionCaption, CalibListFullMessage);
         return false;
     }
-    const std::optional<double> freqHz = AskNumber(prompts, "Frequenz", "in Hz: ");
+    const std::optional<double> freqHz =
+        AskNumber(prompts, KMX_TR("calibration", "Frequenz"), KMX_TR("calibration", "in Hz: "));
     if (!freqHz) return false;
     const std::optional<double> deltaDb =
-        AskNumber(prompts, "Dämpfungsdelta", "in dB, z.B. 4.7 wenn Soll=10 und Ist=5.3: ");
+        AskNumber(prompts, KMX_TR("calibration", "Dämpfungsdelta"),
+                  KMX_TR("calibration", "in dB, z.B. 4.7 wenn Soll=10 und Ist=5.3: "));
     if (deltaDb) {
         // A selection follows its line, as in a list box.
         const std::string selected =

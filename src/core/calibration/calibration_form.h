@@ -64,8 +64,8 @@ private:
     int SelectedLine = -1;
 };
 
-inline constexpr const char* CalibListFullMessage =
-    "Die Kalibrierung kann höchstens 501 Punkte aufnehmen!";
+inline constexpr TextSource CalibListFullMessage =
+    KMX_TR("calibration", "Die Kalibrierung kann höchstens 501 Punkte aufnehmen!");
 
 // The dialog on the given table: the list filled from it, the dialog shown modally by
 // `showModal` (which returns when the user closes it), then the table replaced whole by the

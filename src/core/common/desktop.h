@@ -5,14 +5,16 @@
 #include <optional>
 #include <string>
 
+#include "common/text.h"
+
 namespace kmx {
 
 // One file dialog as the program describes it.
 struct FileDialogSpec {
-    std::string Title;       // empty: the desktop's own title for the dialog
+    Text Title;              // empty: the desktop's own title for the dialog
     std::string FileName;    // the name the dialog offers first, as "Unnamed" or "Bild"
     std::string DefaultExt;  // added to a chosen name without an extension ("KMX", ".CAL")
-    std::string Filter;      // description|pattern pairs: "BMP Dateien (*.BMP)|*.BMP|Alle ..."
+    Text Filter;             // description|pattern pairs: "BMP Dateien (*.BMP)|*.BMP|Alle ..."
     std::string InitialDir;  // the folder the dialog opens in, "." for the working folder
     friend bool operator==(const FileDialogSpec&, const FileDialogSpec&) = default;
 };

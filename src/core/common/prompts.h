@@ -6,17 +6,24 @@
 #include <optional>
 #include <string>
 
+#include "common/text.h"
+
 namespace kmx {
+
+// The caption of most of the program's messages.
+inline constexpr TextSource CautionCaption = KMX_TR("common", "Achtung");
 
 class Prompts {
 public:
     virtual ~Prompts() = default;
     // A modal message box with one OK button.
-    virtual void Message(const std::string& caption, const std::string& text) = 0;
+    // The texts are the program's German source texts with their values; the window translates
+    // them, other seams show their German form.
+    virtual void Message(const Text& caption, const Text& text) = 0;
     // A Yes/No box; true for Yes.
-    virtual bool YesNo(const std::string& caption, const std::string& text) = 0;
+    virtual bool YesNo(const Text& caption, const Text& text) = 0;
     // An input query; the entered text on OK, nothing on Cancel.
-    virtual std::optional<std::string> Input(const std::string& caption, const std::string& prompt,
+    virtual std::optional<std::string> Input(const Text& caption, const Text& prompt,
                                              const std::string& value) = 0;
 };
 
@@ -24,10 +31,9 @@ public:
 // work where no one is there to answer (benchmarks, fuzzing).
 class SilentPrompts final : public Prompts {
 public:
-    void Message(const std::string&, const std::string&) override {}
-    bool YesNo(const std::string&, const std::string&) override { return false; }
-    std::optional<std::string> Input(const std::string&, const std::string&,
-                                     const std::string&) override {
+    void Message(const Text&, const Text&) override {}
+    bool YesNo(const Text&, const Text&) override { return false; }
+    std::optional<std::string> Input(const Text&, const Text&, const std::string&) override {
         return std::nullopt;
     }
 };

@@ -1,5 +1,6 @@
 #include "control/command_file.h"
 
+#include "engine/run_host.h"
 #include "files/line_source.h"
 #include "files/parameter_file.h"
 
@@ -51,7 +52,7 @@ TickOutcome DateiTimerTimer(TickContext& tick) {
     std::string read;
     if (file->ReadAll(read) != 0) return TickOutcome::NoFile;
 
-    tick.Host.ShowState("Status: Prüfe Datei");
+    tick.Host.ShowState(KMX_TR("control", "Status: Prüfe Datei"));
     files::TextLineSource source(read);
     std::string line;
     bool listsChanged = false;
@@ -60,7 +61,7 @@ TickOutcome DateiTimerTimer(TickContext& tick) {
             tick.Host.Starten();
             continue;
         }
-        tick.Host.ShowState("Interpretiere: " + line);
+        tick.Host.ShowState(Text(KMX_TR("control", "Interpretiere: %1")).Arg(line));
         // A list section reads its further lines from the same file.
         const bool recognised = files::InterpretParameterLine(tick.Ws, line, source, tick.Ask);
         tick.Ws.DateiBox = recognised;
@@ -87,10 +88,13 @@ TickOutcome DateiTimerTimer(TickContext& tick) {
     if (error != 0) {
         tick.Ws.DateiBox = false;
         tick.Host.SetDateiBox(false);
-        tick.Ask.Message("Achtung", "Konnte " + tick.FileName + " nicht leeren (" +
-                                        files::ErrorText(error) + ")! Dateisteuerung beendet.");
+        tick.Ask.Message(
+            CautionCaption,
+            Text(KMX_TR("control", "Konnte %1 nicht leeren (%2)! Dateisteuerung beendet."))
+                .Arg(tick.FileName)
+                .Arg(files::ErrorText(error)));
     }
-    tick.Host.ShowState("Status: Bereit");
+    tick.Host.ShowState(engine::ReadyStatusText);
     return TickOutcome::Executed;
 }
 

@@ -54,7 +54,7 @@ class CommandFileHost {
 public:
     virtual ~CommandFileHost() = default;
     // Status panel 1, shown at once.
-    virtual void ShowState(const std::string& text) = 0;
+    virtual void ShowState(const Text& text) = 0;
     // Ticks or unticks "Dateisteuerung" (the workspace already holds the new state); the box's
     // change starts or stops the timer.
     virtual void SetDateiBox(bool ticked) = 0;

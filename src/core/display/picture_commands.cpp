@@ -12,12 +12,12 @@ std::optional<PictureSize> AskSize(Prompts& prompts, const PictureOutput& output
 }  // namespace
 
 FileDialogSpec PlotPictureDialog() {
-    return {"Bild speichern", "Bild", "BMP", "BMP Dateien (*.BMP)|*.BMP|Alle Dateien (*.*)|*.*",
-            "."};
+    return {KMX_TR("display", "Bild speichern"), "Bild", "BMP",
+            KMX_TR("display", "BMP Dateien (*.BMP)|*.BMP|Alle Dateien (*.*)|*.*"), "."};
 }
 
 FileDialogSpec TimingPictureDialog() {
-    return {"", "TimeLine", "BMP", "Bitmap Dateien|*.BMP|Alle Dateien|*.*", "."};
+    return {"", "TimeLine", "BMP", KMX_TR("display", "Bitmap Dateien|*.BMP|Alle Dateien|*.*"), "."};
 }
 
 void CopyPicture(Prompts& prompts, PictureOutput& output) {
@@ -28,7 +28,7 @@ void SaveasBitmap1Click(Prompts& prompts, Desktop& desktop, PictureOutput& outpu
     const auto fileName = desktop.SaveFileName(PlotPictureDialog());
     if (!fileName) return;
     if (desktop.FileExists(*fileName) &&
-        !prompts.YesNo("Achtung", "Datei existiert, überschreiben?"))
+        !prompts.YesNo(CautionCaption, KMX_TR("display", "Datei existiert, überschreiben?")))
         return;
     if (const auto size = AskSize(prompts, output)) output.ToFile(*fileName, *size);
 }

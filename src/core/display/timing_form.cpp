@@ -13,8 +13,7 @@ void TimingForm::ShowPoint(std::string caption, std::vector<std::string> respons
 }
 
 bool TimingForm::DelErgClick(Prompts& prompts) {
-    if (!prompts.YesNo(std::string(DeleteSpikesCaption), std::string(DeleteSpikesQuestion)))
-        return false;
+    if (!prompts.YesNo(DeleteSpikesCaption, DeleteSpikesQuestion)) return false;
     Deleted = true;
     for (auto& response : Responses) response.clear();
     XMax = std::to_string(InitialXMaximum(Responses));
@@ -37,7 +36,7 @@ bool TimingForm::XMaximumWarningDue() const {
 void TimingForm::WarnXMaximum(Prompts& prompts) {
     if (!XMaximumWarningDue()) return;
     WarnedFor = XMax;
-    prompts.Message("Achtung", std::string(XMaximumWarning));
+    prompts.Message(CautionCaption, XMaximumWarning);
 }
 
 bool PaintBoxMouseDown(engine::Workspace& ws, TimingViewer& timing, double x, double y,

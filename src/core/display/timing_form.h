@@ -16,8 +16,8 @@
 namespace kmx::display {
 
 inline constexpr std::int32_t TimingWindowWidth = 803;
-inline constexpr std::string_view DeleteSpikesCaption = "Alle Spikes löschen?";
-inline constexpr std::string_view DeleteSpikesQuestion = "Sind Sie sicher?";
+inline constexpr TextSource DeleteSpikesCaption = KMX_TR("display", "Alle Spikes löschen?");
+inline constexpr TextSource DeleteSpikesQuestion = KMX_TR("display", "Sind Sie sicher?");
 
 // What the timing window shows, and its operations.
 class TimingForm {

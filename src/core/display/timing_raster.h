@@ -7,12 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text.h"
 #include "display/canvas.h"
 
 namespace kmx::display {
 
 // The warning shown when "X-Maximum" holds no whole number of at least 1 (caption "Achtung").
-inline constexpr std::string_view XMaximumWarning = "Bitte X-Maximum überprüfen!";
+inline constexpr TextSource XMaximumWarning = KMX_TR("display", "Bitte X-Maximum überprüfen!");
 
 // The numbers of one pair of a SpikeList: the whole number before "," and the one after it up to
 // ";", 0 where there are no digits. "X" yields a pair with time 0, which is never drawn.

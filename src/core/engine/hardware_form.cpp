@@ -88,7 +88,7 @@ bool Button3Click(Workspace& ws, device::SerialPort& port, device::DeviceLink& l
     ws.HardwareChoice = chosen.HardwareChoice;
     ws.ComPort = std::move(chosen.ComPort);
     if (ws.HardwareChoice != HardwareDevice && ws.HardwareChoice != SimulationMode) {
-        prompts.Message(std::string(HardwareTestCaption), std::string(UnknownHardwareMessage));
+        prompts.Message(HardwareTestCaption, UnknownHardwareMessage);
         ws.HardwareChoice = SimulationMode;
         return false;
     }
@@ -99,7 +99,7 @@ void HardwareLineLost(Workspace& ws, device::SerialPort& port, Prompts& prompts)
     port.Close();
     if (ws.HardwareChoice != HardwareDevice) return;
     ws.HardwareChoice = SimulationMode;
-    prompts.Message(std::string(PortBusyCaption), std::string(LineLostMessage));
+    prompts.Message(PortBusyCaption, LineLostMessage);
 }
 
 }  // namespace kmx::engine

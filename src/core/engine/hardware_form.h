@@ -20,11 +20,11 @@ inline constexpr std::array<std::string_view, 2> HardSelItems = {"Kalomedrix V1.
 
 // Shown when the hardware entry names neither list entry: such a choice would record empty
 // responses as if they had been measured, so the program goes on with the simulation instead.
-inline constexpr std::string_view UnknownHardwareMessage =
-    "Unbekannte Hardware, es wird die Simulation benutzt!";
+inline constexpr TextSource UnknownHardwareMessage =
+    KMX_TR("device", "Unbekannte Hardware, es wird die Simulation benutzt!");
 // Shown when the line of the found hardware goes away (a USB adapter pulled out).
-inline constexpr std::string_view LineLostMessage =
-    "Verbindung zur Kalomedrix Hardware verloren, es wird die Simulation benutzt!";
+inline constexpr TextSource LineLostMessage = KMX_TR(
+    "device", "Verbindung zur Kalomedrix Hardware verloren, es wird die Simulation benutzt!");
 
 // The names in a device folder of this machine (file names only, no path); empty when the folder
 // is missing. Tests fake the listing.

@@ -14,7 +14,7 @@ bool TestHardware(Workspace& ws, device::SerialPort& port, device::DeviceLink& l
     bool found = false;
     for (int attempt = 0; attempt < HardwareTestAttempts && !found; ++attempt) {
         if (!port.Open(ws.ComPort)) {
-            prompts.Message(std::string(PortBusyCaption), std::string(PortBusyMessage));
+            prompts.Message(PortBusyCaption, PortBusyMessage);
             break;
         }
         link.ResetDecoder();
@@ -23,7 +23,7 @@ bool TestHardware(Workspace& ws, device::SerialPort& port, device::DeviceLink& l
         link.SendCommand(device::ChannelIdentify, 0);
         if (link.WaitForEvent(device::ChannelIdentifyAnswer)) {
             link.SendCommand(device::ChannelStop, 0);
-            prompts.Message(std::string(HardwareTestCaption), std::string(HardwareFoundMessage));
+            prompts.Message(HardwareTestCaption, HardwareFoundMessage);
             // The acknowledgement of that stop must not be taken for the acknowledgement of the
             // first command of the next run: it is awaited (it has usually come in while the box
             // was up; without a box, as in kmx, it may still be on its way), then dropped.
@@ -35,7 +35,7 @@ bool TestHardware(Workspace& ws, device::SerialPort& port, device::DeviceLink& l
         }
     }
     if (!found) {
-        prompts.Message(std::string(HardwareTestCaption), std::string(HardwareMissingMessage));
+        prompts.Message(HardwareTestCaption, HardwareMissingMessage);
         ws.HardwareChoice = SimulationMode;
     }
     return found;

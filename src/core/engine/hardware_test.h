@@ -16,13 +16,13 @@ namespace kmx::engine {
 inline constexpr int HardwareTestAttempts = 10;
 inline constexpr std::uint16_t HardwareBaudRate = 38400;
 
-inline constexpr std::string_view PortBusyCaption = "Achtung";
-inline constexpr std::string_view PortBusyMessage =
-    "Serielle Schnittstelle belegt (evtl. Programm neustarten?)!";
-inline constexpr std::string_view HardwareTestCaption = "Hardware Test";
-inline constexpr std::string_view HardwareFoundMessage = "Kalomedrix Hardware gefunden";
-inline constexpr std::string_view HardwareMissingMessage =
-    "Konnte Kalomedrix Hardware nicht finden!";
+inline constexpr TextSource PortBusyCaption = CautionCaption;
+inline constexpr TextSource PortBusyMessage =
+    KMX_TR("device", "Serielle Schnittstelle belegt (evtl. Programm neustarten?)!");
+inline constexpr TextSource HardwareTestCaption = KMX_TR("device", "Hardware Test");
+inline constexpr TextSource HardwareFoundMessage = KMX_TR("device", "Kalomedrix Hardware gefunden");
+inline constexpr TextSource HardwareMissingMessage =
+    KMX_TR("device", "Konnte Kalomedrix Hardware nicht finden!");
 
 // Closes the port; then, if ws.HardwareChoice is the hardware (0), makes up to 10 attempts: open
 // ws.ComPort (a failed open shows the "belegt" box and ends the attempts), reset the decoder, set

@@ -101,16 +101,19 @@ std::string CollectResponse(RunContext& run) {
     return FinishResponse(ws, std::move(response));
 }
 
-std::string RunProgressText(int k, int r, int repetitions, std::size_t points, double mess1DauerMs,
-                            int lastSpikeCount) {
+Text RunProgressText(int k, int r, int repetitions, std::size_t points, double mess1DauerMs,
+                     int lastSpikeCount) {
     const auto p = static_cast<std::int64_t>(points);
     const std::int64_t total = static_cast<std::int64_t>(repetitions) * p;
     const std::int64_t done = p * (r - 1) + k - 1;
     const std::int64_t restMin =
         RoundToInt(static_cast<double>(total - done) * mess1DauerMs / 60.0 / 1000.0);
-    return "Messung: " + std::to_string(k + p * (r - 1)) + "/" + std::to_string(total) +
-           ", Restdauer ca. " + std::to_string(restMin) +
-           " Min. (Letze Messung: " + std::to_string(lastSpikeCount) + " Spikes)";
+    return Text(
+               KMX_TR("engine", "Messung: %1/%2, Restdauer ca. %3 Min. (Letze Messung: %4 Spikes)"))
+        .Arg(std::to_string(k + p * (r - 1)))
+        .Arg(std::to_string(total))
+        .Arg(std::to_string(restMin))
+        .Arg(std::to_string(lastSpikeCount));
 }
 
 RunOutcome StartenButClick(RunContext& run) {
@@ -119,7 +122,7 @@ RunOutcome StartenButClick(RunContext& run) {
 
     ws.Measuring.Set(true);
     host.ShowStopBox();
-    host.SetStatus(1, "Status: Messung läuft");
+    host.SetStatus(1, KMX_TR("engine", "Status: Messung läuft"));
 
     const auto repetitionsText = ParseInt32(ws.WiederholText);
     ws.FailedPoints = 0;
@@ -127,13 +130,14 @@ RunOutcome StartenButClick(RunContext& run) {
     ws.PrevPointFailed = false;
 
     auto finish = [&] {
-        host.SetStatus(0, "Messung: -");
-        host.SetStatus(1, "Status: Bereit");
+        host.SetStatus(0, IdleProgressText);
+        host.SetStatus(1, ReadyStatusText);
         host.CloseStopBox();
     };
 
     if (!repetitionsText || *repetitionsText < 1 || *repetitionsText > MaxRepetitions) {
-        run.Ask.Message("Achtung", "Bitte Wert bei Wiederholungen überprüfen (1-10)!");
+        run.Ask.Message(CautionCaption,
+                        KMX_TR("engine", "Bitte Wert bei Wiederholungen überprüfen (1-10)!"));
         finish();
         return RunOutcome::Refused;
     }
@@ -143,7 +147,7 @@ RunOutcome StartenButClick(RunContext& run) {
     // and their description as they were.
     Plan plan = BuildPlan(ws);
     if (plan.TooLarge) {
-        run.Ask.Message("Achtung", PlanTooLargeMessage());
+        run.Ask.Message(CautionCaption, PlanTooLargeMessage());
         finish();
         return RunOutcome::Refused;
     }
@@ -157,7 +161,7 @@ RunOutcome StartenButClick(RunContext& run) {
     ws.MessList.clear();
     ws.MaxSpikeCount = 0;
     ws.MaxSpikeSum = 0;
-    host.SetDurationLabel(std::to_string(EstimateMinutes(repetitions, p, ws.Mess1Dauer)) + " min");
+    host.SetDurationLabel(DurationMinutesText(EstimateMinutes(repetitions, p, ws.Mess1Dauer)));
     ws.MParams = ws.Params;
     for (auto& list : ws.ErgList) list.clear();
     int lastSpikeCount = 0;
@@ -254,8 +258,11 @@ RunOutcome StartenButClick(RunContext& run) {
     finish();
 
     if (ws.FailedPoints > 0) {
-        run.Ask.Message("Fehlmessungen!", "Achtung, insgesamt " + std::to_string(ws.FailedPoints) +
-                                              " Messungen \raußerhalb des Amplitudenbereichs!");
+        run.Ask.Message(KMX_TR("engine", "Fehlmessungen!"),
+                        Text(KMX_TR("engine",
+                                    "Achtung, insgesamt %1 Messungen \raußerhalb des "
+                                    "Amplitudenbereichs!"))
+                            .Arg(std::to_string(ws.FailedPoints)));
     }
     return outcome;
 }

@@ -53,7 +53,7 @@ inline constexpr double OnlinePlotGapFactor = 5.0;
 RunOutcome StartenButClick(RunContext& run);
 
 // The status text of point k (1-based) of repetition r.
-std::string RunProgressText(int k, int r, int repetitions, std::size_t points, double mess1DauerMs,
-                            int lastSpikeCount);
+Text RunProgressText(int k, int r, int repetitions, std::size_t points, double mess1DauerMs,
+                     int lastSpikeCount);
 
 }  // namespace kmx::engine

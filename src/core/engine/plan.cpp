@@ -62,9 +62,11 @@ std::vector<double> LogAxis(const Workspace& ws, std::size_t limit, bool& tooLar
 
 }  // namespace
 
-std::string PlanTooLargeMessage() {
-    return "Der Messplan ist zu groß (mehr als " + std::to_string(MaxPlanPoints) +
-           " Punkte)! Bitte Schrittweiten überprüfen.";
+Text PlanTooLargeMessage() {
+    return Text(KMX_TR("engine",
+                       "Der Messplan ist zu groß (mehr als %1 Punkte)! Bitte Schrittweiten "
+                       "überprüfen."))
+        .Arg(std::to_string(MaxPlanPoints));
 }
 
 PlanAxes BuildPlanAxes(const Workspace& ws) {
@@ -164,11 +166,15 @@ std::int64_t EstimateMinutes(std::int64_t repetitions, std::size_t points, doubl
                       mess1DauerMs / 60.0 / 1000.0);
 }
 
-std::string DurationLabelText(const Workspace& ws) {
+std::string DurationMinutesText(std::int64_t minutes) {
+    return std::to_string(minutes) + " min";
+}
+
+Text DurationLabelText(const Workspace& ws) {
     const PlanAxes axes = BuildPlanAxes(ws);
-    if (axes.TooLarge) return "zu groß";
+    if (axes.TooLarge) return KMX_TR("engine", "zu groß");
     const std::int32_t reps = IntOrLeadingDigits(ws.WiederholText);
-    return std::to_string(EstimateMinutes(reps, axes.PointCount(), ws.Mess1Dauer)) + " min";
+    return DurationMinutesText(EstimateMinutes(reps, axes.PointCount(), ws.Mess1Dauer));
 }
 
 }  // namespace kmx::engine

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/random_source.h"
+#include "common/text.h"
 #include "engine/stimulus_params.h"
 #include "engine/workspace.h"
 
@@ -22,7 +23,7 @@ using PointList = std::vector<std::string>;
 inline constexpr std::size_t MaxPlanPoints = std::size_t{1} << 20;
 
 // The message a refused plan shows (caption "Achtung").
-std::string PlanTooLargeMessage();
+Text PlanTooLargeMessage();
 
 struct Plan {
     PointList Points;
@@ -61,6 +62,8 @@ std::int64_t EstimateMinutes(std::int64_t repetitions, std::size_t points, doubl
 // The text of the duration label "ca. Dau.: " for the current settings: the estimate followed by
 // " min" ("zu groß" for a refused plan). The repetitions come from WiederholText, a text that is
 // not a number counting with its leading digits. Counting the points draws no random numbers.
-std::string DurationLabelText(const Workspace& ws);
+Text DurationLabelText(const Workspace& ws);
+// "<minutes> min", as the label shows an estimate.
+std::string DurationMinutesText(std::int64_t minutes);
 
 }  // namespace kmx::engine

@@ -4,9 +4,14 @@
 
 #include <string>
 
+#include "common/text.h"
 #include "engine/run_progress.h"
 
 namespace kmx::engine {
+
+// The status panels when no run is under way.
+inline constexpr TextSource IdleProgressText = KMX_TR("engine", "Messung: -");
+inline constexpr TextSource ReadyStatusText = KMX_TR("engine", "Status: Bereit");
 
 class RunHost {
 public:
@@ -15,9 +20,9 @@ public:
     virtual void ShowStopBox() = 0;
     virtual void CloseStopBox() = 0;
     // Status panel 0 (progress) or 1 (state), shown at once.
-    virtual void SetStatus(int panel, const std::string& text) = 0;
+    virtual void SetStatus(int panel, const Text& text) = 0;
     // The duration label beside "ca. Dau.: ", shown at once.
-    virtual void SetDurationLabel(const std::string& text) = 0;
+    virtual void SetDurationLabel(const Text& text) = 0;
     virtual void RepaintPlot() = 0;
     // Where the run stands, shown beside the status texts (the window's stop box). Called at
     // every point, with the status text of panel 0.

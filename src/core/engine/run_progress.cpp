@@ -34,12 +34,17 @@ std::string DurationText(std::int64_t seconds) {
     return std::to_string(minutes / 60) + " h " + TwoDigits(minutes % 60) + " min";
 }
 
-std::string RunProgressDetail(const RunProgress& progress) {
-    return (progress.Activity.empty() ? std::string() : progress.Activity + "\n") + "Punkt " +
-           std::to_string(progress.Point) + " von " + std::to_string(progress.Points) +
-           "\nWiederholung " + std::to_string(progress.Repetition) + " von " +
-           std::to_string(progress.Repetitions) + "\nRestdauer ca. " +
-           DurationText(progress.RemainingSeconds());
+Text RunProgressDetail(const RunProgress& progress) {
+    Text detail =
+        Text(KMX_TR("engine", "Punkt %1 von %2\nWiederholung %3 von %4\nRestdauer ca. %5"))
+            .Arg(std::to_string(progress.Point))
+            .Arg(std::to_string(progress.Points))
+            .Arg(std::to_string(progress.Repetition))
+            .Arg(std::to_string(progress.Repetitions))
+            .Arg(DurationText(progress.RemainingSeconds()));
+    if (progress.Activity.SourcePattern().empty()) return detail;
+    // A run that chooses its points says first what it is doing.
+    return Text(KMX_TR("engine", "%1\n%2")).Arg(progress.Activity).Arg(std::move(detail));
 }
 
 }  // namespace kmx::engine

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/text.h"
+
 namespace kmx::engine {
 
 struct RunProgress {
@@ -14,7 +16,7 @@ struct RunProgress {
     int Repetitions = 0;
     double Mess1DauerMs = 0.0;  // the duration of one point the estimate works with
     // What a run that chooses its points is doing (the first line shown); empty for the plan.
-    std::string Activity = {};
+    Text Activity = {};
 
     // Points not yet finished, the one under way included.
     std::int64_t PointsLeft() const;
@@ -23,7 +25,7 @@ struct RunProgress {
 };
 
 // Three lines: "Punkt 3 von 40", "Wiederholung 1 von 2", "Restdauer ca. 1 min 12 s".
-std::string RunProgressDetail(const RunProgress& progress);
+Text RunProgressDetail(const RunProgress& progress);
 
 // A duration in whole seconds as "45 s", "12 min 05 s" or "2 h 07 min".
 std::string DurationText(std::int64_t seconds);

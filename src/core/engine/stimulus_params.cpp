@@ -2,11 +2,14 @@
 
 namespace kmx::engine {
 
-const std::array<std::string_view, ParamCount> ParamNames = {
-    "Frequenz Sinus 1",  "Amplitude Sinus 1", "Start Sinus 1",  "T1 von Sinus 1",
-    "T2 von Sinus 1",    "T3 von Sinus 1",    "T4 von Sinus 1", "Frequenz Sinus 2",
-    "Amplitude Sinus 2", "Start Sinus 2",     "T1 von Sinus 2", "T2 von Sinus 2",
-    "T3 von Sinus 2",    "T4 von Sinus 2",
+const std::array<TextSource, ParamCount> ParamNames = {
+    KMX_TR("engine", "Frequenz Sinus 1"),  KMX_TR("engine", "Amplitude Sinus 1"),
+    KMX_TR("engine", "Start Sinus 1"),     KMX_TR("engine", "T1 von Sinus 1"),
+    KMX_TR("engine", "T2 von Sinus 1"),    KMX_TR("engine", "T3 von Sinus 1"),
+    KMX_TR("engine", "T4 von Sinus 1"),    KMX_TR("engine", "Frequenz Sinus 2"),
+    KMX_TR("engine", "Amplitude Sinus 2"), KMX_TR("engine", "Start Sinus 2"),
+    KMX_TR("engine", "T1 von Sinus 2"),    KMX_TR("engine", "T2 von Sinus 2"),
+    KMX_TR("engine", "T3 von Sinus 2"),    KMX_TR("engine", "T4 von Sinus 2"),
 };
 
 // Both tones share limits and resolutions.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/text.h"
+
 namespace kmx::engine {
 
 inline constexpr int ParamCount = 14;
@@ -43,7 +45,7 @@ constexpr int TableIndex(int p, int s) {
     return ParamsPerSine * s + p;
 }
 
-extern const std::array<std::string_view, ParamCount> ParamNames;
+extern const std::array<TextSource, ParamCount> ParamNames;
 extern const std::array<double, ParamCount> ParamMin;         // display units: Hz, dB, ms
 extern const std::array<double, ParamCount> ParamMax;         // display units
 extern const std::array<double, ParamCount> ParamResolution;  // display units

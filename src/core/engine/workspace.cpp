@@ -14,8 +14,8 @@ void ResetToDefaults(Workspace& ws) {
     ws.OnlineShow = false;
     ws.Display = DisplayMode::Bars;
 
-    ws.XAchsenString = defaults.XAchsenString;
-    ws.YAchsenString = defaults.YAchsenString;
+    ws.XAchsenString = ws.InLanguage(DefaultXCaption);
+    ws.YAchsenString = ws.InLanguage(DefaultYCaption);
     ws.XStart = defaults.XStart;
     ws.XStep = defaults.XStep;
     ws.XStop = defaults.XStop;

@@ -6,15 +6,21 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/random_source.h"
+#include "common/text.h"
 #include "device/event_buffer.h"
 #include "engine/calibration_table.h"
 #include "engine/stimulus_params.h"
 
 namespace kmx::engine {
+
+// The axis captions of the default sweep (frequency against level of sine 1).
+inline constexpr TextSource DefaultXCaption = KMX_TR("engine", "Frequenz / in Hz");
+inline constexpr TextSource DefaultYCaption = KMX_TR("engine", "Amplitude / in dB");
 
 inline constexpr int MaxRepetitions = 10;
 
@@ -56,8 +62,8 @@ struct Workspace {
     std::int32_t XSinusNum = 0;   // tone s of the X parameter
     std::int32_t YWasBinIch = 1;
     std::int32_t YSinusNum = 0;
-    std::string XAchsenString = "Frequenz / in Hz";
-    std::string YAchsenString = "Amplitude / in dB";
+    std::string XAchsenString{DefaultXCaption.Source};
+    std::string YAchsenString{DefaultYCaption.Source};
     double Mess1Dauer = 1020.0;  // ms per point, for the duration estimate only
     double LogSkal = 10.0;       // shape of the logarithmic X grid and axis
 
@@ -117,6 +123,14 @@ struct Workspace {
 
     // The program's one random source (shuffled plans, simulated responses).
     RandomSource Random;
+
+    // How a text the program itself writes into the workspace reads (the axis captions of "Neu"
+    // and the generators): the window sets its language; unset, German (kmx writes files with
+    // the same captions in every language).
+    std::function<std::string(const Text&)> Language;
+    std::string InLanguage(const Text& text) const {
+        return Language ? Language(text) : text.German();
+    }
 };
 
 // "Neu" and start-up: lists emptied, sweep, Params, axis captions, Mess1Dauer, LogSkal, display

@@ -86,19 +86,23 @@ std::optional<std::string> CsvExportText(const Workspace& ws) {
 }
 
 FileDialogSpec CsvExportDialog() {
-    return {"Export als CSV-Tabelle", "Daten", "csv",
-            "CSV-Tabellen (*.CSV)|*.csv|Alle Dateien (*.*)|*.*", "."};
+    return {KMX_TR("files", "Export als CSV-Tabelle"), "Daten", "csv",
+            KMX_TR("files", "CSV-Tabellen (*.CSV)|*.csv|Alle Dateien (*.*)|*.*"), "."};
 }
 
 bool ExportCsv(const Workspace& ws, const std::string& fileName, Prompts& prompts, FileOps& fileOps,
                Overwrite overwrite) {
     if (overwrite == Overwrite::Ask && FileExists(fileName) &&
-        !prompts.YesNo("Export", "Achtung, Datei vorhanden, überschreiben?"))
+        !prompts.YesNo(KMX_TR("files", "Export"),
+                       KMX_TR("files", "Achtung, Datei vorhanden, überschreiben?")))
         return false;
     const auto text = CsvExportText(ws);
     if (!text) {
-        prompts.Message("Achtung", "Der Export nach " + fileName +
-                                       " würde größer als 1 GB; es wurde nichts geschrieben!");
+        prompts.Message(CautionCaption,
+                        Text(KMX_TR("files",
+                                    "Der Export nach %1 würde größer als 1 GB; es wurde nichts "
+                                    "geschrieben!"))
+                            .Arg(fileName));
         return false;
     }
     return SafeWriteFile(fileName, *text, fileOps, prompts);
@@ -108,7 +112,8 @@ bool CsvTabelleClick(const Workspace& ws, Prompts& prompts, Desktop& desktop, Fi
     const auto fileName = desktop.SaveFileName(CsvExportDialog());
     if (!fileName) return false;
     if (desktop.FileExists(*fileName) &&
-        !prompts.YesNo("Export", "Achtung, Datei vorhanden, überschreiben?"))
+        !prompts.YesNo(KMX_TR("files", "Export"),
+                       KMX_TR("files", "Achtung, Datei vorhanden, überschreiben?")))
         return false;
     return ExportCsv(ws, *fileName, prompts, fileOps, Overwrite::Always);
 }

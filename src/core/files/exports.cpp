@@ -55,14 +55,18 @@ bool AsciiLessNoCase(const std::string& a, const std::string& b) {
 
 bool Confirmed(const std::string& fileName, Prompts& prompts, Overwrite overwrite) {
     if (overwrite == Overwrite::Always || !FileExists(fileName)) return true;
-    return prompts.YesNo("Export", "Achtung, Datei vorhanden, überschreiben?");
+    return prompts.YesNo(KMX_TR("files", "Export"),
+                         KMX_TR("files", "Achtung, Datei vorhanden, überschreiben?"));
 }
 
 bool WriteExport(const std::string& fileName, const std::optional<std::string>& text,
                  Prompts& prompts, FileOps& fileOps) {
     if (!text) {
-        prompts.Message("Achtung", "Der Export nach " + fileName +
-                                       " würde größer als 1 GB; es wurde nichts geschrieben!");
+        prompts.Message(CautionCaption,
+                        Text(KMX_TR("files",
+                                    "Der Export nach %1 würde größer als 1 GB; es wurde nichts "
+                                    "geschrieben!"))
+                            .Arg(fileName));
         return false;
     }
     return SafeWriteFile(fileName, *text, fileOps, prompts);
@@ -241,8 +245,10 @@ bool ExportMatlab(const Workspace& ws, const std::string& fileName, Prompts& pro
 bool ExportPlain(const Workspace& ws, const std::string& fileName, Prompts& prompts,
                  FileOps& fileOps, Overwrite overwrite) {
     if (!Confirmed(fileName, prompts, overwrite)) return false;
-    const bool summed = prompts.YesNo("Datei exportieren", "Datenmittelung durchführen?");
-    const bool sorted = prompts.YesNo("Datei exportieren", "Daten sortieren?");
+    const bool summed = prompts.YesNo(KMX_TR("files", "Datei exportieren"),
+                                      KMX_TR("files", "Datenmittelung durchführen?"));
+    const bool sorted =
+        prompts.YesNo(KMX_TR("files", "Datei exportieren"), KMX_TR("files", "Daten sortieren?"));
     return SafeWriteFile(fileName, PlainExportText(ws, summed, sorted), fileOps, prompts);
 }
 

@@ -256,7 +256,8 @@ SaveOutcome SaveParameterFile(const Workspace& ws, const std::string& fileName, 
     SaveOutcome outcome{false, fileName};
     if (FileExists(fileName)) {
         auto entry =
-            prompts.Input("Achtung!", "Dateiname existiert bereits überschreiben?", fileName);
+            prompts.Input(KMX_TR("files", "Achtung!"),
+                          KMX_TR("files", "Dateiname existiert bereits überschreiben?"), fileName);
         if (!entry) return outcome;
         outcome.FileName = *entry;
     }
@@ -372,7 +373,7 @@ bool InterpretParameterLine(Workspace& ws, const std::string& line, LineSource& 
     } else if (auto k = Find(kSpecialKeys, key)) {
         ApplySpecial(ws, k->What, value, source);
     } else {
-        prompts.Message("Achtung", UnrecognisedLineMessage(line));
+        prompts.Message(CautionCaption, UnrecognisedLineMessage(line));
         return false;
     }
     return true;
@@ -384,7 +385,7 @@ LoadOutcome LoadParameterLines(Workspace& ws, LineSource& source, Prompts& promp
     if (!source.ReadLine(line) && source.Error() != 0) return LoadOutcome::ReadError;
     LoadOutcome outcome = LoadOutcome::Loaded;
     if (line != ParameterFileHeader) {
-        prompts.Message("Achtung", "Parameterfile hat ungültiges Format!");
+        prompts.Message(CautionCaption, KMX_TR("files", "Parameterfile hat ungültiges Format!"));
         outcome = LoadOutcome::InvalidHeader;
     } else {
         ws.Comment.clear();
@@ -399,15 +400,17 @@ LoadOutcome LoadParameterLines(Workspace& ws, LineSource& source, Prompts& promp
 
 LoadOutcome LoadParameterFile(Workspace& ws, const std::string& fileName, Prompts& prompts) {
     if (!FileExists(fileName)) {
-        prompts.Message("Achtung", "Konnte Datei " + fileName + " nicht finden!");
+        prompts.Message(CautionCaption,
+                        Text(KMX_TR("files", "Konnte Datei %1 nicht finden!")).Arg(fileName));
         return LoadOutcome::NotFound;
     }
     FileLineSource source;
     LoadOutcome outcome = LoadOutcome::ReadError;
     if (source.Open(fileName)) outcome = LoadParameterLines(ws, source, prompts);
     if (outcome == LoadOutcome::ReadError || source.Error() != 0) {
-        prompts.Message("Achtung", "Kann Datei " + fileName + " nicht lesen (" +
-                                       ErrorText(source.Error()) + ")!");
+        prompts.Message(CautionCaption, Text(KMX_TR("files", "Kann Datei %1 nicht lesen (%2)!"))
+                                            .Arg(fileName)
+                                            .Arg(ErrorText(source.Error())));
         engine::RecomputeMaxima(ws);
         return LoadOutcome::ReadError;
     }

@@ -202,10 +202,13 @@ void RunJournal::RunStarted(const engine::Workspace& ws) {
     Created = false;
     const int handle = Ops.CreateNew(FilePath, std::nullopt);
     if (handle < 0) {
-        Ask.Message("Achtung", "Das Messjournal " + FilePath + " kann nicht angelegt werden (" +
-                                   ErrorText(-handle) +
-                                   "). Die Messung läuft ohne Journal: bei einem Absturz "
-                                   "gehen die Messpunkte verloren.");
+        Ask.Message(CautionCaption,
+                    Text(KMX_TR("files",
+                                "Das Messjournal %1 kann nicht angelegt werden (%2). Die Messung "
+                                "läuft ohne Journal: bei einem Absturz gehen die Messpunkte "
+                                "verloren."))
+                        .Arg(FilePath)
+                        .Arg(ErrorText(-handle)));
         return;
     }
     Handle = handle;

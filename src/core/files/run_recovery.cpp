@@ -89,21 +89,24 @@ std::string AsideJournalName(const std::string& path, std::time_t now) {
     return name;
 }
 
-std::string RecoveryQuestion(const std::string& path, const JournalContents& journal,
-                             const std::string& asideName) {
-    const std::string points = journal.Points == 1
-                                   ? "1 gemessenen Punkt"
-                                   : std::to_string(journal.Points) + " gemessene Punkte";
-    std::string where;
+Text RecoveryQuestion(const std::string& path, const JournalContents& journal,
+                      const std::string& asideName) {
+    Text points =
+        journal.Points == 1
+            ? Text(KMX_TR("files", "1 gemessenen Punkt"))
+            : Text(KMX_TR("files", "%1 gemessene Punkte")).Arg(std::to_string(journal.Points));
     if (journal.Repetition > 0)
-        where = " (Wiederholung " + std::to_string(journal.Repetition) + ")";
-    return "Die letzte Messung wurde nicht beendet (Programmabbruch oder Stromausfall).\n"
-           "Das Messjournal " +
-           path + " enthält " + points + where +
-           ".\n\n"
-           "Sollen die gemessenen Punkte wiederhergestellt werden?\n\n"
-           "Das Journal wird in jedem Fall als " +
-           asideName + " aufbewahrt.";
+        points = Text(KMX_TR("files", "%1 (Wiederholung %2)"))
+                     .Arg(std::move(points))
+                     .Arg(std::to_string(journal.Repetition));
+    return Text(KMX_TR("files",
+                       "Die letzte Messung wurde nicht beendet (Programmabbruch oder "
+                       "Stromausfall).\nDas Messjournal %1 enthält %2.\n\nSollen die gemessenen "
+                       "Punkte wiederhergestellt werden?\n\nDas Journal wird in jedem Fall als %3 "
+                       "aufbewahrt."))
+        .Arg(path)
+        .Arg(std::move(points))
+        .Arg(asideName);
 }
 
 RecoveryOutcome OfferRecovery(engine::Workspace& ws, Prompts& prompts, FileOps& fileOps,
@@ -114,8 +117,11 @@ RecoveryOutcome OfferRecovery(engine::Workspace& ws, Prompts& prompts, FileOps& 
         case ReadJournalOutcome::NotFound:
             return RecoveryOutcome::NoJournal;
         case ReadJournalOutcome::ReadError:
-            prompts.Message("Achtung", "Das Messjournal " + path + " kann nicht gelesen werden (" +
-                                           ErrorText(error) + ").");
+            prompts.Message(
+                CautionCaption,
+                Text(KMX_TR("files", "Das Messjournal %1 kann nicht gelesen werden (%2)."))
+                    .Arg(path)
+                    .Arg(ErrorText(error)));
             return RecoveryOutcome::Unreadable;
         case ReadJournalOutcome::Read:
             break;
@@ -124,16 +130,24 @@ RecoveryOutcome OfferRecovery(engine::Workspace& ws, Prompts& prompts, FileOps& 
     const std::string aside = AsideJournalName(path, now);
     RecoveryOutcome outcome = RecoveryOutcome::KeptAside;
     if (!journal.SettingsComplete) {
-        prompts.Message("Achtung", "Das Messjournal " + path +
-                                       " enthält keine vollständige Messung. Es wird als " + aside +
-                                       " aufbewahrt.");
-    } else if (prompts.YesNo("Messung wiederherstellen", RecoveryQuestion(path, journal, aside)) &&
+        prompts.Message(CautionCaption,
+                        Text(KMX_TR("files",
+                                    "Das Messjournal %1 enthält keine vollständige Messung. Es "
+                                    "wird als %2 aufbewahrt."))
+                            .Arg(path)
+                            .Arg(aside));
+    } else if (prompts.YesNo(KMX_TR("files", "Messung wiederherstellen"),
+                             RecoveryQuestion(path, journal, aside)) &&
                RestoreRun(ws, journal, prompts)) {
         outcome = RecoveryOutcome::Restored;
     }
     if (const int rc = fileOps.Rename(path, aside); rc != 0) {
-        prompts.Message("Achtung", "Das Messjournal " + path + " kann nicht in " + aside +
-                                       " umbenannt werden (" + ErrorText(-rc) + ").");
+        prompts.Message(
+            CautionCaption,
+            Text(KMX_TR("files", "Das Messjournal %1 kann nicht in %2 umbenannt werden (%3)."))
+                .Arg(path)
+                .Arg(aside)
+                .Arg(ErrorText(-rc)));
     }
     return outcome;
 }

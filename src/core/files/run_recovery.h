@@ -44,7 +44,7 @@ RecoveryOutcome OfferRecovery(engine::Workspace& ws, Prompts& prompts, FileOps& 
                               const std::string& path, std::time_t now);
 
 // The question OfferRecovery asks.
-std::string RecoveryQuestion(const std::string& path, const JournalContents& journal,
-                             const std::string& asideName);
+Text RecoveryQuestion(const std::string& path, const JournalContents& journal,
+                      const std::string& asideName);
 
 }  // namespace kmx::files

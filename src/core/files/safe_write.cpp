@@ -45,16 +45,22 @@ bool SafeWriteFile(const std::string& fileName, std::string_view content, FileOp
         if (!ec) permissions = static_cast<unsigned>(status.permissions() & fs::perms::mask);
     }
 
-    auto fail = [&](const std::string& step, int error) {
-        std::string text = "Kann " + fileName + " nicht speichern: " + step;
-        if (error != 0) text += " (" + ErrorText(error) + ")";
-        text += "!";
-        if (existed) text += " Die vorhandene Datei bleibt unverändert.";
-        prompts.Message("Achtung", text);
+    auto fail = [&](TextSource step, int error) {
+        Text text =
+            error != 0
+                ? Text(KMX_TR("files", "Kann %1 nicht speichern: %2 (%3)!"))
+                      .Arg(fileName)
+                      .Arg(step)
+                      .Arg(ErrorText(error))
+                : Text(KMX_TR("files", "Kann %1 nicht speichern: %2!")).Arg(fileName).Arg(step);
+        if (existed)
+            text = Text(KMX_TR("files", "%1 Die vorhandene Datei bleibt unverändert."))
+                       .Arg(std::move(text));
+        prompts.Message(CautionCaption, text);
         return false;
     };
 
-    if (target.filename().empty()) return fail("kein Dateiname angegeben", 0);
+    if (target.filename().empty()) return fail(KMX_TR("files", "kein Dateiname angegeben"), 0);
 
     std::string tempName;
     int handle = -EEXIST;
@@ -62,9 +68,9 @@ bool SafeWriteFile(const std::string& fileName, std::string_view content, FileOp
         tempName = TempNameFor(target, attempt);
         handle = fileOps.CreateNew(tempName, permissions);
     }
-    if (handle < 0) return fail("Anlegen der neuen Datei fehlgeschlagen", -handle);
+    if (handle < 0) return fail(KMX_TR("files", "Anlegen der neuen Datei fehlgeschlagen"), -handle);
 
-    auto abandon = [&](const std::string& step, int error, bool open) {
+    auto abandon = [&](TextSource step, int error, bool open) {
         if (open) fileOps.Close(handle);
         fileOps.Remove(tempName);
         return fail(step, error);
@@ -76,15 +82,16 @@ bool SafeWriteFile(const std::string& fileName, std::string_view content, FileOp
         if (n == -EINTR) continue;
         // A write that takes nothing although bytes remain would loop for ever: a full device.
         if (n <= 0)
-            return abandon("Schreiben fehlgeschlagen", n < 0 ? static_cast<int>(-n) : ENOSPC, true);
+            return abandon(KMX_TR("files", "Schreiben fehlgeschlagen"),
+                           n < 0 ? static_cast<int>(-n) : ENOSPC, true);
         done += static_cast<std::size_t>(n);
     }
     if (int rc = fileOps.Sync(handle); rc < 0)
-        return abandon("Sichern auf den Datenträger fehlgeschlagen", -rc, true);
+        return abandon(KMX_TR("files", "Sichern auf den Datenträger fehlgeschlagen"), -rc, true);
     if (int rc = fileOps.Close(handle); rc < 0)
-        return abandon("Schließen fehlgeschlagen", -rc, false);
+        return abandon(KMX_TR("files", "Schließen fehlgeschlagen"), -rc, false);
     if (int rc = fileOps.Rename(tempName, target.string()); rc < 0)
-        return abandon("Ersetzen fehlgeschlagen", -rc, false);
+        return abandon(KMX_TR("files", "Ersetzen fehlgeschlagen"), -rc, false);
 
     fs::path folder = target.parent_path();
     fileOps.SyncFolder(folder.empty() ? std::string(".") : folder.string());

@@ -1,27 +1,25 @@
 #include "files/unrecognised_line_limiter.h"
 
-#include <string_view>
+#include <cstring>
 
 namespace kmx::files {
 
 namespace {
 
-constexpr std::string_view kPrefix = "Kann ";
-constexpr std::string_view kSuffix = " nicht interpretieren!";
+constexpr TextSource kUnrecognised = KMX_TR("files", "Kann %1 nicht interpretieren!");
 
-bool IsUnrecognisedLineMessage(const std::string& caption, const std::string& text) {
-    return caption == "Achtung" && text.size() >= kPrefix.size() + kSuffix.size() &&
-           text.compare(0, kPrefix.size(), kPrefix) == 0 &&
-           text.compare(text.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
+bool IsUnrecognisedLineMessage(const Text& caption, const Text& text) {
+    return caption == Text(CautionCaption) && text.CatalogueContext() != nullptr &&
+           text.SourcePattern() == kUnrecognised.Source;
 }
 
 }  // namespace
 
-std::string UnrecognisedLineMessage(const std::string& line) {
-    return std::string(kPrefix) + line + std::string(kSuffix);
+Text UnrecognisedLineMessage(const std::string& line) {
+    return Text(kUnrecognised).Arg(line);
 }
 
-void UnrecognisedLineLimiter::Message(const std::string& caption, const std::string& text) {
+void UnrecognisedLineLimiter::Message(const Text& caption, const Text& text) {
     if (IsUnrecognisedLineMessage(caption, text) && ++Count > Shown) return;
     Inner.Message(caption, text);
 }
@@ -30,9 +28,12 @@ void UnrecognisedLineLimiter::Finish() {
     const int further = Count - Shown;
     Count = 0;
     if (further <= 0) return;
-    Inner.Message("Achtung", further == 1 ? "Eine weitere Zeile konnte nicht interpretiert werden!"
-                                          : "Weitere " + std::to_string(further) +
-                                                " Zeilen konnten nicht interpretiert werden!");
+    Inner.Message(
+        CautionCaption,
+        further == 1
+            ? Text(KMX_TR("files", "Eine weitere Zeile konnte nicht interpretiert werden!"))
+            : Text(KMX_TR("files", "Weitere %1 Zeilen konnten nicht interpretiert werden!"))
+                  .Arg(std::to_string(further)));
 }
 
 }  // namespace kmx::files

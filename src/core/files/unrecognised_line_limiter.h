@@ -12,7 +12,7 @@
 namespace kmx::files {
 
 // The message InterpretParameterLine shows for a line with an unknown key.
-std::string UnrecognisedLineMessage(const std::string& line);
+Text UnrecognisedLineMessage(const std::string& line);
 
 class UnrecognisedLineLimiter final : public Prompts {
 public:
@@ -21,11 +21,11 @@ public:
     explicit UnrecognisedLineLimiter(Prompts& inner, int shownLines = ShownLines)
         : Inner(inner), Shown(shownLines) {}
 
-    void Message(const std::string& caption, const std::string& text) override;
-    bool YesNo(const std::string& caption, const std::string& text) override {
+    void Message(const Text& caption, const Text& text) override;
+    bool YesNo(const Text& caption, const Text& text) override {
         return Inner.YesNo(caption, text);
     }
-    std::optional<std::string> Input(const std::string& caption, const std::string& prompt,
+    std::optional<std::string> Input(const Text& caption, const Text& prompt,
                                      const std::string& value) override {
         return Inner.Input(caption, prompt, value);
     }

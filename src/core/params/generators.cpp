@@ -46,7 +46,7 @@ double& Ref(Workspace& ws, Target t) {
 }
 
 struct Question {
-    const char* Text;
+    TextSource Prompt;
     Target Into;
     std::int32_t Factor;  // 1000 for Hz and dB (stored in mHz and thousandths of a dB), 1 for ms
 };
@@ -55,8 +55,8 @@ struct Generator {
     int XKind, XSine, YKind, YSine;
     bool DefaultsFirst;  // the defaults are set before the prompts too
     std::vector<Question> Questions;
-    const char* XCaption;
-    const char* YCaption;
+    TextSource XCaption;
+    TextSource YCaption;
     std::vector<std::pair<Target, double>> Defaults;  // stored units
 };
 
@@ -75,17 +75,17 @@ void RunGenerator(const Generator& g, Workspace& ws, Prompts& ask,
     // Every prompt is asked in turn; after a cancel the rest give 0 without asking.
     for (const Question& q : g.Questions)
         Ref(ws, q.Into) =
-            static_cast<double>(AskGeneratorValue(ask, generatorRunning, q.Text, q.Factor)) *
+            static_cast<double>(AskGeneratorValue(ask, generatorRunning, q.Prompt, q.Factor)) *
             q.Factor;
 
     if (!generatorRunning) {
         setDefaults();
         return;
     }
-    ask.Message(std::string(GeneratorCaption), "Bitte die Tx Parameter einstellen");
+    ask.Message(GeneratorCaption, KMX_TR("params", "Bitte die Tx Parameter einstellen"));
     if (commands.ParameterCommand) commands.ParameterCommand();
-    ws.XAchsenString = g.XCaption;
-    ws.YAchsenString = g.YCaption;
+    ws.XAchsenString = ws.InLanguage(g.XCaption);
+    ws.YAchsenString = ws.InLanguage(g.YCaption);
     if (commands.AxisCaptionCommand) commands.AxisCaptionCommand();
 }
 
@@ -96,11 +96,11 @@ bool FitsInt32(std::int64_t v) {
 
 }  // namespace
 
-std::int32_t AskGeneratorValue(Prompts& ask, bool& generatorRunning, const std::string& prompt,
+std::int32_t AskGeneratorValue(Prompts& ask, bool& generatorRunning, const Text& prompt,
                                std::int32_t factor) {
     std::string answer;
     while (generatorRunning) {
-        const auto entry = ask.Input(std::string(GeneratorCaption), prompt, answer);
+        const auto entry = ask.Input(GeneratorCaption, prompt, answer);
         if (!entry) {
             generatorRunning = false;
             break;
@@ -115,89 +115,94 @@ std::int32_t AskGeneratorValue(Prompts& ask, bool& generatorRunning, const std::
 }
 
 void PGEinMessClick(Workspace& ws, Prompts& ask, const GeneratorCommands& commands) {
-    static const Generator g{engine::Frequency,
-                             0,
-                             engine::Amplitude,
-                             0,
-                             true,
-                             {{"Frequenzstart (in Hz):", Target::XStart, 1000},
-                              {"Frequenzschrittweite (in Hz):", Target::XStep, 1000},
-                              {"Frequenzstop (in Hz):", Target::XStop, 1000},
-                              {"Amplitudenstart (in dB):", Target::YStart, 1000},
-                              {"Amplitudenstep (in dB):", Target::YStep, 1000},
-                              {"Amplitudenstop (in dB):", Target::YStop, 1000}},
-                             "Frequenz / in Hz",
-                             "Amplitude / in dB",
-                             {{Target::XStart, 1000000},
-                              {Target::XStep, 500000},
-                              {Target::XStop, 5000000},
-                              {Target::YStart, 0},
-                              {Target::YStep, 5000},
-                              {Target::YStop, 10000}}};
+    static const Generator g{
+        engine::Frequency,
+        0,
+        engine::Amplitude,
+        0,
+        true,
+        {{KMX_TR("params", "Frequenzstart (in Hz):"), Target::XStart, 1000},
+         {KMX_TR("params", "Frequenzschrittweite (in Hz):"), Target::XStep, 1000},
+         {KMX_TR("params", "Frequenzstop (in Hz):"), Target::XStop, 1000},
+         {KMX_TR("params", "Amplitudenstart (in dB):"), Target::YStart, 1000},
+         {KMX_TR("params", "Amplitudenstep (in dB):"), Target::YStep, 1000},
+         {KMX_TR("params", "Amplitudenstop (in dB):"), Target::YStop, 1000}},
+        engine::DefaultXCaption,
+        engine::DefaultYCaption,
+        {{Target::XStart, 1000000},
+         {Target::XStep, 500000},
+         {Target::XStop, 5000000},
+         {Target::YStart, 0},
+         {Target::YStep, 5000},
+         {Target::YStop, 10000}}};
     RunGenerator(g, ws, ask, commands);
 }
 
 void PG2SinkPhaClick(Workspace& ws, Prompts& ask, const GeneratorCommands& commands) {
-    static const Generator g{engine::Frequency,
-                             0,
-                             engine::Amplitude,
-                             0,
-                             false,
-                             {{"Sinus 1: Frequenzstart (in Hz):", Target::XStart, 1000},
-                              {"Sinus 1: Frequenzschrittweite (in Hz):", Target::XStep, 1000},
-                              {"Sinus 1: Frequenzstop (in Hz):", Target::XStop, 1000},
-                              {"Sinus 1: Amplitudenstart (in dB):", Target::YStart, 1000},
-                              {"Sinus 1: Amplitudenstep (in dB):", Target::YStep, 1000},
-                              {"Sinus 1: Amplitudenstop (in dB):", Target::YStop, 1000},
-                              {"Sinus 2: Frequenz (in Hz):", Target::FreqS2, 1000},
-                              {"Sinus 2: Amplitude (in dB):", Target::AmplS2, 1000},
-                              {"Sinus 2: Startpause (in ms):", Target::StartS2, 1}},
-                             "Frequenz / in Hz",
-                             "Amplitude / in dB",
-                             {{Target::FreqS2, 1000000},
-                              {Target::StartS2, 1000},
-                              {Target::XStart, 1000000},
-                              {Target::XStep, 500000},
-                              {Target::XStop, 5000000},
-                              {Target::YStart, 1000},
-                              {Target::YStep, 5000},
-                              {Target::YStop, 10000}}};
+    static const Generator g{
+        engine::Frequency,
+        0,
+        engine::Amplitude,
+        0,
+        false,
+        {{KMX_TR("params", "Sinus 1: Frequenzstart (in Hz):"), Target::XStart, 1000},
+         {KMX_TR("params", "Sinus 1: Frequenzschrittweite (in Hz):"), Target::XStep, 1000},
+         {KMX_TR("params", "Sinus 1: Frequenzstop (in Hz):"), Target::XStop, 1000},
+         {KMX_TR("params", "Sinus 1: Amplitudenstart (in dB):"), Target::YStart, 1000},
+         {KMX_TR("params", "Sinus 1: Amplitudenstep (in dB):"), Target::YStep, 1000},
+         {KMX_TR("params", "Sinus 1: Amplitudenstop (in dB):"), Target::YStop, 1000},
+         {KMX_TR("params", "Sinus 2: Frequenz (in Hz):"), Target::FreqS2, 1000},
+         {KMX_TR("params", "Sinus 2: Amplitude (in dB):"), Target::AmplS2, 1000},
+         {KMX_TR("params", "Sinus 2: Startpause (in ms):"), Target::StartS2, 1}},
+        engine::DefaultXCaption,
+        engine::DefaultYCaption,
+        {{Target::FreqS2, 1000000},
+         {Target::StartS2, 1000},
+         {Target::XStart, 1000000},
+         {Target::XStep, 500000},
+         {Target::XStop, 5000000},
+         {Target::YStart, 1000},
+         {Target::YStep, 5000},
+         {Target::YStop, 10000}}};
     RunGenerator(g, ws, ask, commands);
 }
 
 void PG2SinkAmpClick(Workspace& ws, Prompts& ask, const GeneratorCommands& commands) {
-    static const Generator g{engine::Frequency,
-                             0,
-                             engine::StartDelay,
-                             1,
-                             false,
-                             {{"Sinus 1: Frequenzstart (in Hz):", Target::XStart, 1000},
-                              {"Sinus 1: Frequenzschrittweite (in Hz):", Target::XStep, 1000},
-                              {"Sinus 1: Frequenzstop (in Hz):", Target::XStop, 1000},
-                              {"Sinus 1: Amplitude (in dB):", Target::AmplS1, 1000},
-                              {"Sinus 2: Frequenz (in Hz):", Target::FreqS2, 1000},
-                              {"Sinus 2: Amplitude (in dB):", Target::AmplS2, 1000},
-                              {"Sinus 2: Startpausestart (in ms):", Target::YStart, 1},
-                              {"Sinus 2: Startpausestep (in ms):", Target::YStep, 1},
-                              {"Sinus 2: Startpausestop (in ms):", Target::YStop, 1}},
-                             "Frequenz / in Hz",
-                             "Startoffset / in s",
-                             {{Target::FreqS2, 1000000},
-                              {Target::XStart, 1000000},
-                              {Target::XStep, 500000},
-                              {Target::XStop, 5000000},
-                              {Target::YStart, 1000},
-                              {Target::YStep, 5000},
-                              {Target::YStop, 10000}}};
+    static const Generator g{
+        engine::Frequency,
+        0,
+        engine::StartDelay,
+        1,
+        false,
+        {{KMX_TR("params", "Sinus 1: Frequenzstart (in Hz):"), Target::XStart, 1000},
+         {KMX_TR("params", "Sinus 1: Frequenzschrittweite (in Hz):"), Target::XStep, 1000},
+         {KMX_TR("params", "Sinus 1: Frequenzstop (in Hz):"), Target::XStop, 1000},
+         {KMX_TR("params", "Sinus 1: Amplitude (in dB):"), Target::AmplS1, 1000},
+         {KMX_TR("params", "Sinus 2: Frequenz (in Hz):"), Target::FreqS2, 1000},
+         {KMX_TR("params", "Sinus 2: Amplitude (in dB):"), Target::AmplS2, 1000},
+         {KMX_TR("params", "Sinus 2: Startpausestart (in ms):"), Target::YStart, 1},
+         {KMX_TR("params", "Sinus 2: Startpausestep (in ms):"), Target::YStep, 1},
+         {KMX_TR("params", "Sinus 2: Startpausestop (in ms):"), Target::YStop, 1}},
+        engine::DefaultXCaption,
+        KMX_TR("params", "Startoffset / in s"),
+        {{Target::FreqS2, 1000000},
+         {Target::XStart, 1000000},
+         {Target::XStep, 500000},
+         {Target::XStop, 5000000},
+         {Target::YStart, 1000},
+         {Target::YStep, 5000},
+         {Target::YStop, 10000}}};
     RunGenerator(g, ws, ask, commands);
 }
 
 void EditAxisCaptions(Workspace& ws, Prompts& ask) {
-    if (auto x = ask.Input("X-Achsenbezeichner",
-                           "Bitte geben Sie den X-Achsen Bezeichner ein: ", ws.XAchsenString))
+    if (auto x = ask.Input(KMX_TR("params", "X-Achsenbezeichner"),
+                           KMX_TR("params", "Bitte geben Sie den X-Achsen Bezeichner ein: "),
+                           ws.XAchsenString))
         ws.XAchsenString = *x;
-    if (auto y = ask.Input("Y-Achsenbezeichner",
-                           "Bitte geben Sie den Y-Achsen Bezeichner ein: ", ws.YAchsenString))
+    if (auto y = ask.Input(KMX_TR("params", "Y-Achsenbezeichner"),
+                           KMX_TR("params", "Bitte geben Sie den Y-Achsen Bezeichner ein: "),
+                           ws.YAchsenString))
         ws.YAchsenString = *y;
 }
 

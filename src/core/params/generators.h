@@ -12,7 +12,7 @@
 
 namespace kmx::params {
 
-inline constexpr std::string_view GeneratorCaption = "Parametergenerator";
+inline constexpr TextSource GeneratorCaption = KMX_TR("params", "Parametergenerator");
 
 // What a generator runs of the main window: the "Parameter" command (the dialog on the
 // workspace, then the duration estimate) and the "Achsenbezeich." command (both captions, then
@@ -26,7 +26,7 @@ struct GeneratorCommands {
 // An answer that does not read, or whose product with `factor` leaves the 32-bit range, brings
 // the prompt back with the rejected text in it. Cancel clears `generatorRunning` and gives 0;
 // with `generatorRunning` already clear the result is 0 without a prompt.
-std::int32_t AskGeneratorValue(Prompts& ask, bool& generatorRunning, const std::string& prompt,
+std::int32_t AskGeneratorValue(Prompts& ask, bool& generatorRunning, const Text& prompt,
                                std::int32_t factor = 1);
 
 // "Einfache Mess.", "2 Sin kon. Phase", "2 Sin kon. Ampl.".

@@ -16,7 +16,6 @@ const std::array<std::string_view, SineCount> SineItems = {"1", "2"};
 
 namespace {
 
-constexpr const char* Caution = "Achtung";
 constexpr const char* OffText = "#";
 constexpr FieldId AmplS2{1, engine::Amplitude};
 constexpr FieldId StartS1{0, engine::StartDelay};
@@ -113,13 +112,14 @@ void ParamForm::Fill(engine::Workspace& ws, bool logFlag, Prompts& ask) {
 }
 
 void ParamForm::XBoxChange(Prompts& ask) {
-    const std::string refusal = "Paramter Start Offset von Sinus 1 kann nicht verändert werden";
+    const TextSource refusal =
+        KMX_TR("params", "Paramter Start Offset von Sinus 1 kann nicht verändert werden");
     if (XParam() == StartS1) {
-        ask.Message(Caution, refusal);
+        ask.Message(CautionCaption, refusal);
         XBox = engine::Amplitude;
     }
     if (YParam() == StartS1) {
-        ask.Message(Caution, refusal);
+        ask.Message(CautionCaption, refusal);
         YBox = engine::Amplitude;
     }
 
@@ -147,8 +147,8 @@ void ParamForm::XBoxChange(Prompts& ask) {
 
 bool ParamForm::ValidateEntries(Prompts& ask) {
     bool valid = true;
-    const auto fail = [&](const std::string& text) {
-        ask.Message(Caution, text);
+    const auto fail = [&](const Text& text) {
+        ask.Message(CautionCaption, text);
         valid = false;
     };
     // Reads a text, rounds it with `round`, writes the result back; a text that is no number
@@ -176,9 +176,10 @@ bool ParamForm::ValidateEntries(Prompts& ask) {
             if (!check(
                     Field(id), [res](double v) { return RoundToResolution(v, res); },
                     engine::ParamMin[t], engine::ParamMax[t]))
-                fail("Parameterwert nicht gültig:\r\n" + std::string(engine::ParamNames[t]) + " (" +
-                     FloatToDotStr(engine::ParamMin[t]) + "-" + FloatToDotStr(engine::ParamMax[t]) +
-                     ")");
+                fail(Text(KMX_TR("params", "Parameterwert nicht gültig:\r\n%1 (%2-%3)"))
+                         .Arg(engine::ParamNames[t])
+                         .Arg(FloatToDotStr(engine::ParamMin[t]))
+                         .Arg(FloatToDotStr(engine::ParamMax[t])));
         }
 
     const auto sweep = [&](FieldId param, std::string& start, std::string& step, std::string& stop,
@@ -190,18 +191,21 @@ bool ParamForm::ValidateEntries(Prompts& ask) {
         const auto toRes = [res](double v) { return RoundToResolution(v, res); };
         const auto toCount = [](double v) { return RoundHalfEven(v); };
         const double huge = std::numeric_limits<double>::max();
-        const std::string a(axis);
-        if (!check(start, toRes, min, max)) fail("Start " + a + " ungültig!");
+        if (!check(start, toRes, min, max))
+            fail(Text(KMX_TR("params", "Start %1 ungültig!")).Arg(axis));
         // A step has no upper bound, only a positive and finite value.
         const bool stepOk =
             stepIsCount ? check(step, toCount, 0, huge) : check(step, toRes, 0, huge);
-        if (!stepOk || ReadFieldNumber(step).value_or(0) <= 0) fail("Step " + a + " ungültig!");
-        if (!check(stop, toRes, min, max)) fail("Stop " + a + " ungültig!");
+        if (!stepOk || ReadFieldNumber(step).value_or(0) <= 0)
+            fail(Text(KMX_TR("params", "Step %1 ungültig!")).Arg(axis));
+        if (!check(stop, toRes, min, max))
+            fail(Text(KMX_TR("params", "Stop %1 ungültig!")).Arg(axis));
     };
     sweep(XParam(), StartX, StepX, StopX, StepIsCount, "X");
     sweep(YParam(), StartY, StepY, StopY, false, "Y");
 
-    if (XParam() == YParam()) fail("Der selbe Parameter kann nicht zweimal variiert werden!");
+    if (XParam() == YParam())
+        fail(KMX_TR("params", "Der selbe Parameter kann nicht zweimal variiert werden!"));
     return valid;
 }
 

@@ -40,8 +40,8 @@ extern const std::array<std::string_view, KindCount> KindItems;
 extern const std::array<std::string_view, SineCount> SineItems;
 
 // The caption of StepLabel for a step size and for a number of steps.
-inline constexpr std::string_view StepCaption = "     Step";
-inline constexpr std::string_view StepCountCaption = "X=Schritte/Y=Step";
+inline constexpr TextSource StepCaption = KMX_TR("params", "     Step");
+inline constexpr TextSource StepCountCaption = KMX_TR("params", "X=Schritte/Y=Step");
 
 // A field text read as a number: optional leading blanks, an optional sign, digits with an
 // optional "." fraction and an optional exponent, and nothing after. A "," is no decimal point
@@ -66,7 +66,7 @@ public:
     int XBox = 0, XNum = 0, YBox = 1, YNum = 0;
     std::string StartX, StepX, StopX, StartY, StepY, StopY;
     std::array<std::array<bool, 4>, SineCount> TBoxes{};  // [sine][T1..T4]
-    std::string StepLabel{StepCaption};
+    TextSource StepLabel = StepCaption;
 
     // --- Dialog-private state ---
     std::optional<FieldId> XMarkedEdit, YMarkedEdit;

@@ -7,27 +7,39 @@
 
 namespace kmx::cli {
 
-void StderrPrompts::Message(const std::string& caption, const std::string& text) {
+std::function<std::string(const Text&)>& MessageLanguage() {
+    static std::function<std::string(const Text&)> translate;
+    return translate;
+}
+
+std::string InMessageLanguage(const Text& text) {
+    return MessageLanguage() ? MessageLanguage()(text) : text.German();
+}
+
+void StderrPrompts::Message(const Text& caption, const Text& text) {
     // One message, one line: a line break inside a box text (a lone CR) becomes a blank.
     std::string line;
-    for (char c : text) {
+    for (char c : Shown(text)) {
         if (c != '\r' && c != '\n')
             line += c;
         else if (!line.empty() && line.back() != ' ')
             line += ' ';
     }
-    std::cerr << caption << ": " << line << '\n';
+    std::cerr << Shown(caption) << ": " << line << '\n';
 }
 
-bool StderrPrompts::YesNo(const std::string& caption, const std::string& text) {
-    if (auto it = Answers.find(text); it != Answers.end()) return it->second;
-    std::cerr << caption << ": " << text << " (Nein)\n";
+// The preset answers are keyed by the German question.
+bool StderrPrompts::YesNo(const Text& caption, const Text& text) {
+    if (auto it = Answers.find(text.German()); it != Answers.end()) return it->second;
+    std::cerr << Shown(caption) << ": " << Shown(text) << " (" << Shown(KMX_TR("kmx", "Nein"))
+              << ")\n";
     return false;
 }
 
-std::optional<std::string> StderrPrompts::Input(const std::string& caption,
-                                                const std::string& prompt, const std::string&) {
-    std::cerr << caption << ": " << prompt << " (Abbrechen)\n";
+std::optional<std::string> StderrPrompts::Input(const Text& caption, const Text& prompt,
+                                                const std::string&) {
+    std::cerr << Shown(caption) << ": " << Shown(prompt) << " ("
+              << Shown(KMX_TR("kmx", "Abbrechen")) << ")\n";
     return std::nullopt;
 }
 

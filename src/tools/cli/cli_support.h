@@ -2,6 +2,7 @@
 // What every kmx command shares: exit codes, message output, argument splitting and the reading
 // of a parameter file as the window reads "Default.KMX" at start-up.
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -22,17 +23,32 @@ inline constexpr int ExitUsage = 2;   // the command line itself is wrong
 // standard error.
 inline constexpr int ExitSavedElsewhere = 3;
 
+// How kmx's messages read: set once by main from --lang and the locale (unset: German).
+std::function<std::string(const Text&)>& MessageLanguage();
+
+// A message text in kmx's language.
+std::string InMessageLanguage(const Text& text);
+
 // The boxes of the window as lines on standard error, "Caption: text". Yes/No questions take
 // their preset answer silently; a question without one is shown and answered No, and an input
 // query is shown and cancelled, so nothing is ever overwritten unasked.
 class StderrPrompts final : public Prompts {
 public:
+    StderrPrompts() : Translate(MessageLanguage()) {}
+
     void PresetAnswer(std::string question, bool yes) { Answers[std::move(question)] = yes; }
 
-    void Message(const std::string& caption, const std::string& text) override;
-    bool YesNo(const std::string& caption, const std::string& text) override;
-    std::optional<std::string> Input(const std::string& caption, const std::string& prompt,
+    // The texts in the language kmx speaks (German unless a translation is set).
+    void Message(const Text& caption, const Text& text) override;
+    bool YesNo(const Text& caption, const Text& text) override;
+    std::optional<std::string> Input(const Text& caption, const Text& prompt,
                                      const std::string& value) override;
+
+    // How a text reads in kmx's language; unset, the German form.
+    std::function<std::string(const Text&)> Translate;
+    std::string Shown(const Text& text) const {
+        return Translate ? Translate(text) : text.German();
+    }
 
 private:
     std::map<std::string, bool> Answers;

@@ -4,7 +4,14 @@
 
 #include "cli_support.h"
 #include "commands.h"
+#include "common/language.h"
 #include "kmx_version.h"
+
+#ifdef KMX_CLI_TRANSLATION
+#include <QTranslator>
+
+#include "gui/translation.h"
+#endif
 
 namespace kmx::cli {
 namespace {
@@ -89,6 +96,19 @@ constexpr Command kCommands[] = {
      RecoverCommand},
 };
 
+// The messages in English when the language rule says so (without the window's saved choice: kmx
+// reads no settings); what kmx writes into files and onto standard output stays as it is.
+void SetMessageLanguage(std::optional<Language> option) {
+    LanguageSources sources = LanguageSourcesFromEnvironment();
+    sources.Option = option;
+    if (ChooseLanguage(sources) != Language::English) return;
+#ifdef KMX_CLI_TRANSLATION
+    static QTranslator catalogue;
+    if (!gui::LoadProgramCatalogue(catalogue, Language::English)) return;
+    MessageLanguage() = [](const Text& text) { return gui::TrUtf8(text, &catalogue); };
+#endif
+}
+
 void PrintUsage(std::ostream& out, const Command& command) {
     out << "Usage: kmx " << command.Name << ' ' << command.Usage << '\n';
 }
@@ -96,7 +116,7 @@ void PrintUsage(std::ostream& out, const Command& command) {
 void PrintHelp(std::ostream& out) {
     out << "kmx - Kalomedrix measurements, parameter, data and calibration files without a "
            "window\n\n"
-           "Usage: kmx COMMAND ARGUMENTS...\n"
+           "Usage: kmx [--lang de|en] COMMAND ARGUMENTS...\n"
            "       kmx COMMAND --help\n"
            "       kmx --version\n\n";
     for (const auto& command : kCommands) {
@@ -112,7 +132,11 @@ void PrintHelp(std::ostream& out) {
     out << "A FILE.KMX is read as the program reads \"Default.KMX\" at start-up: defaults first,\n"
            "then the file. Messages the window shows in a box go to standard error as\n"
            "\"Caption: text\". Exit status: 0 done, 1 a file missing, invalid or not written,\n"
-           "2 a wrong command line.\n";
+           "2 a wrong command line.\n\n"
+           "--lang de|en (anywhere on the line) chooses the language of these messages: German\n"
+           "(the default) or English. Without it the locale decides (LANGUAGE, LC_ALL,\n"
+           "LC_MESSAGES, LANG: English when it is English). Files and standard output are the\n"
+           "same in both.\n";
 }
 
 bool IsHelp(std::string_view arg) {
@@ -121,6 +145,10 @@ bool IsHelp(std::string_view arg) {
 
 int Main(int argc, char** argv) {
     Args args(argv + 1, argv + argc);
+    // --lang anywhere before "--": the language of the messages, as the window chooses its own.
+    const LanguageOption language = TakeLanguageOption(args);
+    if (!language.Error.empty()) return UsageError(language.Error);
+    SetMessageLanguage(language.Chosen);
     if (args.empty()) {
         PrintHelp(std::cerr);
         return ExitUsage;

@@ -16,14 +16,14 @@ int PlanCommand(const Args& args) {
     if (!LoadSettings(ws, parsed.Operands[0], prompts)) return ExitFailed;
 
     if (parsed.Has("--duration")) {
-        std::cout << engine::DurationLabelText(ws) << '\n';
+        std::cout << engine::DurationLabelText(ws).German() << '\n';
         return ExitOk;
     }
     // A fresh workspace holds the random source as after a program start, so a shuffled plan
     // comes out in the order of the first run.
     const engine::Plan plan = engine::BuildPlan(ws);
     if (plan.TooLarge) {
-        prompts.Message("Achtung", engine::PlanTooLargeMessage());
+        prompts.Message(CautionCaption, engine::PlanTooLargeMessage());
         return ExitFailed;
     }
     for (const auto& point : plan.Points) std::cout << point << '\n';

@@ -20,12 +20,14 @@ int RecoverCommand(const Args& args) {
     int error = 0;
     switch (files::ReadJournalFile(journalPath, bytes, error)) {
         case files::ReadJournalOutcome::NotFound:
-            prompts.Message("Achtung", "Konnte Datei " + journalPath + " nicht finden!");
+            prompts.Message(CautionCaption,
+                            KMX_TR("files", "Konnte Datei %1 nicht finden!").Arg(journalPath));
             return ExitFailed;
         case files::ReadJournalOutcome::ReadError:
-            prompts.Message("Achtung", "Das Messjournal " + journalPath +
-                                           " kann nicht gelesen werden (" +
-                                           files::ErrorText(error) + ").");
+            prompts.Message(CautionCaption,
+                            KMX_TR("files", "Das Messjournal %1 kann nicht gelesen werden (%2).")
+                                .Arg(journalPath)
+                                .Arg(files::ErrorText(error)));
             return ExitFailed;
         case files::ReadJournalOutcome::Read:
             break;
@@ -34,8 +36,9 @@ int RecoverCommand(const Args& args) {
     auto ws = std::make_unique<engine::Workspace>();
     engine::ResetToDefaults(*ws);
     if (!files::RestoreRun(*ws, journal, prompts)) {
-        prompts.Message("Achtung",
-                        "Das Messjournal " + journalPath + " enthält keine vollständige Messung.");
+        prompts.Message(CautionCaption,
+                        KMX_TR("kmx", "Das Messjournal %1 enthält keine vollständige Messung.")
+                            .Arg(journalPath));
         return ExitFailed;
     }
     std::cerr << journal.Points << " Punkte wiederhergestellt";

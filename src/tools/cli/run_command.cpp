@@ -61,12 +61,13 @@ class StderrRunHost final : public engine::RunHost {
 public:
     void ShowStopBox() override {}
     void CloseStopBox() override {}
-    void SetStatus(int, const std::string& text) override {
-        if (text != LastStatus) std::cerr << text << '\n';
-        LastStatus = text;
+    void SetStatus(int, const Text& text) override {
+        const std::string shown = InMessageLanguage(text);
+        if (shown != LastStatus) std::cerr << shown << '\n';
+        LastStatus = shown;
     }
-    void SetDurationLabel(const std::string& text) override {
-        std::cerr << "ca. Dau.: " << text << '\n';
+    void SetDurationLabel(const Text& text) override {
+        std::cerr << InMessageLanguage(Text(KMX_TR("kmx", "ca. Dau.: %1")).Arg(text)) << '\n';
     }
     void RepaintPlot() override {}
 
@@ -124,7 +125,9 @@ int SaveResult(const engine::Workspace& ws, const std::string& out, const std::s
     const auto written =
         files::WriteToFallback(text, out, {besideSettings, "."}, FileStamp(), fileOps, prompts);
     if (!written) return ExitFailed;
-    prompts.Message("Achtung", "Das Ergebnis wurde stattdessen als " + *written + " gespeichert!");
+    prompts.Message(
+        CautionCaption,
+        KMX_TR("kmx", "Das Ergebnis wurde stattdessen als %1 gespeichert!").Arg(*written));
     return ExitSavedElsewhere;
 }
 
@@ -193,9 +196,11 @@ int RunCommand(const Args& args) {
     {
         platform::PosixFileOps fileOps;
         if (const int error = files::ProbeNewFile(out, fileOps); error != 0) {
-            prompts.Message("Achtung", "Kann " + out + " nicht anlegen (" +
-                                           files::ErrorText(error) +
-                                           ")! Die Messung wurde nicht gestartet.");
+            prompts.Message(
+                CautionCaption,
+                KMX_TR("kmx", "Kann %1 nicht anlegen (%2)! Die Messung wurde nicht gestartet.")
+                    .Arg(out)
+                    .Arg(files::ErrorText(error)));
             return ExitFailed;
         }
     }

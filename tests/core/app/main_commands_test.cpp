@@ -199,13 +199,12 @@ TEST(Speichern, AFailedSaveKeepsTheUnsavedMark) {
     // The message names the file, the step and the reason; only its caption is fixed here.
     struct AnyMessage final : Prompts {
         int Count = 0;
-        void Message(const std::string& caption, const std::string&) override {
-            EXPECT_EQ(caption, "Achtung");
+        void Message(const Text& caption, const Text&) override {
+            EXPECT_EQ(caption.German(), "Achtung");
             ++Count;
         }
-        bool YesNo(const std::string&, const std::string&) override { return false; }
-        std::optional<std::string> Input(const std::string&, const std::string&,
-                                         const std::string&) override {
+        bool YesNo(const Text&, const Text&) override { return false; }
+        std::optional<std::string> Input(const Text&, const Text&, const std::string&) override {
             return std::nullopt;
         }
     } messages;

@@ -26,7 +26,7 @@ struct Window final : CommandFileHost {
     explicit Window(engine::Workspace& ws, Prompts& ask, Activity& busy)
         : Ws(ws), Ask(ask), Busy(busy), Host(ws), Link(Port, Clock, ws.Events) {}
 
-    void ShowState(const std::string& text) override { States.push_back(text); }
+    void ShowState(const Text& text) override { States.push_back(text); }
     void SetDateiBox(bool ticked) override { Box.push_back(ticked); }
     void ShowWorkspace() override { ++Shown; }
     void Starten() override {
@@ -219,13 +219,12 @@ class ReenteringPrompts final : public Prompts {
 public:
     std::function<void()> InsideBox;
     int Boxes = 0;
-    void Message(const std::string&, const std::string&) override {
+    void Message(const Text&, const Text&) override {
         ++Boxes;
         if (InsideBox) InsideBox();
     }
-    bool YesNo(const std::string&, const std::string&) override { return false; }
-    std::optional<std::string> Input(const std::string&, const std::string&,
-                                     const std::string&) override {
+    bool YesNo(const Text&, const Text&) override { return false; }
+    std::optional<std::string> Input(const Text&, const Text&, const std::string&) override {
         return std::nullopt;
     }
 };

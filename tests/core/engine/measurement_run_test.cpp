@@ -278,8 +278,8 @@ public:
         : Clock(clock), StepMs(stepMs), RepaintMs(repaintMs) {}
     void ShowStopBox() override {}
     void CloseStopBox() override {}
-    void SetStatus(int, const std::string&) override {}
-    void SetDurationLabel(const std::string&) override {}
+    void SetStatus(int, const Text&) override {}
+    void SetDurationLabel(const Text&) override {}
     void ShowProgress(const RunProgress&) override {
         ++Point;
         Clock.AdvanceMs(StepMs);

@@ -127,7 +127,7 @@ TEST(BuildPlan, RefusesAbsurdlyLargeSweepsWithoutBuildingThem) {
     EXPECT_EQ(BuildPlan(ws).Points.size(), MaxPlanPoints);
     ws.YStop = 1025;
     EXPECT_TRUE(BuildPlan(ws).TooLarge);
-    EXPECT_NE(PlanTooLargeMessage().find("1048576"), std::string::npos);
+    EXPECT_NE(PlanTooLargeMessage().German().find("1048576"), std::string::npos);
 }
 
 // The literal permutation: move point Below(remaining) of the old list to the end of a new one.

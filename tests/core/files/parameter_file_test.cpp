@@ -419,10 +419,9 @@ TEST(LoadParameterFile, BinaryGarbageNeverCrashesOrReachesBeyondTheLists) {
     garbage += "\nErgList 99\nMAnzWieder 12\nErgList -5\n";
     Workspace ws;
     struct Quiet final : Prompts {
-        void Message(const std::string&, const std::string&) override {}
-        bool YesNo(const std::string&, const std::string&) override { return false; }
-        std::optional<std::string> Input(const std::string&, const std::string&,
-                                         const std::string&) override {
+        void Message(const Text&, const Text&) override {}
+        bool YesNo(const Text&, const Text&) override { return false; }
+        std::optional<std::string> Input(const Text&, const Text&, const std::string&) override {
             return std::nullopt;
         }
     } quiet;

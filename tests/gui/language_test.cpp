@@ -1,0 +1,315 @@
+// The window in one language at a time. The executable runs once per language (KMX_TEST_LANG
+// "de" or "en", as two CTest entries): the language is installed into the application before any
+// widget is made, as the program does at its start.
+#include <QAction>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyleOptionButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include "gui/app_font.h"
+#include "gui/calibration_dialog.h"
+#include "gui/main_window.h"
+#include "gui/param_dialog.h"
+#include "gui/qt_desktop.h"
+#include "gui/qt_prompts.h"
+#include "gui/translation.h"
+#include "support/modal_script.h"
+
+using kmx::Language;
+using kmx::gui::MainWindow;
+using kmx::testing::ModalScript;
+
+namespace {
+
+bool English() {
+    return kmx::gui::InstalledLanguage() == Language::English;
+}
+
+QString Plain(QString text) {
+    text.remove(QRegularExpression(QStringLiteral("&(?=[^&])")));
+    return text;
+}
+
+// The widest line of a text as the widget's font draws it.
+int TextWidth(const QWidget* widget, const QString& text) {
+    int widest = 0;
+    for (const QString& line : Plain(text).split(QLatin1Char('\n')))
+        widest = std::max(widest, widget->fontMetrics().horizontalAdvance(line));
+    return widest;
+}
+
+// Every visible label, button, check box and group title whose text is wider than the room the
+// widget gives it, as "objectName: text (needs n, has m)".
+QStringList Clipped(QWidget* root) {
+    QStringList clipped;
+    auto check = [&](QWidget* w, const QString& text, int room) {
+        if (text.isEmpty() || !w->isVisible()) return;
+        const int needed = TextWidth(w, text);
+        if (needed > room)
+            clipped << QStringLiteral("%1: %2 (needs %3, has %4)")
+                           .arg(w->objectName(), text)
+                           .arg(needed)
+                           .arg(room);
+    };
+    for (QLabel* label : root->findChildren<QLabel*>())
+        if (!label->wordWrap()) check(label, label->text(), label->contentsRect().width());
+    for (QCheckBox* box : root->findChildren<QCheckBox*>()) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        const QRect contents =
+            box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+        check(box, box->text(), contents.width());
+    }
+    for (QPushButton* button : root->findChildren<QPushButton*>())
+        check(button, button->text(),
+              button->width() - 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin));
+    for (QToolButton* button : root->findChildren<QToolButton*>())
+        if (button->toolButtonStyle() != Qt::ToolButtonIconOnly && button->icon().isNull())
+            check(button, button->text(), button->width() - 4);
+    for (QGroupBox* group : root->findChildren<QGroupBox*>())
+        check(group, group->title(), group->width() - 12);
+    return clipped;
+}
+
+// The texts a user reads: captions, labels, buttons, titles, menu items, tooltips and the names
+// a screen reader says.
+QStringList VisibleTexts(QWidget* root) {
+    QStringList texts{root->windowTitle()};
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        texts << w->toolTip() << w->accessibleName();
+        if (auto* label = qobject_cast<QLabel*>(w)) texts << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) texts << button->text();
+        if (auto* group = qobject_cast<QGroupBox*>(w)) texts << group->title();
+        if (auto* menu = qobject_cast<QMenu*>(w)) texts << menu->title();
+    }
+    for (QAction* action : root->findChildren<QAction*>()) texts << action->text();
+    texts.removeAll(QString());
+    return texts;
+}
+
+// German words of the window's own vocabulary; none may remain in English.
+const QStringList kGermanWords = {
+    "Datei",    "Neu",        "Laden",          "Speichern", "Beenden",
+    "Bild",     "Kopiere",    "Kalibrierung",   "Hilfe",     "Werkzeuge",
+    "Balken",   "Farben",     "Tabelle",        "Messung",   "Wiederhol",
+    "Starten",  "Einfache",   "Achsenbezeich",  "Optionen",  "Anzeige",
+    "benutzen", "Zufall",     "Dateisteuerung", "Grafik",    "Kommentar",
+    "Sinus",    "Frequenz",   "Zeitliche",      "Löschen",   "Eichdaten",
+    "Punkt",    "Serielle",   "Schnittstelle",  "Dauer",     "Aus",
+    "Schritte", "Achse",      "zählen",         "Eichkurve", "Eichpunkte",
+    "Bereit",   "Tuningkurve"};
+
+QStringList GermanWordsIn(const QStringList& texts) {
+    QStringList found;
+    for (const QString& text : texts)
+        for (const QString& word : kGermanWords)
+            if (text.contains(QRegularExpression(QStringLiteral("\\b%1").arg(word))))
+                found << word + QStringLiteral(" in \"") + text + QLatin1Char('"');
+    return found;
+}
+
+struct ShownDialogs {
+    MainWindow Window;
+    kmx::gui::QtPrompts Prompts{&Window};
+    kmx::gui::CalibrationDialog Calibration{&Window, Prompts};
+
+    ShownDialogs() {
+        Window.show();
+        for (QWidget* dialog : Dialogs()) {
+            if (dialog == &Window) continue;
+            dialog->setWindowModality(Qt::NonModal);
+            dialog->show();
+        }
+    }
+    std::vector<QWidget*> Dialogs() {
+        return {&Window, Window.Timing, Window.ParamDlg, Window.Hardware, &Calibration};
+    }
+};
+
+}  // namespace
+
+class LanguageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void controlsShowTheTextsOfTheLanguage() {
+        ShownDialogs shown;
+        MainWindow& w = shown.Window;
+        struct Row {
+            QWidget* Root;
+            const char* Name;
+            const char* German;
+            const char* EnglishText;
+        };
+        const Row rows[] = {
+            {&w, "Neu1", "&Neu", "&New"},
+            {&w, "Laden1", "&Laden", "&Open"},
+            {&w, "Beenden1", "&Beenden", "E&xit"},
+            {&w, "ReinesASCII1", "&Reines ASCII", "&Plain ASCII"},
+            {&w, "DatenEingeben1", "Dateneingabe", "Data entry"},
+            {&w, "Sprache1", "Sprache / Language", "Sprache / Language"},
+            {&w, "StartenBut", "Starten", "Start"},
+            {&w, "Button1", "Parameter", "Parameters"},
+            {&w, "Button2", "Achsenbezeich.", "Axis captions"},
+            {&w, "PGEinMess", "Einfache Mess.", "Simple meas."},
+            {&w, "OnlineShow", "Onli. Anzeige", "Online display"},
+            {&w, "CalibUse", "Kal. benutzen", "Use calibration"},
+            {&w, "ZufallBox", "Zufall benutzen", "Random order"},
+            {&w, "DateiBox", "Dateisteuerung", "File control"},
+            {&w, "DisCol", "Farben", "Colours"},
+            {&w, "StatusPanel0", "Messung: -", "Measurement: -"},
+            {&w, "StatusPanel1", "Status: Bereit", "Status: ready"},
+            {w.Timing, "DelErg", "Löschen", "Delete"},
+            {w.ParamDlg, "StepLabel", "     Step", "     Step"},
+            {w.Hardware, "GroupBox1", "Serielle Schnittstelle", "Serial port"},
+            {&shown.Calibration, "Button1", "Punkt hinzufügen", "Add point"},
+        };
+        for (const Row& row : rows) {
+            QObject* found = row.Root->findChild<QObject*>(QString::fromUtf8(row.Name));
+            QVERIFY2(found != nullptr, row.Name);
+            QString text;
+            if (auto* action = qobject_cast<QAction*>(found)) text = action->text();
+            if (auto* button = qobject_cast<QAbstractButton*>(found)) text = button->text();
+            if (auto* label = qobject_cast<QLabel*>(found)) text = label->text();
+            if (auto* group = qobject_cast<QGroupBox*>(found)) text = group->title();
+            QCOMPARE(text, QString::fromUtf8(English() ? row.EnglishText : row.German));
+        }
+        // "Neu" writes the axis captions in the window's language.
+        QCOMPARE(
+            QString::fromStdString(w.GetWorkspace().XAchsenString),
+            English() ? QStringLiteral("Frequency / in Hz") : QStringLiteral("Frequenz / in Hz"));
+    }
+
+    void noTextIsClipped() {
+        ShownDialogs shown;
+        for (QWidget* dialog : shown.Dialogs()) {
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            // For looking at by eye: KMX_SHOTS_DIR keeps a picture of every window.
+            if (const QString shots = qEnvironmentVariable("KMX_SHOTS_DIR"); !shots.isEmpty())
+                dialog->grab().save(QStringLiteral("%1/%2-%3.png")
+                                        .arg(shots, QString::fromUtf8(qgetenv("KMX_TEST_LANG")),
+                                             dialog->objectName()));
+            const QStringList clipped = Clipped(dialog);
+            QVERIFY2(clipped.isEmpty(), qPrintable(dialog->objectName() + QStringLiteral(": ") +
+                                                   clipped.join(QStringLiteral("; "))));
+        }
+    }
+
+    void englishWindowsHoldNoGermanWordOfTheirOwn() {
+        if (!English()) QSKIP("English only");
+        ShownDialogs shown;
+        QStringList found;
+        for (QWidget* dialog : shown.Dialogs()) found << GermanWordsIn(VisibleTexts(dialog));
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+    }
+
+    // A session's boxes through the window's own prompts: "Info", "Achsen Sonderfunktion" with
+    // its input query and question, and the question before closing with unsaved data.
+    void aSessionsBoxesSpeakTheLanguage() {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const bool en = English();
+        ModalScript script;
+        QString inputLabel;
+        QStringList yesNoButtons;
+        script
+            .ThenBox(
+                en ? QStringLiteral("Version information") : QStringLiteral("Versionsinformation"),
+                QString::fromUtf8(en ? "Kalomedrix Software V1.1d\nPackage %1"
+                                     : "Kalomedrix Software V1.1d\nPaket %1")
+                    .arg(QStringLiteral(KMX_TEST_VERSION)))
+            .Then([&](QWidget* dialog) {
+                auto* input = qobject_cast<QInputDialog*>(dialog);
+                if (!input) return;
+                inputLabel = dialog->windowTitle() + QLatin1Char('|') + input->labelText();
+                QTimer::singleShot(0, input, &QDialog::accept);
+            })
+            .Then([&](QWidget* dialog) {
+                auto* box = qobject_cast<QMessageBox*>(dialog);
+                if (!box) return;
+                yesNoButtons << box->windowTitle() + QLatin1Char('|') + box->text();
+                for (QAbstractButton* button : box->buttons()) yesNoButtons << button->text();
+                QTimer::singleShot(0, box->button(QMessageBox::No), &QAbstractButton::click);
+            })
+            .Then([](QWidget* dialog) {  // X axis logarithmic: No
+                if (auto* box = qobject_cast<QMessageBox*>(dialog))
+                    QTimer::singleShot(0, box->button(QMessageBox::No), &QAbstractButton::click);
+            })
+            .ThenBox(en ? QStringLiteral("Exit") : QStringLiteral("Beenden"),
+                     en ? QStringLiteral("The data of the last measurement have not been saved "
+                                         "yet.\nExit the program anyway?")
+                        : QStringLiteral("Die Messdaten der letzten Messung sind noch nicht "
+                                         "gespeichert.\nProgramm trotzdem beenden?"),
+                     QMessageBox::No);
+        w.findChild<QAction*>(QStringLiteral("Info1"))->trigger();
+        w.findChild<QAction*>(QStringLiteral("AchsenSonderfunktion1"))->trigger();
+        w.GetState().Unsaved = true;
+        QVERIFY(!w.close());
+        QTRY_VERIFY(script.Done());
+        QVERIFY2(script.Failures.isEmpty(), qPrintable(script.Failures));
+        QCOMPARE(inputLabel, en ? QStringLiteral("Axis options|New Y axis offset (in 0.001)")
+                                : QStringLiteral("Achsen Sonderfunktion|Neues Y-Achse Delta (in "
+                                                 "0.001)"));
+        const QStringList expected =
+            en ? QStringList{QStringLiteral("Axis options|Mirror the Y axis?\nCurrently: No"),
+                             QStringLiteral("&Yes"), QStringLiteral("&No")}
+               : QStringList{
+                     QStringLiteral("Achsen Sonderfunktion|Y-Achse umdrehen?\nAktuell: Nein"),
+                     QStringLiteral("&Ja"), QStringLiteral("&Nein")};
+        for (const QString& text : expected)
+            QVERIFY2(yesNoButtons.contains(text), qPrintable(yesNoButtons.join(QLatin1Char('|'))));
+    }
+
+    // Qt's own dialog: in German none of its English standard texts remain.
+    void theOpenDialogSpeaksTheLanguage() {
+        QWidget parent;
+        kmx::gui::QtDesktop desktop(&parent);
+        QStringList texts;
+        QTimer::singleShot(50, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            texts = VisibleTexts(dialog);
+            dialog->reject();
+        });
+        desktop.OpenFileName(
+            kmx::FileDialogSpec{KMX_TR("app", "Parameter laden"), "unnamed", "kmx",
+                                KMX_TR("app", "Kalomedrix Dateien|*.kmx|Alle Dateien|*.*"), "."});
+        QVERIFY(!texts.isEmpty());
+        const QStringList englishStandard = {"Look in:", "File name:", "Files of type:",   "&Open",
+                                             "Cancel",   "Back",       "Create New Folder"};
+        const QStringList germanStandard = {"Abbrechen", "Öffnen"};
+        QVERIFY(texts.contains(English() ? QStringLiteral("Load parameters")
+                                         : QStringLiteral("Parameter laden")));
+        const QStringList unwanted = English() ? germanStandard : englishStandard;
+        QStringList found;
+        for (const QString& text : texts)
+            if (unwanted.contains(text)) found << text;
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('|'))));
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QByteArray code = qgetenv("KMX_TEST_LANG");
+    const auto language = kmx::ParseLanguageCode(code.toStdString());
+    if (!language || kmx::gui::InstallLanguage(app, *language) != *language) {
+        qCritical("KMX_TEST_LANG must be de or en, with its catalogue");
+        return 2;
+    }
+    kmx::gui::ApplyApplicationFont(app);
+    LanguageTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "language_test.moc"

@@ -1,0 +1,1083 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="de">
+<context>
+    <name>CalibrationDialog</name>
+    <message>
+        <source>Eichdaten Eingabe</source>
+        <translation>Calibration data</translation>
+    </message>
+    <message>
+        <source>Punkt hinzufügen</source>
+        <translation>Add point</translation>
+    </message>
+    <message>
+        <source>Punkt löschen</source>
+        <translation>Delete point</translation>
+    </message>
+    <message>
+        <source>Eichpunkte</source>
+        <translation>Calibration points</translation>
+    </message>
+    <message>
+        <source>Eichkurve</source>
+        <translation>Calibration curve</translation>
+    </message>
+</context>
+<context>
+    <name>HardwareDialog</name>
+    <message>
+        <source>Hardware</source>
+        <translation>Hardware</translation>
+    </message>
+    <message>
+        <source>Serielle Schnittstelle</source>
+        <translation>Serial port</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>&amp;Datei</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>&amp;Neu</source>
+        <translation>&amp;New</translation>
+    </message>
+    <message>
+        <source>&amp;Laden</source>
+        <translation>&amp;Open</translation>
+    </message>
+    <message>
+        <source>&amp;Speichern</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>&amp;Beenden</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>&amp;Export</source>
+        <translation>&amp;Export</translation>
+    </message>
+    <message>
+        <source>&amp;Matlab ASCII</source>
+        <translation>&amp;Matlab ASCII</translation>
+    </message>
+    <message>
+        <source>&amp;Reines ASCII</source>
+        <translation>&amp;Plain ASCII</translation>
+    </message>
+    <message>
+        <source>&amp;Spike 2 Import</source>
+        <translation>&amp;Spike 2 Import</translation>
+    </message>
+    <message>
+        <source>CSV-Tabelle</source>
+        <translation>CSV table</translation>
+    </message>
+    <message>
+        <source>&amp;Bild</source>
+        <translation>&amp;Picture</translation>
+    </message>
+    <message>
+        <source>&amp;Kopiere nach ClipBoard</source>
+        <translation>&amp;Copy to clipboard</translation>
+    </message>
+    <message>
+        <source>Speichern als Bitmap</source>
+        <translation>Save as bitmap</translation>
+    </message>
+    <message>
+        <source>&amp;Tuningkurve anzeigen</source>
+        <translation>Show &amp;tuning curve</translation>
+    </message>
+    <message>
+        <source>Kalibrierung</source>
+        <translation>Calibration</translation>
+    </message>
+    <message>
+        <source>Dateneingabe</source>
+        <translation>Data entry</translation>
+    </message>
+    <message>
+        <source>Eichdaten Speichern</source>
+        <translation>Save calibration</translation>
+    </message>
+    <message>
+        <source>Eichdaten Laden</source>
+        <translation>Load calibration</translation>
+    </message>
+    <message>
+        <source>Achsen Sonderfunktion</source>
+        <translation>Axis options</translation>
+    </message>
+    <message>
+        <source>Hilfe</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Sprache / Language</source>
+        <translation>Sprache / Language</translation>
+    </message>
+    <message>
+        <source>Werkzeuge</source>
+        <translation>Tools</translation>
+    </message>
+    <message>
+        <source>Neu</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>Laden</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Speichern</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Anzeige %1</source>
+        <translation>Display %1</translation>
+    </message>
+    <message>
+        <source>Balken</source>
+        <translation>Bars</translation>
+    </message>
+    <message>
+        <source>Farben</source>
+        <translation>Colours</translation>
+    </message>
+    <message>
+        <source>Tabelle</source>
+        <translation>Table</translation>
+    </message>
+    <message>
+        <source>Messung</source>
+        <translation>Measurement</translation>
+    </message>
+    <message>
+        <source>&amp;Wiederhol.:</source>
+        <translation>&amp;Repeats:</translation>
+    </message>
+    <message>
+        <source>Wiederholungen</source>
+        <translation>Repetitions</translation>
+    </message>
+    <message>
+        <source>ca. Dau.: </source>
+        <translation>Est. time: </translation>
+    </message>
+    <message>
+        <source>ca. Dauer der Messung</source>
+        <translation>Estimated duration of the measurement</translation>
+    </message>
+    <message>
+        <source>Starten</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Param. Generator</source>
+        <translation>Param. generator</translation>
+    </message>
+    <message>
+        <source>Einfache Mess.</source>
+        <translation>Simple meas.</translation>
+    </message>
+    <message>
+        <source>2 Sin kon. Phase</source>
+        <translation>2 sin const. phase</translation>
+    </message>
+    <message>
+        <source>2 Sin kon. Ampl.</source>
+        <translation>2 sin const. ampl.</translation>
+    </message>
+    <message>
+        <source>Achsenbezeich.</source>
+        <translation>Axis captions</translation>
+    </message>
+    <message>
+        <source>Parameter</source>
+        <translation>Parameters</translation>
+    </message>
+    <message>
+        <source>Hardware</source>
+        <translation>Hardware</translation>
+    </message>
+    <message>
+        <source>Optionen</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>Onli. Anzeige</source>
+        <translation>Online display</translation>
+    </message>
+    <message>
+        <source>Kal. benutzen</source>
+        <translation>Use calibration</translation>
+    </message>
+    <message>
+        <source>Zufall benutzen</source>
+        <translation>Random order</translation>
+    </message>
+    <message>
+        <source>Stimulus Log.(X)</source>
+        <translation>Stimulus log.(X)</translation>
+    </message>
+    <message>
+        <source>Dateisteuerung</source>
+        <translation>File control</translation>
+    </message>
+    <message>
+        <source>&amp;Kommentar:</source>
+        <translation>&amp;Comment:</translation>
+    </message>
+    <message>
+        <source>Kommentar</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>Starten (F5)</source>
+        <translation>Start (F5)</translation>
+    </message>
+    <message>
+        <source>Sprache des Programms:</source>
+        <translation>Language of the program:</translation>
+    </message>
+</context>
+<context>
+    <name>ParamDialog</name>
+    <message>
+        <source>Dauer Startrampe</source>
+        <translation>Duration of the start ramp</translation>
+    </message>
+    <message>
+        <source>Dauer des Tons</source>
+        <translation>Duration of the tone</translation>
+    </message>
+    <message>
+        <source>Dauer der Schlußrampe</source>
+        <translation>Duration of the end ramp</translation>
+    </message>
+    <message>
+        <source>Pause nach dem Ton</source>
+        <translation>Pause after the tone</translation>
+    </message>
+    <message>
+        <source>Dauer der Startrampe</source>
+        <translation>Duration of the start ramp</translation>
+    </message>
+    <message>
+        <source>Parameter</source>
+        <translation>Parameters</translation>
+    </message>
+    <message>
+        <source>Sinus</source>
+        <translation>Sine</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>%1 Parameter</source>
+        <translation>%1 parameter</translation>
+    </message>
+    <message>
+        <source>%1 Sinus</source>
+        <translation>%1 sine</translation>
+    </message>
+    <message>
+        <source>X-Achse</source>
+        <translation>X axis</translation>
+    </message>
+    <message>
+        <source>Y-Achse</source>
+        <translation>Y axis</translation>
+    </message>
+    <message>
+        <source>Parameter Sinus 1</source>
+        <translation>Parameters sine 1</translation>
+    </message>
+    <message>
+        <source>Parameter Sinus 2</source>
+        <translation>Parameters sine 2</translation>
+    </message>
+    <message>
+        <source>Frequenz</source>
+        <translation>Frequency</translation>
+    </message>
+    <message>
+        <source>Amplitude</source>
+        <translation>Amplitude</translation>
+    </message>
+    <message>
+        <source>Start Offset</source>
+        <translation>Start offset</translation>
+    </message>
+    <message>
+        <source>S1 zu S2
+Offset</source>
+        <translation>S1 to S2
+offset</translation>
+    </message>
+    <message>
+        <source>T%1 Sinus %2 zählen</source>
+        <translation>Count T%1 of sine %2</translation>
+    </message>
+    <message>
+        <source>#=Aus</source>
+        <translation>#=Off</translation>
+    </message>
+    <message>
+        <source>Sinus 1</source>
+        <translation>Sine 1</translation>
+    </message>
+    <message>
+        <source>Sinus 2</source>
+        <translation>Sine 2</translation>
+    </message>
+</context>
+<context>
+    <name>StopBox</name>
+    <message>
+        <source>Messung</source>
+        <translation>Measurement</translation>
+    </message>
+    <message>
+        <source>Zum Beenden bitte OK anklicken</source>
+        <translation>Click OK to stop</translation>
+    </message>
+</context>
+<context>
+    <name>TimingWindow</name>
+    <message>
+        <source>Timing</source>
+        <translation>Timing</translation>
+    </message>
+    <message>
+        <source>Zeitliche Darstellung: </source>
+        <translation>Timing of: </translation>
+    </message>
+    <message>
+        <source>Zeitliche Darstellung</source>
+        <translation>Timing</translation>
+    </message>
+    <message>
+        <source>Löschen</source>
+        <translation>Delete</translation>
+    </message>
+</context>
+<context>
+    <name>app</name>
+    <message>
+        <source>Sprache / Language</source>
+        <translation>Sprache / Language</translation>
+    </message>
+    <message>
+        <source>Das Programm spricht schon diese Sprache.</source>
+        <translation>The program already speaks this language.</translation>
+    </message>
+    <message>
+        <source>Ab dem nächsten Start des Programms spricht es Englisch (English).</source>
+        <translation>From the next start of the program on, it speaks English.</translation>
+    </message>
+    <message>
+        <source>Ab dem nächsten Start des Programms spricht es Deutsch.</source>
+        <translation>From the next start of the program on, it speaks German (Deutsch).</translation>
+    </message>
+    <message>
+        <source>Kalomedrix Kalibrierung (*.cal)|*.cal|Alle Dateien (*.*)|*.*</source>
+        <translation>Kalomedrix calibration (*.cal)|*.cal|All files (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>Achsen Sonderfunktion</source>
+        <translation>Axis options</translation>
+    </message>
+    <message>
+        <source>%1<byte value="xd"/>Aktuell: %2</source>
+        <translation>%1<byte value="xd"/>Currently: %2</translation>
+    </message>
+    <message>
+        <source>Ja</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Parameter Speichern</source>
+        <translation>Save parameters</translation>
+    </message>
+    <message>
+        <source>Kalomedrix Dateien (*.KMX)|*.KMX|Alle Dateien (*.*)|*.*</source>
+        <translation>Kalomedrix files (*.KMX)|*.KMX|All files (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>Parameter laden</source>
+        <translation>Load parameters</translation>
+    </message>
+    <message>
+        <source>Kalomedrix Dateien|*.kmx|Alle Dateien|*.*</source>
+        <translation>Kalomedrix files|*.kmx|All files|*.*</translation>
+    </message>
+    <message>
+        <source>Export als Matlabdatei</source>
+        <translation>Export as Matlab file</translation>
+    </message>
+    <message>
+        <source>Matlab ASCII (*.MTX)|*.mtx|Alle Dateien (*.*)|*.*</source>
+        <translation>Matlab ASCII (*.MTX)|*.mtx|All files (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>Export als reine ASCII Datei</source>
+        <translation>Export as plain ASCII file</translation>
+    </message>
+    <message>
+        <source>Textdateien (*.TXT)|*.txt|Alle Dateien (*.*)|*.*</source>
+        <translation>Text files (*.TXT)|*.txt|All files (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>Spike 2 Export</source>
+        <translation>Spike 2 export</translation>
+    </message>
+    <message>
+        <source>Spike 2 Import (*.SPK)|*.spk|Alle Dateien (*.*)|*.*</source>
+        <translation>Spike 2 import (*.SPK)|*.spk|All files (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>Kalibrierung speichern</source>
+        <translation>Save calibration</translation>
+    </message>
+    <message>
+        <source>Kalibrierung Laden</source>
+        <translation>Load calibration</translation>
+    </message>
+    <message>
+        <source>Neues Y-Achse Delta (in 0.001)</source>
+        <translation>New Y axis offset (in 0.001)</translation>
+    </message>
+    <message>
+        <source>Y-Achse umdrehen?</source>
+        <translation>Mirror the Y axis?</translation>
+    </message>
+    <message>
+        <source>X-Achse logarithmic?</source>
+        <translation>Logarithmic X axis?</translation>
+    </message>
+    <message>
+        <source>Logarithmische Skalierung (Def: 10)</source>
+        <translation>Logarithmic scaling (default: 10)</translation>
+    </message>
+    <message>
+        <source>Versionsinformation</source>
+        <translation>Version information</translation>
+    </message>
+    <message>
+        <source>Kalomedrix Software V1.1d
+Paket %1</source>
+        <translation>Kalomedrix Software V1.1d
+Package %1</translation>
+    </message>
+    <message>
+        <source>Beenden</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Die Messdaten der letzten Messung sind noch nicht gespeichert.<byte value="xd"/>Programm trotzdem beenden?</source>
+        <translation>The data of the last measurement have not been saved yet.<byte value="xd"/>Exit the program anyway?</translation>
+    </message>
+    <message>
+        <source>Grafik der Messdaten</source>
+        <translation>Plot of the measured data</translation>
+    </message>
+    <message>
+        <source>%1, Maximum: %2</source>
+        <translation>%1, maximum: %2</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+</context>
+<context>
+    <name>calibration</name>
+    <message>
+        <source>Kann %1 Kalibrierung nicht öffnen!</source>
+        <translation>Cannot open calibration %1!</translation>
+    </message>
+    <message>
+        <source>Kalibrierung %1 hat mehr als %2 Punkte und wurde nicht geladen!</source>
+        <translation>Calibration %1 has more than %2 points and was not loaded!</translation>
+    </message>
+    <message>
+        <source>Kann Kalibrierung %1 nicht lesen (%2)!</source>
+        <translation>Cannot read calibration %1 (%2)!</translation>
+    </message>
+    <message>
+        <source>Frequenz</source>
+        <translation>Frequency</translation>
+    </message>
+    <message>
+        <source>in Hz: </source>
+        <translation>in Hz: </translation>
+    </message>
+    <message>
+        <source>Dämpfungsdelta</source>
+        <translation>Attenuation delta</translation>
+    </message>
+    <message>
+        <source>in dB, z.B. 4.7 wenn Soll=10 und Ist=5.3: </source>
+        <translation>in dB, e.g. 4.7 when target=10 and actual=5.3: </translation>
+    </message>
+    <message>
+        <source>Die Kalibrierung kann höchstens 501 Punkte aufnehmen!</source>
+        <translation>The calibration holds at most 501 points!</translation>
+    </message>
+</context>
+<context>
+    <name>common</name>
+    <message>
+        <source>Achtung</source>
+        <translation>Attention</translation>
+    </message>
+</context>
+<context>
+    <name>control</name>
+    <message>
+        <source>Status: Prüfe Datei</source>
+        <translation>Status: checking file</translation>
+    </message>
+    <message>
+        <source>Interpretiere: %1</source>
+        <translation>Interpreting: %1</translation>
+    </message>
+    <message>
+        <source>Konnte %1 nicht leeren (%2)! Dateisteuerung beendet.</source>
+        <translation>Could not empty %1 (%2)! File control ended.</translation>
+    </message>
+</context>
+<context>
+    <name>device</name>
+    <message>
+        <source>Unbekannte Hardware, es wird die Simulation benutzt!</source>
+        <translation>Unknown hardware, the simulation is used!</translation>
+    </message>
+    <message>
+        <source>Verbindung zur Kalomedrix Hardware verloren, es wird die Simulation benutzt!</source>
+        <translation>Connection to the Kalomedrix hardware lost, the simulation is used!</translation>
+    </message>
+    <message>
+        <source>Serielle Schnittstelle belegt (evtl. Programm neustarten?)!</source>
+        <translation>Serial port busy (restart the program?)!</translation>
+    </message>
+    <message>
+        <source>Hardware Test</source>
+        <translation>Hardware test</translation>
+    </message>
+    <message>
+        <source>Kalomedrix Hardware gefunden</source>
+        <translation>Kalomedrix hardware found</translation>
+    </message>
+    <message>
+        <source>Konnte Kalomedrix Hardware nicht finden!</source>
+        <translation>Could not find the Kalomedrix hardware!</translation>
+    </message>
+</context>
+<context>
+    <name>display</name>
+    <message>
+        <source>Bild speichern</source>
+        <translation>Save picture</translation>
+    </message>
+    <message>
+        <source>BMP Dateien (*.BMP)|*.BMP|Alle Dateien (*.*)|*.*</source>
+        <translation>BMP files (*.BMP)|*.BMP|All files (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>Bitmap Dateien|*.BMP|Alle Dateien|*.*</source>
+        <translation>Bitmap files|*.BMP|All files|*.*</translation>
+    </message>
+    <message>
+        <source>Datei existiert, überschreiben?</source>
+        <translation>The file exists. Overwrite it?</translation>
+    </message>
+    <message>
+        <source>Bild</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source>Bitte X-Auflösung eingeben: </source>
+        <translation>Please enter the X resolution: </translation>
+    </message>
+    <message>
+        <source>Bitte Y-Auflösung eingeben: </source>
+        <translation>Please enter the Y resolution: </translation>
+    </message>
+    <message>
+        <source>Alle Spikes löschen?</source>
+        <translation>Delete all spikes?</translation>
+    </message>
+    <message>
+        <source>Sind Sie sicher?</source>
+        <translation>Are you sure?</translation>
+    </message>
+    <message>
+        <source>Bitte X-Maximum überprüfen!</source>
+        <translation>Please check the X maximum!</translation>
+    </message>
+</context>
+<context>
+    <name>engine</name>
+    <message>
+        <source>Messung: %1/%2, Restdauer ca. %3 Min. (Letze Messung: %4 Spikes)</source>
+        <translation>Measurement: %1/%2, about %3 min. left (last point: %4 spikes)</translation>
+    </message>
+    <message>
+        <source>Status: Messung läuft</source>
+        <translation>Status: measuring</translation>
+    </message>
+    <message>
+        <source>Bitte Wert bei Wiederholungen überprüfen (1-10)!</source>
+        <translation>Please check the number of repeats (1-10)!</translation>
+    </message>
+    <message>
+        <source>Fehlmessungen!</source>
+        <translation>Failed points!</translation>
+    </message>
+    <message>
+        <source>Achtung, insgesamt %1 Messungen <byte value="xd"/>außerhalb des Amplitudenbereichs!</source>
+        <translation>Attention: %1 points in all <byte value="xd"/>outside the amplitude range!</translation>
+    </message>
+    <message>
+        <source>Der Messplan ist zu groß (mehr als %1 Punkte)! Bitte Schrittweiten überprüfen.</source>
+        <translation>The plan is too large (more than %1 points)! Please check the steps.</translation>
+    </message>
+    <message>
+        <source>zu groß</source>
+        <translation>too large</translation>
+    </message>
+    <message>
+        <source>Messung: -</source>
+        <translation>Measurement: -</translation>
+    </message>
+    <message>
+        <source>Status: Bereit</source>
+        <translation>Status: ready</translation>
+    </message>
+    <message>
+        <source>Punkt %1 von %2
+Wiederholung %3 von %4
+Restdauer ca. %5</source>
+        <translation>Point %1 of %2
+Repetition %3 of %4
+About %5 left</translation>
+    </message>
+    <message>
+        <source>Frequenz Sinus 1</source>
+        <translation>Frequency sine 1</translation>
+    </message>
+    <message>
+        <source>Amplitude Sinus 1</source>
+        <translation>Amplitude sine 1</translation>
+    </message>
+    <message>
+        <source>Start Sinus 1</source>
+        <translation>Start sine 1</translation>
+    </message>
+    <message>
+        <source>T1 von Sinus 1</source>
+        <translation>T1 of sine 1</translation>
+    </message>
+    <message>
+        <source>T2 von Sinus 1</source>
+        <translation>T2 of sine 1</translation>
+    </message>
+    <message>
+        <source>T3 von Sinus 1</source>
+        <translation>T3 of sine 1</translation>
+    </message>
+    <message>
+        <source>T4 von Sinus 1</source>
+        <translation>T4 of sine 1</translation>
+    </message>
+    <message>
+        <source>Frequenz Sinus 2</source>
+        <translation>Frequency sine 2</translation>
+    </message>
+    <message>
+        <source>Amplitude Sinus 2</source>
+        <translation>Amplitude sine 2</translation>
+    </message>
+    <message>
+        <source>Start Sinus 2</source>
+        <translation>Start sine 2</translation>
+    </message>
+    <message>
+        <source>T1 von Sinus 2</source>
+        <translation>T1 of sine 2</translation>
+    </message>
+    <message>
+        <source>T2 von Sinus 2</source>
+        <translation>T2 of sine 2</translation>
+    </message>
+    <message>
+        <source>T3 von Sinus 2</source>
+        <translation>T3 of sine 2</translation>
+    </message>
+    <message>
+        <source>T4 von Sinus 2</source>
+        <translation>T4 of sine 2</translation>
+    </message>
+    <message>
+        <source>Frequenz / in Hz</source>
+        <translation>Frequency / in Hz</translation>
+    </message>
+    <message>
+        <source>Amplitude / in dB</source>
+        <translation>Amplitude / in dB</translation>
+    </message>
+</context>
+<context>
+    <name>files</name>
+    <message>
+        <source>Export als CSV-Tabelle</source>
+        <translation>Export as CSV table</translation>
+    </message>
+    <message>
+        <source>CSV-Tabellen (*.CSV)|*.csv|Alle Dateien (*.*)|*.*</source>
+        <translation>CSV tables (*.CSV)|*.csv|All files (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Achtung, Datei vorhanden, überschreiben?</source>
+        <translation>Attention: the file exists. Overwrite it?</translation>
+    </message>
+    <message>
+        <source>Der Export nach %1 würde größer als 1 GB; es wurde nichts geschrieben!</source>
+        <translation>The export to %1 would be larger than 1 GB; nothing was written!</translation>
+    </message>
+    <message>
+        <source>Datei exportieren</source>
+        <translation>Export file</translation>
+    </message>
+    <message>
+        <source>Datenmittelung durchführen?</source>
+        <translation>Sum the repetitions?</translation>
+    </message>
+    <message>
+        <source>Daten sortieren?</source>
+        <translation>Sort the data?</translation>
+    </message>
+    <message>
+        <source>Achtung!</source>
+        <translation>Attention!</translation>
+    </message>
+    <message>
+        <source>Dateiname existiert bereits überschreiben?</source>
+        <translation>The file name exists already. Overwrite?</translation>
+    </message>
+    <message>
+        <source>Parameterfile hat ungültiges Format!</source>
+        <translation>The parameter file has an invalid format!</translation>
+    </message>
+    <message>
+        <source>Konnte Datei %1 nicht finden!</source>
+        <translation>Could not find the file %1!</translation>
+    </message>
+    <message>
+        <source>Kann Datei %1 nicht lesen (%2)!</source>
+        <translation>Cannot read the file %1 (%2)!</translation>
+    </message>
+    <message>
+        <source>Das Messjournal %1 kann nicht angelegt werden (%2). Die Messung läuft ohne Journal: bei einem Absturz gehen die Messpunkte verloren.</source>
+        <translation>The run journal %1 cannot be created (%2). The measurement runs without a journal: after a crash its points are lost.</translation>
+    </message>
+    <message>
+        <source>1 gemessenen Punkt</source>
+        <translation>1 measured point</translation>
+    </message>
+    <message>
+        <source>%1 gemessene Punkte</source>
+        <translation>%1 measured points</translation>
+    </message>
+    <message>
+        <source>%1 (Wiederholung %2)</source>
+        <translation>%1 (repetition %2)</translation>
+    </message>
+    <message>
+        <source>Die letzte Messung wurde nicht beendet (Programmabbruch oder Stromausfall).
+Das Messjournal %1 enthält %2.
+
+Sollen die gemessenen Punkte wiederhergestellt werden?
+
+Das Journal wird in jedem Fall als %3 aufbewahrt.</source>
+        <translation>The last measurement did not end (the program was ended or the power failed).
+The run journal %1 holds %2.
+
+Restore the measured points?
+
+Either way the journal is kept as %3.</translation>
+    </message>
+    <message>
+        <source>Das Messjournal %1 kann nicht gelesen werden (%2).</source>
+        <translation>The run journal %1 cannot be read (%2).</translation>
+    </message>
+    <message>
+        <source>Das Messjournal %1 enthält keine vollständige Messung. Es wird als %2 aufbewahrt.</source>
+        <translation>The run journal %1 holds no complete measurement. It is kept as %2.</translation>
+    </message>
+    <message>
+        <source>Messung wiederherstellen</source>
+        <translation>Restore measurement</translation>
+    </message>
+    <message>
+        <source>Das Messjournal %1 kann nicht in %2 umbenannt werden (%3).</source>
+        <translation>The run journal %1 cannot be renamed to %2 (%3).</translation>
+    </message>
+    <message>
+        <source>Kann %1 nicht speichern: %2 (%3)!</source>
+        <translation>Cannot save %1: %2 (%3)!</translation>
+    </message>
+    <message>
+        <source>Kann %1 nicht speichern: %2!</source>
+        <translation>Cannot save %1: %2!</translation>
+    </message>
+    <message>
+        <source>%1 Die vorhandene Datei bleibt unverändert.</source>
+        <translation>%1 The existing file stays unchanged.</translation>
+    </message>
+    <message>
+        <source>kein Dateiname angegeben</source>
+        <translation>no file name given</translation>
+    </message>
+    <message>
+        <source>Anlegen der neuen Datei fehlgeschlagen</source>
+        <translation>creating the new file failed</translation>
+    </message>
+    <message>
+        <source>Schreiben fehlgeschlagen</source>
+        <translation>writing failed</translation>
+    </message>
+    <message>
+        <source>Sichern auf den Datenträger fehlgeschlagen</source>
+        <translation>flushing to the disk failed</translation>
+    </message>
+    <message>
+        <source>Schließen fehlgeschlagen</source>
+        <translation>closing failed</translation>
+    </message>
+    <message>
+        <source>Ersetzen fehlgeschlagen</source>
+        <translation>replacing failed</translation>
+    </message>
+    <message>
+        <source>Kann %1 nicht interpretieren!</source>
+        <translation>Cannot interpret %1!</translation>
+    </message>
+    <message>
+        <source>Eine weitere Zeile konnte nicht interpretiert werden!</source>
+        <translation>One more line could not be interpreted!</translation>
+    </message>
+    <message>
+        <source>Weitere %1 Zeilen konnten nicht interpretiert werden!</source>
+        <translation>%1 more lines could not be interpreted!</translation>
+    </message>
+</context>
+<context>
+    <name>kmx</name>
+    <message>
+        <source>Nein</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>ca. Dau.: %1</source>
+        <translation>Est. time: %1</translation>
+    </message>
+    <message>
+        <source>Das Messjournal %1 enthält keine vollständige Messung.</source>
+        <translation>The run journal %1 holds no complete measurement.</translation>
+    </message>
+    <message>
+        <source>Das Ergebnis wurde stattdessen als %1 gespeichert!</source>
+        <translation>The result was saved as %1 instead!</translation>
+    </message>
+    <message>
+        <source>Kann %1 nicht anlegen (%2)! Die Messung wurde nicht gestartet.</source>
+        <translation>Cannot create %1 (%2)! The measurement was not started.</translation>
+    </message>
+</context>
+<context>
+    <name>params</name>
+    <message>
+        <source>Bitte die Tx Parameter einstellen</source>
+        <translation>Please set the Tx parameters</translation>
+    </message>
+    <message>
+        <source>Frequenzstart (in Hz):</source>
+        <translation>Frequency start (in Hz):</translation>
+    </message>
+    <message>
+        <source>Frequenzschrittweite (in Hz):</source>
+        <translation>Frequency step (in Hz):</translation>
+    </message>
+    <message>
+        <source>Frequenzstop (in Hz):</source>
+        <translation>Frequency stop (in Hz):</translation>
+    </message>
+    <message>
+        <source>Amplitudenstart (in dB):</source>
+        <translation>Amplitude start (in dB):</translation>
+    </message>
+    <message>
+        <source>Amplitudenstep (in dB):</source>
+        <translation>Amplitude step (in dB):</translation>
+    </message>
+    <message>
+        <source>Amplitudenstop (in dB):</source>
+        <translation>Amplitude stop (in dB):</translation>
+    </message>
+    <message>
+        <source>Sinus 1: Frequenzstart (in Hz):</source>
+        <translation>Sine 1: frequency start (in Hz):</translation>
+    </message>
+    <message>
+        <source>Sinus 1: Frequenzschrittweite (in Hz):</source>
+        <translation>Sine 1: frequency step (in Hz):</translation>
+    </message>
+    <message>
+        <source>Sinus 1: Frequenzstop (in Hz):</source>
+        <translation>Sine 1: frequency stop (in Hz):</translation>
+    </message>
+    <message>
+        <source>Sinus 1: Amplitudenstart (in dB):</source>
+        <translation>Sine 1: amplitude start (in dB):</translation>
+    </message>
+    <message>
+        <source>Sinus 1: Amplitudenstep (in dB):</source>
+        <translation>Sine 1: amplitude step (in dB):</translation>
+    </message>
+    <message>
+        <source>Sinus 1: Amplitudenstop (in dB):</source>
+        <translation>Sine 1: amplitude stop (in dB):</translation>
+    </message>
+    <message>
+        <source>Sinus 2: Frequenz (in Hz):</source>
+        <translation>Sine 2: frequency (in Hz):</translation>
+    </message>
+    <message>
+        <source>Sinus 2: Amplitude (in dB):</source>
+        <translation>Sine 2: amplitude (in dB):</translation>
+    </message>
+    <message>
+        <source>Sinus 2: Startpause (in ms):</source>
+        <translation>Sine 2: start pause (in ms):</translation>
+    </message>
+    <message>
+        <source>Sinus 1: Amplitude (in dB):</source>
+        <translation>Sine 1: amplitude (in dB):</translation>
+    </message>
+    <message>
+        <source>Sinus 2: Startpausestart (in ms):</source>
+        <translation>Sine 2: start pause start (in ms):</translation>
+    </message>
+    <message>
+        <source>Sinus 2: Startpausestep (in ms):</source>
+        <translation>Sine 2: start pause step (in ms):</translation>
+    </message>
+    <message>
+        <source>Sinus 2: Startpausestop (in ms):</source>
+        <translation>Sine 2: start pause stop (in ms):</translation>
+    </message>
+    <message>
+        <source>Startoffset / in s</source>
+        <translation>Start offset / in s</translation>
+    </message>
+    <message>
+        <source>X-Achsenbezeichner</source>
+        <translation>X axis caption</translation>
+    </message>
+    <message>
+        <source>Bitte geben Sie den X-Achsen Bezeichner ein: </source>
+        <translation>Please enter the caption of the X axis: </translation>
+    </message>
+    <message>
+        <source>Y-Achsenbezeichner</source>
+        <translation>Y axis caption</translation>
+    </message>
+    <message>
+        <source>Bitte geben Sie den Y-Achsen Bezeichner ein: </source>
+        <translation>Please enter the caption of the Y axis: </translation>
+    </message>
+    <message>
+        <source>Parametergenerator</source>
+        <translation>Parameter generator</translation>
+    </message>
+    <message>
+        <source>Paramter Start Offset von Sinus 1 kann nicht verändert werden</source>
+        <translation>The start offset of sine 1 cannot be changed</translation>
+    </message>
+    <message>
+        <source>Parameterwert nicht gültig:<byte value="xd"/>
+%1 (%2-%3)</source>
+        <translation>Invalid parameter value:<byte value="xd"/>
+%1 (%2-%3)</translation>
+    </message>
+    <message>
+        <source>Start %1 ungültig!</source>
+        <translation>Start %1 invalid!</translation>
+    </message>
+    <message>
+        <source>Step %1 ungültig!</source>
+        <translation>Step %1 invalid!</translation>
+    </message>
+    <message>
+        <source>Stop %1 ungültig!</source>
+        <translation>Stop %1 invalid!</translation>
+    </message>
+    <message>
+        <source>Der selbe Parameter kann nicht zweimal variiert werden!</source>
+        <translation>The same parameter cannot be swept twice!</translation>
+    </message>
+    <message>
+        <source>     Step</source>
+        <translation>     Step</translation>
+    </message>
+    <message>
+        <source>X=Schritte/Y=Step</source>
+        <translation>X=steps/Y=step</translation>
+    </message>
+</context>
+<context>
+    <name>picture</name>
+    <message>
+        <source>Konnte das Bild für %1 nicht erzeugen!</source>
+        <translation>Could not make the picture for %1!</translation>
+    </message>
+    <message>
+        <source>Ein Bild von %1 x %2 Pixeln ist nicht möglich.</source>
+        <translation>A picture of %1 x %2 pixels is not possible.</translation>
+    </message>
+    <message>
+        <source>Punkt %1 gibt es nicht (%2 Punkte gemessen).</source>
+        <translation>There is no point %1 (%2 points measured).</translation>
+    </message>
+</context>
+</TS>
