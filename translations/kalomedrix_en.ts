@@ -249,6 +249,18 @@
         <source>Sprache des Programms:</source>
         <translation>Language of the program:</translation>
     </message>
+    <message>
+        <source>Adaptiv</source>
+        <translation>Adaptive</translation>
+    </message>
+    <message>
+        <source>Adaptiv starten</source>
+        <translation>Start adaptive run</translation>
+    </message>
+    <message>
+        <source>Tuningkurve adaptiv messen: jeder nächste Punkt nach den Antworten</source>
+        <translation>Measure the tuning curve adaptively: each next point chosen from the responses</translation>
+    </message>
 </context>
 <context>
     <name>ParamDialog</name>
@@ -375,6 +387,41 @@ offset</translation>
     <message>
         <source>Löschen</source>
         <translation>Delete</translation>
+    </message>
+</context>
+<context>
+    <name>analysis</name>
+    <message>
+        <source>Die adaptive Messung braucht als X die Frequenz und als Y die Amplitude von Sinus 1!</source>
+        <translation>The adaptive run needs the frequency of sine 1 as X and its amplitude as Y!</translation>
+    </message>
+    <message>
+        <source>Adaptive Messung: %1 (höchstens %2), %3 (Letze Messung: %4 Spikes)</source>
+        <translation>Adaptive run: %1 (at most %2), %3 (last point: %4 spikes)</translation>
+    </message>
+    <message>
+        <source>Status: Adaptive Messung läuft</source>
+        <translation>Status: adaptive run under way</translation>
+    </message>
+    <message>
+        <source>Die adaptive Messung braucht mindestens 3 Frequenzen und 3 Pegel!</source>
+        <translation>The adaptive run needs at least 3 frequencies and 3 levels!</translation>
+    </message>
+    <message>
+        <source>max. %1 min</source>
+        <translation>max. %1 min</translation>
+    </message>
+    <message>
+        <source>Spontanrate bei %1 dB: %2 Darbietungen</source>
+        <translation>Spontaneous rate at %1 dB: %2 presentations</translation>
+    </message>
+    <message>
+        <source>Schwellensuche: %1 Frequenzen eingegrenzt, %2 offen</source>
+        <translation>Threshold search: %1 frequencies bracketed, %2 open</translation>
+    </message>
+    <message>
+        <source>Schwellensuche: %1 Frequenzen eingegrenzt, %2 offen, niedrigste Schwelle %3 dB</source>
+        <translation>Threshold search: %1 frequencies bracketed, %2 open, lowest threshold %3 dB</translation>
     </message>
 </context>
 <context>
@@ -746,6 +793,12 @@ About %5 left</translation>
     <message>
         <source>Amplitude / in dB</source>
         <translation>Amplitude / in dB</translation>
+    </message>
+    <message>
+        <source>%1
+%2</source>
+        <translation>%1
+%2</translation>
     </message>
 </context>
 <context>
