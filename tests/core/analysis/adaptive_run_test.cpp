@@ -154,8 +154,8 @@ TEST(AdaptiveRun, SendsForEveryPointTheFramesOfTheFixedPlanAndPlaysWhatItChose) 
     EXPECT_EQ(rig.Host.StopBoxClosed, 1);
     EXPECT_EQ(rig.Host.State.back(), "Status: Bereit");
     ASSERT_FALSE(rig.Host.Steps.empty());
-    EXPECT_NE(rig.Host.Steps.back().Activity.find("Schwellensuche"), std::string::npos);
-    EXPECT_NE(engine::RunProgressDetail(rig.Host.Steps.back()).find("Schwellensuche"),
+    EXPECT_NE(rig.Host.Steps.back().Activity.German().find("Schwellensuche"), std::string::npos);
+    EXPECT_NE(engine::RunProgressDetail(rig.Host.Steps.back()).German().find("Schwellensuche"),
               std::string::npos);
 }
 
