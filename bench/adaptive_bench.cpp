@@ -43,10 +43,9 @@ std::unique_ptr<engine::Workspace> MapSettings() {
 // The run of these settings asks nothing; a message would be the end of the goal anyway.
 class NoPrompts final : public Prompts {
 public:
-    void Message(const std::string&, const std::string&) override {}
-    bool YesNo(const std::string&, const std::string&) override { return false; }
-    std::optional<std::string> Input(const std::string&, const std::string&,
-                                     const std::string&) override {
+    void Message(const Text&, const Text&) override {}
+    bool YesNo(const Text&, const Text&) override { return false; }
+    std::optional<std::string> Input(const Text&, const Text&, const std::string&) override {
         return std::nullopt;
     }
 };

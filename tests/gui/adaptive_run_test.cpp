@@ -115,8 +115,8 @@ private slots:
         ws.YWasBinIch = kmx::engine::StartDelay;
         ws.MessList = {"1;2"};
         w.AdaptivBut->click();
-        QCOMPARE(log, QStringList{QString::fromStdString("Message|Achtung|" +
-                                                         kmx::analysis::AdaptiveSweepMessage())});
+        QCOMPARE(log, QStringList{QString::fromStdString(
+                          "Message|Achtung|" + kmx::analysis::AdaptiveSweepMessage().German())});
         QCOMPARE(ws.MessList, std::vector<std::string>{"1;2"});
     }
 };
