@@ -1,5 +1,5 @@
 #pragma once
-// The window's control of the adaptive tuning run: a button beside "Starten" that runs
+// The window's control of the adaptive tuning run: a button below "Starten" that runs
 // analysis::AdaptiveTuningRun as "Starten" runs the plan (stop box, online display, journal).
 
 class QPushButton;

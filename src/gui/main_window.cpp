@@ -231,9 +231,10 @@ QWidget* MainWindow::BuildLeftPanel() {
     grid->addWidget(Label24, 1, 1);
     StartenBut = new QPushButton(Tr(KMX_TR("MainWindow", "Starten")), messung);
     StartenBut->setObjectName(QStringLiteral("StartenBut"));
-    grid->addWidget(StartenBut, 2, 0);
+    grid->addWidget(StartenBut, 2, 0, 1, 2);
+    // Right below "Starten", as wide: the narrow panel has no room for both in one row.
     AdaptivBut = MakeAdaptivButton(*this, messung);
-    grid->addWidget(AdaptivBut, 2, 1);
+    grid->addWidget(AdaptivBut, 3, 0, 1, 2);
     column->addWidget(messung);
 
     auto addButton = [](QWidget* parent, QLayout* layout, const char* name, TextSource caption) {

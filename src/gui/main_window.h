@@ -62,7 +62,7 @@ public:
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;
     QPushButton* StartenBut = nullptr;
-    QPushButton* AdaptivBut = nullptr;  // beside "Starten": the adaptive tuning run
+    QPushButton* AdaptivBut = nullptr;  // below "Starten": the adaptive tuning run
     QPushButton* Button3 = nullptr;     // "Hardware"
     // The dialogs, created hidden at start-up in this order and shown modally by their commands.
     TimingWindow* Timing = nullptr;

@@ -52,7 +52,7 @@ void FrequencyLevelMap(kmx::engine::Workspace& ws) {
 class AdaptiveRunTest : public QObject {
     Q_OBJECT
 private slots:
-    void theButtonSitsBesideStartenWithItsName() {
+    void theButtonSitsBelowStartenWithItsName() {
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -60,8 +60,8 @@ private slots:
         QCOMPARE(w.AdaptivBut->text(), QStringLiteral("Adaptiv"));
         QCOMPARE(w.AdaptivBut->accessibleName(), QStringLiteral("Adaptiv starten"));
         QCOMPARE(w.AdaptivBut->parentWidget(), w.StartenBut->parentWidget());
-        QCOMPARE(w.AdaptivBut->y(), w.StartenBut->y());
-        QVERIFY(w.AdaptivBut->x() > w.StartenBut->x());
+        QCOMPARE(w.AdaptivBut->x(), w.StartenBut->x());
+        QVERIFY(w.AdaptivBut->y() > w.StartenBut->y());
     }
 
     void adaptivRunsTheTuningRunAndDrawsItAsItGoes() {
