@@ -683,6 +683,14 @@ Package %1</translation>
         <source>Bitte X-Maximum überprüfen!</source>
         <translation>Please check the X maximum!</translation>
     </message>
+    <message>
+        <source>Zeitliche Darstellung von %1</source>
+        <translation>Timing of %1</translation>
+    </message>
+    <message>
+        <source>Zeit in ms</source>
+        <translation>Time in ms</translation>
+    </message>
 </context>
 <context>
     <name>engine</name>

@@ -63,13 +63,14 @@ QImage MakePlotBitmap(const engine::Workspace& ws, QSize size,
     return image;
 }
 
-QImage MakeTimingBitmap(const display::TimingRaster& raster, QSize size) {
+QImage MakeTimingBitmap(const display::TimingRaster& raster, QSize size,
+                        const display::RasterLanguage& language) {
     QImage image = WhiteImage(size);
     if (image.isNull()) return image;
     {
         QPainter painter(&image);
         QtCanvas canvas(painter, PictureFont());
-        display::DrawTiming(raster, canvas, size.width(), size.height());
+        display::DrawTiming(raster, canvas, size.width(), size.height(), language);
     }
     return image;
 }

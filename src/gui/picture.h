@@ -32,7 +32,9 @@ QFont PictureFont();
 QImage MakePlotBitmap(const engine::Workspace& ws, QSize size,
                       std::optional<engine::DisplayMode> mode = std::nullopt);
 // The raster likewise.
-QImage MakeTimingBitmap(const display::TimingRaster& raster, QSize size);
+// The raster's own texts in `language` (German when none is given).
+QImage MakeTimingBitmap(const display::TimingRaster& raster, QSize size,
+                        const display::RasterLanguage& language = {});
 
 // The bytes of the picture file: PNG when the file name ends in ".png" (any case), otherwise a
 // BMP of 24 bits per pixel, which every reader opens.

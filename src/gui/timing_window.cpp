@@ -63,6 +63,8 @@ QPushButton* Button(QWidget* parent, const QString& name, const QString& caption
 TimingWindow::TimingWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Timing"));
     setWindowTitle(Tr(KMX_TR("TimingWindow", "Timing")));
+    // The raster's title and time unit in the window's language (its pictures too).
+    Model.Language = [](const Text& text) { return TrUtf8(text); };
     resize(display::TimingWindowWidth, display::TimingWindowHeight(1));
 
     auto* column = new QVBoxLayout(this);
@@ -174,7 +176,8 @@ display::PictureSize TimingWindow::RasterPictures::ScreenSize() const {
 
 void TimingWindow::RasterPictures::ToClipboard(display::PictureSize size) {
     const QSize pictureSize(size.Width, size.Height);
-    const QImage picture = MakeTimingBitmap(Window.Model.Raster(), pictureSize);
+    const QImage picture =
+        MakeTimingBitmap(Window.Model.Raster(), pictureSize, Window.Model.Language);
     if (picture.isNull()) {
         Window.Prompter.Message(CautionCaption, PictureSizeMessage(pictureSize));
         return;
@@ -184,7 +187,8 @@ void TimingWindow::RasterPictures::ToClipboard(display::PictureSize size) {
 
 bool TimingWindow::RasterPictures::ToFile(const std::string& fileName, display::PictureSize size) {
     const QSize pictureSize(size.Width, size.Height);
-    const QImage picture = MakeTimingBitmap(Window.Model.Raster(), pictureSize);
+    const QImage picture =
+        MakeTimingBitmap(Window.Model.Raster(), pictureSize, Window.Model.Language);
     if (picture.isNull()) {
         Window.Prompter.Message(CautionCaption, PictureSizeMessage(pictureSize));
         return false;

@@ -26,7 +26,7 @@ TimingRaster TimingForm::Raster() const {
 }
 
 void TimingForm::Draw(Canvas& canvas, std::int32_t width, std::int32_t height) const {
-    DrawTiming(Raster(), canvas, width, height);
+    DrawTiming(Raster(), canvas, width, height, Language);
 }
 
 bool TimingForm::XMaximumWarningDue() const {

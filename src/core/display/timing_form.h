@@ -51,6 +51,8 @@ public:
     std::string XMax;       // the text of "X-Maximum"
     std::vector<std::string> Responses;
     bool Deleted = false;
+    // The language the raster writes its own texts in (see TimingRaster); unset: German.
+    RasterLanguage Language;
 
 private:
     std::optional<std::string> WarnedFor;

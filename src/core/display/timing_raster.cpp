@@ -65,8 +65,8 @@ std::int32_t TimingWindowHeight(std::size_t responseCount) {
     return static_cast<std::int32_t>(std::min<std::int64_t>(height, 600));
 }
 
-void DrawTiming(const TimingRaster& raster, Canvas& canvas, std::int32_t width,
-                std::int32_t height) {
+void DrawTiming(const TimingRaster& raster, Canvas& canvas, std::int32_t width, std::int32_t height,
+                const RasterLanguage& language) {
     const auto& responses = raster.Responses;
     if (responses.empty()) return;
     const std::int32_t xMaximum = raster.XMaximum;
@@ -81,7 +81,12 @@ void DrawTiming(const TimingRaster& raster, Canvas& canvas, std::int32_t width,
 
     canvas.SetFontSize(8);
     canvas.SetFontBold(true);
-    const std::string title = "Zeitliche Darstellung von " + raster.Caption;
+    const auto say = [&language](const Text& text) {
+        return language ? language(text) : text.German();
+    };
+    const std::string title =
+        say(KMX_TR("display", "Zeitliche Darstellung von %1").Arg(raster.Caption));
+    const std::string timeUnit = say(KMX_TR("display", "Zeit in ms"));
     canvas.TextOut(width / 2 - canvas.TextWidth(title) / 2, 5, title);
     canvas.SetFontBold(false);
     canvas.SetFontSize(8);
@@ -108,7 +113,7 @@ void DrawTiming(const TimingRaster& raster, Canvas& canvas, std::int32_t width,
             const std::string label = std::to_string(dt * j);
             canvas.TextOut(ToCoord(x - canvas.TextWidth(label) / 2), ToCoord(o + 28), label);
         }
-        canvas.TextOut(ToCoord(s + 110), ToCoord(o + 28), "Zeit in ms");
+        canvas.TextOut(ToCoord(s + 110), ToCoord(o + 28), timeUnit);
 
         // The time axis with its arrow head.
         line(50, o + 20, s + 90, o + 20);

@@ -3,6 +3,7 @@
 // spike pair at its time, as tall as its count against the row's largest count.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,9 +51,13 @@ struct TimingRaster {
     std::int32_t XMaximum = 0;
 };
 
+// The language of the raster's own texts (its title and the time axis's unit); none: German, as in
+// the pictures the command-line tool writes.
+using RasterLanguage = std::function<std::string(const Text&)>;
+
 // The raster on a surface of width x height pixels; nothing for no responses. The font is left
 // regular at 8 points.
-void DrawTiming(const TimingRaster& raster, Canvas& canvas, std::int32_t width,
-                std::int32_t height);
+void DrawTiming(const TimingRaster& raster, Canvas& canvas, std::int32_t width, std::int32_t height,
+                const RasterLanguage& language = {});
 
 }  // namespace kmx::display

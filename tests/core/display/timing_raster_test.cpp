@@ -149,6 +149,21 @@ TEST(TimingRaster, TitleIsBoldAndEachRepetitionGetsItsRow) {
     EXPECT_EQ(zeros, 2);
 }
 
+TEST(TimingRaster, OwnTextsInTheGivenLanguageAroundTheUsersCaption) {
+    RecordingCanvas canvas;
+    const RasterLanguage english = [](const Text& text) {
+        const std::string caption = text.Values().empty() ? "" : text.Values()[0].German();
+        if (text.SourcePattern() == "Zeitliche Darstellung von %1") return "Timing of " + caption;
+        if (text.SourcePattern() == "Zeit in ms") return std::string("Time in ms");
+        return text.German();
+    };
+    DrawTiming({{"10,1;"}, "2/0 (Frequenz/Pegel)", 11}, canvas, 500, 230, english);
+    ASSERT_FALSE(canvas.Texts().empty());
+    EXPECT_EQ(canvas.Texts()[0].Text, "Timing of 2/0 (Frequenz/Pegel)");
+    EXPECT_NE(canvas.FindText("Time in ms"), nullptr);
+    EXPECT_EQ(canvas.FindText("Zeit in ms"), nullptr);
+}
+
 TEST(TimingRaster, NothingWithoutResponses) {
     RecordingCanvas canvas;
     DrawTiming({{}, "caption", 100}, canvas, 500, 230);
