@@ -14,49 +14,16 @@
 #include <regex>
 
 #include "analysis/tuning_analysis.h"
-#include "engine/measurement_run.h"
 #include "engine/plan.h"
 #include "files/parameter_file.h"
 #include "support/child_process.h"
-#include "support/fake_clock.h"
 #include "support/file_fixtures.h"
-#include "support/model_serial_port.h"
-#include "support/recording_run_host.h"
 #include "support/scripted_prompts.h"
+#include "support/tuning_map.h"
 #include "tools/devsim/device_model.h"
 
 namespace kmx::analysis {
 namespace {
-
-// 2 kHz to 32 kHz in 32 logarithmic steps against 0 to 80 dB in 5 dB steps, 5 repetitions.
-std::unique_ptr<engine::Workspace> MapSettings() {
-    auto ws = std::make_unique<engine::Workspace>();
-    ws->LogStimulusBox = true;
-    ws->XStart = 2000000;
-    ws->XStop = 32000000;
-    ws->XStep = 32000;
-    ws->LogSkal = 15;
-    ws->YStart = 0;
-    ws->YStep = 5000;
-    ws->YStop = 80000;
-    ws->WiederholText = "5";
-    ws->Params.Value[engine::ParamIndex(engine::T4Pause, 0)] = 100;
-    return ws;
-}
-
-struct NeuronCase {
-    const char* Name;
-    std::size_t CfIndex;
-    devsim::NeuronParams Neuron;  // CF filled in from the grid
-};
-
-// The three neurons of the analysis tests and three more: steep with a high spontaneous rate,
-// shallow, and one with a high threshold.
-const NeuronCase kNeurons[] = {
-    {"Sharp19k", 25, {0, 30, 5, 300, 30, 10}},   {"Medium11k", 19, {0, 20, 4, 300, 25, 10}},
-    {"Broad6k", 12, {0, 40, 2, 300, 20, 10}},    {"Steep4k", 7, {0, 45, 12, 250, 40, 20}},
-    {"Shallow13k", 21, {0, 15, 3, 250, 15, 15}}, {"High8k", 16, {0, 50, 8, 300, 22, 15}},
-};
 
 std::string Number(double v) {
     char text[64];
@@ -66,23 +33,9 @@ std::string Number(double v) {
 
 // The full map: the fixed plan against the same model in memory, on a fake clock.
 TuningResult FullMap(const devsim::NeuronParams& neuron, std::uint64_t seed, int& presentations) {
-    auto ws = MapSettings();
-    ws->HardwareChoice = engine::HardwareDevice;
-    devsim::DeviceOptions options;
-    options.PlayMs = 20;
-    options.Response = devsim::ResponseKind::Neuron;
-    options.Neuron = neuron;
-    options.Seed = seed;
-    testing::FakeClock clock;
-    devsim::DeviceModel model(options);
-    testing::ModelSerialPort port(model, clock);
-    port.Open("sim");
-    device::DeviceLink link(port, clock, ws->Events);
-    testing::RecordingRunHost host(*ws);
+    auto ws = testing::TuningMapSettings();
     testing::ScriptedPrompts ask;
-    engine::RunContext context{*ws, host, ask, link};
-    engine::StartenButClick(context);
-    presentations = model.PointsStarted();
+    presentations = testing::RunOnModelNeuron(*ws, neuron, seed, 20, ask, false).Presentations;
     return AnalyseTuning(*ws);
 }
 
@@ -94,14 +47,6 @@ std::optional<double> JsonFigure(const std::string& json, const std::string& nam
     return std::stod(m[1]);
 }
 
-std::size_t Nearest(const std::vector<double>& grid, double hz) {
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < grid.size(); ++i)
-        if (std::abs(std::log2(grid[i] / 1000 / hz)) < std::abs(std::log2(grid[best] / 1000 / hz)))
-            best = i;
-    return best;
-}
-
 struct Running {
     std::unique_ptr<testing::ChildProcess> Devsim;
     std::unique_ptr<testing::ChildProcess> Run;
@@ -111,11 +56,11 @@ struct Running {
 TEST(AdaptiveProcess, KmxAnalyzeOfTheAdaptiveFileGivesTheFullMapsFigures) {
     testing::TempDir dir;
     const std::string settings = dir.Path("map.KMX");
-    testing::WriteBytes(settings, files::ParameterFileText(*MapSettings()));
-    const std::vector<double> grid = engine::BuildPlanAxes(*MapSettings()).X;
+    testing::WriteBytes(settings, files::ParameterFileText(*testing::TuningMapSettings()));
+    const std::vector<double> grid = engine::BuildPlanAxes(*testing::TuningMapSettings()).X;
 
     std::vector<Running> runs;
-    for (const NeuronCase& c : kNeurons) {
+    for (const testing::TuningNeuron& c : testing::TuningNeurons) {
         Running r;
         r.Played = dir.Path(std::string(c.Name) + ".played");
         r.Result = dir.Path(std::string(c.Name) + ".KMX");
@@ -152,7 +97,7 @@ TEST(AdaptiveProcess, KmxAnalyzeOfTheAdaptiveFileGivesTheFullMapsFigures) {
     }
 
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        const NeuronCase& c = kNeurons[i];
+        const testing::TuningNeuron& c = testing::TuningNeurons[i];
         SCOPED_TRACE(c.Name);
         Running& r = runs[i];
         const std::string said = r.Run->AllOutput(120000);
@@ -168,8 +113,7 @@ TEST(AdaptiveProcess, KmxAnalyzeOfTheAdaptiveFileGivesTheFullMapsFigures) {
         const auto threshold = JsonFigure(json, "min_threshold_dB");
         const auto q10 = JsonFigure(json, "q10");
 
-        devsim::NeuronParams neuron = c.Neuron;
-        neuron.CharacteristicHz = grid[c.CfIndex] / 1000;
+        const devsim::NeuronParams neuron = testing::WithCf(c, grid);
         int fullPresentations = 0;
         const TuningResult full = FullMap(neuron, 3, fullPresentations);
         ASSERT_TRUE(full.CharacteristicHz.Value && full.Q[0].Q.Value);
@@ -182,10 +126,9 @@ TEST(AdaptiveProcess, KmxAnalyzeOfTheAdaptiveFileGivesTheFullMapsFigures) {
 
         EXPECT_LE(presentations * 4, fullPresentations);
         ASSERT_TRUE(cf && threshold && q10) << json;
-        const auto step = static_cast<long>(Nearest(grid, *cf));
+        const long step = testing::NearestStep(grid, *cf);
         EXPECT_LE(std::abs(step - static_cast<long>(c.CfIndex)), 2);
-        EXPECT_LE(std::abs(step - static_cast<long>(Nearest(grid, *full.CharacteristicHz.Value))),
-                  2);
+        EXPECT_LE(std::abs(step - testing::NearestStep(grid, *full.CharacteristicHz.Value)), 2);
         EXPECT_LE(std::abs(*threshold - *full.MinimumThresholdDb.Value), 5.0);
         EXPECT_NEAR(*q10, *full.Q[0].Q.Value, 0.25 * *full.Q[0].Q.Value);
     }
