@@ -58,13 +58,3 @@ void BM_WindowRunOnlineDisplay(benchmark::State& state) {
 BENCHMARK(BM_WindowRunOnlineDisplay)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    // No display needed: the window runs on the offscreen platform unless one is chosen.
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
