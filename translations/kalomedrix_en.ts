@@ -423,6 +423,46 @@ offset</translation>
         <source>Schwellensuche: %1 Frequenzen eingegrenzt, %2 offen, niedrigste Schwelle %3 dB</source>
         <translation>Threshold search: %1 frequencies bracketed, %2 open, lowest threshold %3 dB</translation>
     </message>
+    <message>
+        <source>Keine Frequenz/Pegel-Karte: X muss die Frequenz und Y die Amplitude desselben Sinus sein.</source>
+        <translation>Not a frequency/level map: X must be the frequency and Y the amplitude of the same sine.</translation>
+    </message>
+    <message>
+        <source>Die Karte hat weniger als 3 x 3 gemessene Punkte.</source>
+        <translation>The map has fewer than 3 x 3 measured points.</translation>
+    </message>
+    <message>
+        <source>keine Antwort über dem Kriterium</source>
+        <translation>no response above the criterion</translation>
+    </message>
+    <message>
+        <source>Bandkante unterhalb von %1 Hz</source>
+        <translation>band edge below %1 Hz</translation>
+    </message>
+    <message>
+        <source>Bandkante oberhalb von %1 Hz</source>
+        <translation>band edge above %1 Hz</translation>
+    </message>
+    <message>
+        <source>keine Schwelle bei %1 Hz</source>
+        <translation>no threshold at %1 Hz</translation>
+    </message>
+    <message>
+        <source>Karte reicht nicht bis %1 dB</source>
+        <translation>map does not reach %1 dB</translation>
+    </message>
+    <message>
+        <source>CF nicht bestimmbar (%1)</source>
+        <translation>CF not determinable (%1)</translation>
+    </message>
+    <message>
+        <source>CF %1 Hz   Schwelle %2 dB</source>
+        <translation>CF %1 Hz   threshold %2 dB</translation>
+    </message>
+    <message>
+        <source>nicht bestimmbar</source>
+        <translation>not determinable</translation>
+    </message>
 </context>
 <context>
     <name>app</name>
@@ -983,6 +1023,14 @@ Either way the journal is kept as %3.</translation>
     <message>
         <source>Kann %1 nicht anlegen (%2)! Die Messung wurde nicht gestartet.</source>
         <translation>Cannot create %1 (%2)! The measurement was not started.</translation>
+    </message>
+    <message>
+        <source>%1 Punkte wiederhergestellt (%2 Bytes am Ende unvollständig oder beschädigt, übergangen)</source>
+        <translation>%1 points recovered (%2 bytes at the end incomplete or damaged, passed over)</translation>
+    </message>
+    <message>
+        <source>%1 Punkte wiederhergestellt</source>
+        <translation>%1 points recovered</translation>
     </message>
 </context>
 <context>

@@ -57,9 +57,9 @@ public:
     void Run(const std::vector<std::optional<display::PointXY>>& points, Count&& count,
              Length&& length) {
         if (!IsFrequencyLevelMap(Ws)) {
-            R.Message =
-                "Keine Frequenz/Pegel-Karte: X muss die Frequenz und Y die Amplitude desselben "
-                "Sinus sein.";
+            R.Message = KMX_TR("analysis",
+                               "Keine Frequenz/Pegel-Karte: X muss die Frequenz und Y die "
+                               "Amplitude desselben Sinus sein.");
             return;
         }
         R.Repetitions = engine::RepetitionsStored(Ws);
@@ -83,7 +83,7 @@ public:
         const std::vector<double> sortedX = SortedDistinct(std::move(xs));
         const std::vector<double> sortedY = SortedDistinct(std::move(ys));
         if (sortedX.size() < 3 || sortedY.size() < 3) {
-            R.Message = "Die Karte hat weniger als 3 x 3 gemessene Punkte.";
+            R.Message = KMX_TR("analysis", "Die Karte hat weniger als 3 x 3 gemessene Punkte.");
             return;
         }
         NX = sortedX.size();
@@ -185,7 +185,7 @@ private:
             }
         }
         if (!best) {
-            const std::string reason = "keine Antwort über dem Kriterium";
+            const Text reason = KMX_TR("analysis", "keine Antwort über dem Kriterium");
             R.CharacteristicHz.Reason = R.MinimumThresholdDb.Reason = reason;
             return;
         }
@@ -211,18 +211,20 @@ private:
     // One edge of the band at `level`, walking from the CF outwards by `step` (-1 or +1): between
     // the last frequency whose threshold lies at or below the level and the first above it, by
     // linear interpolation of the threshold in log frequency.
-    std::optional<double> Edge(double level, int step, std::string& reason) const {
+    std::optional<double> Edge(double level, int step, Text& reason) const {
         std::size_t inside = *Cf;
         for (;;) {
             if ((step < 0 && inside == 0) || (step > 0 && inside + 1 == NX)) {
-                reason = step < 0
-                             ? "Bandkante unterhalb von " + HzText(R.FrequenciesHz.front()) + " Hz"
-                             : "Bandkante oberhalb von " + HzText(R.FrequenciesHz.back()) + " Hz";
+                reason = step < 0 ? KMX_TR("analysis", "Bandkante unterhalb von %1 Hz")
+                                        .Arg(HzText(R.FrequenciesHz.front()))
+                                  : KMX_TR("analysis", "Bandkante oberhalb von %1 Hz")
+                                        .Arg(HzText(R.FrequenciesHz.back()));
                 return std::nullopt;
             }
             const std::size_t next = step < 0 ? inside - 1 : inside + 1;
             if (!Threshold[next]) {
-                reason = "keine Schwelle bei " + HzText(R.FrequenciesHz[next]) + " Hz";
+                reason = KMX_TR("analysis", "keine Schwelle bei %1 Hz")
+                             .Arg(HzText(R.FrequenciesHz[next]));
                 return std::nullopt;
             }
             const double t = R.LevelsDb[*Threshold[next]];
@@ -247,7 +249,7 @@ private:
         const double level = *R.MinimumThresholdDb.Value + dbAbove;
         q.Measured = level <= R.LevelsDb.back() + 1e-9;
         if (!q.Measured) {
-            q.Q.Reason = "Karte reicht nicht bis " + DbText(level) + " dB";
+            q.Q.Reason = KMX_TR("analysis", "Karte reicht nicht bis %1 dB").Arg(DbText(level));
             return q;
         }
         const auto low = Edge(level, -1, q.Q.Reason);
@@ -322,20 +324,25 @@ std::optional<std::size_t> ThresholdLevelIndex(const std::vector<double>& means,
 }
 
 std::string FigureText(const Figure& figure, int decimals) {
-    if (!figure.Value) return "nicht bestimmbar (" + figure.Reason + ")";
+    if (!figure.Value) return "nicht bestimmbar (" + figure.Reason.German() + ")";
     return FormatFixed(*figure.Value, decimals);
 }
 
-std::string SummaryLine(const TuningResult& result) {
+Text SummaryLine(const TuningResult& result) {
     if (!result.Analysable) return result.Message;
     if (!result.CharacteristicHz.Value)
-        return "CF nicht bestimmbar (" + result.CharacteristicHz.Reason + ")";
-    std::string line = "CF " + HzText(*result.CharacteristicHz.Value) + " Hz   Schwelle " +
-                       DbText(*result.MinimumThresholdDb.Value) + " dB";
+        return KMX_TR("analysis", "CF nicht bestimmbar (%1)").Arg(result.CharacteristicHz.Reason);
+    Text line = KMX_TR("analysis", "CF %1 Hz   Schwelle %2 dB")
+                    .Arg(HzText(*result.CharacteristicHz.Value))
+                    .Arg(DbText(*result.MinimumThresholdDb.Value));
     for (const QFigure& q : result.Q) {
         if (!q.Measured && q.DbAbove != 10) continue;
-        line += "   Q" + std::to_string(q.DbAbove) + " ";
-        line += q.Q.Value ? FormatFixed(*q.Q.Value, 2) : "nicht bestimmbar";
+        // The figures follow one another as they are; only their words are catalogued.
+        line = Text("%1   Q%2 %3")
+                   .Arg(std::move(line))
+                   .Arg(std::to_string(q.DbAbove))
+                   .Arg(q.Q.Value ? Text(FormatFixed(*q.Q.Value, 2))
+                                  : Text(KMX_TR("analysis", "nicht bestimmbar")));
     }
     return line;
 }

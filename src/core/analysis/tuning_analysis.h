@@ -28,7 +28,7 @@ struct TuningCriterion {
 // One figure that may not be determinable; Reason says why when Value is empty.
 struct Figure {
     std::optional<double> Value;
-    std::string Reason;
+    Text Reason;
 };
 
 // Q at DbAbove dB above the minimum threshold, with the band's edges.
@@ -54,7 +54,7 @@ struct LevelRow {
 struct TuningResult {
     // False for a map that cannot be analysed at all; Message says why.
     bool Analysable = false;
-    std::string Message;
+    Text Message;
 
     std::vector<double> FrequenciesHz;  // the distinct measured frequencies, ascending
     std::vector<double> LevelsDb;       // the distinct measured levels, ascending
@@ -98,6 +98,6 @@ std::string FigureText(const Figure& figure, int decimals);
 
 // The figures in one line: "CF 8000 Hz  Schwelle 35 dB  Q10 1.78  Q30 ...", or the message of a
 // map that cannot be analysed.
-std::string SummaryLine(const TuningResult& result);
+Text SummaryLine(const TuningResult& result);
 
 }  // namespace kmx::analysis

@@ -46,7 +46,7 @@ void DrawTuningOverlay(const engine::Workspace& ws, display::PlotTarget& target,
     }
     // The figures right-aligned in the top right corner, above the data (which ends at v = 950)
     // and clear of the axis captions and the "Maximum: " line.
-    const std::string line = SummaryLine(result);
+    const std::string line = ws.InLanguage(SummaryLine(result));
     canvas.SetFontSize(fontSize);
     canvas.SetFontColour(display::Black);
     canvas.SetFillColour(display::White);

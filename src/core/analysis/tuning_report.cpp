@@ -47,7 +47,7 @@ std::string JsonNumber(const std::optional<double>& v) {
 
 std::string JsonFigure(const Figure& f) {
     return "{\"value\": " + JsonNumber(f.Value) +
-           ", \"reason\": " + (f.Value ? "null" : JsonString(f.Reason)) + "}";
+           ", \"reason\": " + (f.Value ? "null" : JsonString(f.Reason.German())) + "}";
 }
 
 // A CSV field: quoted when it holds a comma, a quote or a line break.
@@ -64,7 +64,7 @@ std::string CsvField(const std::string& text) {
 }  // namespace
 
 std::string TuningReportText(const TuningResult& r) {
-    if (!r.Analysable) return r.Message + "\n";
+    if (!r.Analysable) return r.Message.German() + "\n";
     std::string out;
     out += "Karte: " + std::to_string(r.FrequenciesHz.size()) + " Frequenzen (" +
            Hz(r.FrequenciesHz.front()) + " .. " + Hz(r.FrequenciesHz.back()) + " Hz) x " +
@@ -76,7 +76,7 @@ std::string TuningReportText(const TuningResult& r) {
            " dB): " + FormatFixed(r.SpontaneousMean, 2) + " +- " + FormatFixed(r.SpontaneousSd, 2) +
            " Spikes, Kriterium: " + FormatFixed(r.ResponseCriterion, 2) + " Spikes\n";
     auto figure = [](const Figure& f, const std::string& text) {
-        return f.Value ? text : "nicht bestimmbar (" + f.Reason + ")";
+        return f.Value ? text : "nicht bestimmbar (" + f.Reason.German() + ")";
     };
     out += "CF: " +
            figure(r.CharacteristicHz,
@@ -110,7 +110,7 @@ std::string TuningReportText(const TuningResult& r) {
 
 std::string TuningReportJson(const TuningResult& r) {
     if (!r.Analysable)
-        return "{\"analysable\": false, \"message\": " + JsonString(r.Message) + "}\n";
+        return "{\"analysable\": false, \"message\": " + JsonString(r.Message.German()) + "}\n";
     std::string out = "{\n  \"analysable\": true,\n";
     out += "  \"repetitions\": " + std::to_string(r.Repetitions) + ",\n";
     out += "  \"failed_responses\": " + std::to_string(r.FailedResponses) + ",\n";
@@ -122,7 +122,7 @@ std::string TuningReportJson(const TuningResult& r) {
     out += "  \"min_threshold_dB\": " + JsonFigure(r.MinimumThresholdDb) + ",\n";
     for (const QFigure& q : r.Q) {
         out += "  \"q" + std::to_string(q.DbAbove) + "\": {\"value\": " + JsonNumber(q.Q.Value) +
-               ", \"reason\": " + (q.Q.Value ? "null" : JsonString(q.Q.Reason)) +
+               ", \"reason\": " + (q.Q.Value ? "null" : JsonString(q.Q.Reason.German())) +
                ", \"low_Hz\": " + (q.Q.Value ? Num(q.LowHz) : "null") +
                ", \"high_Hz\": " + (q.Q.Value ? Num(q.HighHz) : "null") + "},\n";
     }
@@ -144,8 +144,10 @@ std::string TuningReportJson(const TuningResult& r) {
 
 std::string TuningReportCsv(const TuningResult& r) {
     std::string out = "quantity,frequency_Hz,level_dB,value,note\n";
-    if (!r.Analysable) return out + "error,,,," + CsvField(r.Message) + "\n";
-    auto note = [](const Figure& f) { return f.Value ? std::string() : CsvField(f.Reason); };
+    if (!r.Analysable) return out + "error,,,," + CsvField(r.Message.German()) + "\n";
+    auto note = [](const Figure& f) {
+        return f.Value ? std::string() : CsvField(f.Reason.German());
+    };
     out += "cf," + (r.CharacteristicHz.Value ? Num(*r.CharacteristicHz.Value) : "") + ",,," +
            note(r.CharacteristicHz) + "\n";
     out += "min_threshold,," +

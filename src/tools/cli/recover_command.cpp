@@ -1,6 +1,7 @@
 // kmx recover: the points of an unfinished run, from the journal it left, into a data file.
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "cli_support.h"
 #include "files/parameter_file.h"
@@ -41,11 +42,17 @@ int RecoverCommand(const Args& args) {
                             .Arg(journalPath));
         return ExitFailed;
     }
-    std::cerr << journal.Points << " Punkte wiederhergestellt";
     if (journal.ValidBytes < bytes.size())
-        std::cerr << " (" << bytes.size() - journal.ValidBytes
-                  << " Bytes am Ende unvollständig oder beschädigt, übergangen)";
-    std::cerr << '\n';
+        std::cerr << InMessageLanguage(KMX_TR("kmx",
+                                              "%1 Punkte wiederhergestellt (%2 Bytes am Ende "
+                                              "unvollständig oder beschädigt, übergangen)")
+                                           .Arg(std::to_string(journal.Points))
+                                           .Arg(std::to_string(bytes.size() - journal.ValidBytes)))
+                  << '\n';
+    else
+        std::cerr << InMessageLanguage(KMX_TR("kmx", "%1 Punkte wiederhergestellt")
+                                           .Arg(std::to_string(journal.Points)))
+                  << '\n';
     platform::PosixFileOps fileOps;
     return files::WriteParameterFile(*ws, parsed.Operands[1], prompts, fileOps) ? ExitOk
                                                                                 : ExitFailed;

@@ -44,8 +44,8 @@ TEST(AdaptiveTuningRun, GivesTheFullMapsFiguresFromAQuarterOfItsPresentations) {
         ASSERT_TRUE(f.Analysable) << f.Message;
         ASSERT_TRUE(a.Analysable) << a.Message;
         std::printf("%-11s presentations %4d of %4d   adaptive: %s\n%-11s %25s full map: %s\n",
-                    c.Name, adaptive.Presentations, full.Presentations, SummaryLine(a).c_str(), "",
-                    "", SummaryLine(f).c_str());
+                    c.Name, adaptive.Presentations, full.Presentations,
+                    SummaryLine(a).German().c_str(), "", "", SummaryLine(f).German().c_str());
         EXPECT_LE(adaptive.Presentations * 4, full.Presentations);
         ASSERT_TRUE(f.CharacteristicHz.Value);
         ASSERT_TRUE(a.CharacteristicHz.Value) << a.CharacteristicHz.Reason;

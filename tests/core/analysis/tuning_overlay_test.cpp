@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "display/response_plot.h"
 #include "support/recording_canvas.h"
 #include "support/v_map.h"
@@ -58,6 +62,26 @@ TEST(TuningOverlay, DrawnOverThePlotWhichStaysAsItWas) {
             extra.back().X1 + RecordingCanvas::Letters(extra.back().Text) * (extra.back().Size - 2),
             700 - 5);
     }
+}
+
+// A window speaking English: catalogued words replaced, values filled in, in their places.
+std::string English(const Text& text) {
+    static const std::map<std::string, std::string> words{
+        {"CF %1 Hz   Schwelle %2 dB", "CF %1 Hz   threshold %2 dB"},
+        {"nicht bestimmbar", "not determinable"}};
+    const auto found = words.find(text.SourcePattern());
+    std::vector<std::string> values;
+    for (const Text& value : text.Values()) values.push_back(English(value));
+    return FillPattern(found == words.end() ? text.SourcePattern() : found->second, values);
+}
+
+TEST(TuningOverlay, FiguresWrittenInTheWindowsLanguage) {
+    engine::Workspace ws = VMap();
+    ws.TuningOverlay = true;
+    ws.Language = English;
+    EXPECT_EQ(Draw(ws, engine::DisplayMode::Bars).TextStrings().back(),
+              "CF 4000 Hz   threshold 10 dB   Q10 1.41   Q30 not determinable   "
+              "Q40 not determinable");
 }
 
 TEST(TuningOverlay, AMapThatCannotBeAnalysedShowsWhy) {

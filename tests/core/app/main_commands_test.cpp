@@ -452,8 +452,9 @@ TEST(PlotAccessibleName, HoldsTheValuesThePlotShowsInText) {
             EXPECT_EQ(name, c.Expected);
         } else {
             display::PlotData fresh(*changed);
-            EXPECT_EQ(name, "Grafik der Messdaten, Maximum: 3, " +
-                                analysis::SummaryLine(analysis::AnalyseTuning(*changed, fresh)));
+            EXPECT_EQ(name,
+                      "Grafik der Messdaten, Maximum: 3, " +
+                          analysis::SummaryLine(analysis::AnalyseTuning(*changed, fresh)).German());
         }
     }
 }
