@@ -85,11 +85,7 @@ engine::RunOutcome AdaptiveTuningRun(engine::RunContext& run, const TuningSearch
     ws.PointFailed = false;
     ws.PrevPointFailed = false;
 
-    auto finish = [&] {
-        host.SetStatus(0, engine::IdleProgressText);
-        host.SetStatus(1, engine::ReadyStatusText);
-        host.CloseStopBox();
-    };
+    auto finish = [&] { engine::ShowRunEnded(host); };
     auto refuse = [&](const Text& message) {
         run.Ask.Message(CautionCaption, message);
         finish();
@@ -232,13 +228,7 @@ engine::RunOutcome AdaptiveTuningRun(engine::RunContext& run, const TuningSearch
     const engine::RunOutcome outcome =
         ws.Measuring ? engine::RunOutcome::Completed : engine::RunOutcome::Stopped;
     finish();
-    if (ws.FailedPoints > 0) {
-        run.Ask.Message(KMX_TR("engine", "Fehlmessungen!"),
-                        Text(KMX_TR("engine",
-                                    "Achtung, insgesamt %1 Messungen \raußerhalb des "
-                                    "Amplitudenbereichs!"))
-                            .Arg(std::to_string(ws.FailedPoints)));
-    }
+    engine::ReportFailedPoints(run);
     return outcome;
 }
 

@@ -129,11 +129,7 @@ RunOutcome StartenButClick(RunContext& run) {
     ws.PointFailed = false;
     ws.PrevPointFailed = false;
 
-    auto finish = [&] {
-        host.SetStatus(0, IdleProgressText);
-        host.SetStatus(1, ReadyStatusText);
-        host.CloseStopBox();
-    };
+    auto finish = [&] { ShowRunEnded(host); };
 
     if (!repetitionsText || *repetitionsText < 1 || *repetitionsText > MaxRepetitions) {
         run.Ask.Message(CautionCaption,
@@ -256,15 +252,23 @@ RunOutcome StartenButClick(RunContext& run) {
     host.RepaintPlot();
     const RunOutcome outcome = ws.Measuring ? RunOutcome::Completed : RunOutcome::Stopped;
     finish();
-
-    if (ws.FailedPoints > 0) {
-        run.Ask.Message(KMX_TR("engine", "Fehlmessungen!"),
-                        Text(KMX_TR("engine",
-                                    "Achtung, insgesamt %1 Messungen \raußerhalb des "
-                                    "Amplitudenbereichs!"))
-                            .Arg(std::to_string(ws.FailedPoints)));
-    }
+    ReportFailedPoints(run);
     return outcome;
+}
+
+void ShowRunEnded(RunHost& host) {
+    host.SetStatus(0, IdleProgressText);
+    host.SetStatus(1, ReadyStatusText);
+    host.CloseStopBox();
+}
+
+void ReportFailedPoints(RunContext& run) {
+    if (run.Ws.FailedPoints <= 0) return;
+    run.Ask.Message(KMX_TR("engine", "Fehlmessungen!"),
+                    Text(KMX_TR("engine",
+                                "Achtung, insgesamt %1 Messungen \raußerhalb des "
+                                "Amplitudenbereichs!"))
+                        .Arg(std::to_string(run.Ws.FailedPoints)));
 }
 
 }  // namespace kmx::engine

@@ -52,6 +52,11 @@ inline constexpr double OnlinePlotGapFactor = 5.0;
 // "Starten": runs the whole measurement and returns when it has ended or was stopped.
 RunOutcome StartenButClick(RunContext& run);
 
+// The end of every kind of run: the status bar back to idle and ready, the stop box closed.
+void ShowRunEnded(RunHost& host);
+// After a run: the number of points whose level was out of range, when there were any.
+void ReportFailedPoints(RunContext& run);
+
 // The status text of point k (1-based) of repetition r.
 Text RunProgressText(int k, int r, int repetitions, std::size_t points, double mess1DauerMs,
                      int lastSpikeCount);
