@@ -69,8 +69,12 @@ LetterPatches::LetterPatches(QRawFont raw, std::vector<quint32> glyphs, std::vec
 LetterPatches::~LetterPatches() = default;
 
 const LetterPatches::Footprints& LetterPatches::FootprintsFor(QPainter::RenderHints hints) {
+    // Every text asks: the last answer is found without the map.
+    if (LastPrints != nullptr && LastHints == static_cast<int>(hints)) return *LastPrints;
     auto [it, added] = FootprintsByHints.try_emplace(static_cast<int>(hints));
     Footprints& prints = it->second;
+    LastHints = static_cast<int>(hints);
+    LastPrints = &prints;
     if (!added) return prints;
     prints.ByLetterPhase.assign(static_cast<std::size_t>(Count * kPhases), Footprint{});
     if (!Raw.isValid() || Count == 0 || BoxHeight < 1) return prints;

@@ -95,6 +95,8 @@ private:
     int MaxStep = 0;  // the widest step, in whole pixels rounded up
     int Width = 0;    // columns of a patch
     std::unordered_map<int, Footprints> FootprintsByHints;
+    int LastHints = 0;  // the hints asked for last, and their footprints
+    const Footprints* LastPrints = nullptr;
     std::vector<std::unique_ptr<PatchSet>> Sets;
 };
 

@@ -42,6 +42,13 @@ QtCanvas::QtCanvas(QPainter& painter, const QFont& font) : Painter(painter), Bas
     DeviceSize = Painter.viewport().size();
     Painter.setRenderHint(QPainter::Antialiasing, false);
     Painter.setBrush(Qt::NoBrush);
+    Image = PlainImage(Painter);
+    if (Image) {
+        // The painter holds the image's pixels already; writing through the const pointer keeps
+        // the image from being copied under it.
+        ImageBits = const_cast<uchar*>(Image->constBits());
+        ImageStride = Image->bytesPerLine();
+    }
     HeldTexts& shared = SharedHeldTexts();
     if (!shared.InUse) {
         Held = &shared;
@@ -100,10 +107,11 @@ void QtCanvas::SetFillColour(display::Rgb colour) {
     if (colour == FillRgb) return;
     FillRgb = colour;
     Fill = ToQColor(colour);
+    FillPixel = qRgb(colour.R, colour.G, colour.B);
 }
 
 void QtCanvas::SetFontColour(display::Rgb colour) {
-    FontColour = ToQColor(colour);
+    FontPixel = qRgb(colour.R, colour.G, colour.B);
 }
 
 void QtCanvas::MoveTo(int x, int y) {
@@ -159,6 +167,19 @@ void QtCanvas::LineTo(int x, int y) {
 }
 
 void QtCanvas::FillSpan(int left, int top, int right, int bottom, const QColor& colour) {
+    const QRgb rgba = colour.rgba();
+    if (Image && qAlpha(rgba) == 255) {
+        // On a plain image the painter's fill of an opaque colour sets each pixel to it.
+        left = std::clamp(left, 0, DeviceSize.width());
+        right = std::clamp(right, 0, DeviceSize.width());
+        top = std::clamp(top, 0, DeviceSize.height());
+        bottom = std::clamp(bottom, 0, DeviceSize.height());
+        for (int y = top; y < bottom; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(ImageBits + y * ImageStride);
+            for (int x = left; x < right; ++x) line[x] = rgba;
+        }
+        return;
+    }
     left = Clip(left, DeviceSize.width());
     right = Clip(right, DeviceSize.width());
     top = Clip(top, DeviceSize.height());
@@ -192,8 +213,13 @@ void QtCanvas::SetPixel(int x, int y, display::Rgb colour) {
 
 int QtCanvas::TextWidth(std::string_view text) {
     const FontState& font = Current();
-    if (auto width64 = font.Plain->Walk(text, [](int, long long) {}))
+    if (auto width64 = font.Plain->Walk(text, [](int, long long) {})) {
+        // Texts are mostly measured right before they are written.
+        Measured.Key = CurrentKey;
+        Measured.Text.assign(text);
+        Measured.Width64 = *width64;
         return PlainLetters::Round64(*width64);
+    }
     return font.Metrics.horizontalAdvance(ToQString(text));
 }
 

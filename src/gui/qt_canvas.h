@@ -12,6 +12,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 
 #include "display/canvas.h"
@@ -24,7 +25,10 @@ namespace kmx::gui {
 class QtCanvas final : public display::Canvas {
 public:
     // Draws with `painter` (aliased, as the pixels of the plot are exact); the font starts as
-    // `font`, which must be sized in pixels. Pen and font colour start black, fill white.
+    // `font`, which must be sized in pixels. Pen and font colour start black, fill white. The
+    // painter's device, clip, transforms and composition are taken as they stand now and must not
+    // change while the canvas lives: on a plain image, drawn on unchanged, rectangles and texts
+    // are written straight into its pixels.
     QtCanvas(QPainter& painter, const QFont& font);
     // Draws what is still held back (see TextOut).
     ~QtCanvas() override;
@@ -80,9 +84,13 @@ private:
     void CullHeldTexts();
     // Held text k, over its box or (clipped, for ink beyond the box) by itself.
     void DrawHeldText(std::size_t k, bool withBox);
+    // The image the painter draws on unchanged, 32-bit pixels without alpha, as found when the
+    // canvas was made; nothing otherwise. Spans of one opaque colour are written straight into
+    // it, as the painter would fill them.
+    static QImage* PlainImage(QPainter& painter);
     // Texts written straight into the image from letters drawn once (see LetterPatches): the
-    // image, when the painter draws on one unchanged; the end of the run of held texts from
-    // `from` on that can be composed, their patches drawn; and writing that run.
+    // plain image, if not too large; the end of the run of held texts from `from` on that can be
+    // composed, their patches drawn; and writing that run.
     QImage* ComposingImage();
     void HideCoveredTexts();
     std::size_t PlanComposed(std::size_t from);
@@ -91,6 +99,9 @@ private:
     void KeepOpenLetters(std::size_t k, const QRect& reach);
 
     QPainter& Painter;
+    QImage* Image = nullptr;  // see PlainImage
+    uchar* ImageBits = nullptr;
+    qsizetype ImageStride = 0;
     QFont BaseFont;
     int Pixels = 0;
     int Points = 0;
@@ -98,7 +109,15 @@ private:
     QColor Pen{Qt::black};
     QColor Fill{Qt::white};
     display::Rgb FillRgb = display::White;
-    QColor FontColour{Qt::black};
+    QRgb FontPixel = qRgb(0, 0, 0);  // the font and fill colours as texts keep them
+    QRgb FillPixel = qRgb(255, 255, 255);
+    // The last text measured in plain letters, so that writing it need not measure it again.
+    struct Measurement {
+        int Key = -1;  // the font's (see Current), -1 for none
+        std::string Text;
+        long long Width64 = 0;
+    };
+    Measurement Measured;
     QSize DeviceSize;
     std::optional<QRgb> PainterPen;  // what the painter holds, to set it only on a change
     int CurrentKey = -1;

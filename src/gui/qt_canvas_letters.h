@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,6 +89,7 @@ struct QtCanvas::HeldTexts {
     std::vector<quint32> Glyphs;
     std::vector<QPointF> Positions;
     std::vector<unsigned char> Covered;
+    std::vector<std::uint64_t> CoveredBits;  // the same a bit per pixel (HideCoveredTexts)
     std::vector<char> Hidden;
     std::vector<char> Keep;           // per letter in Chars: drawn or wholly covered later
     std::vector<unsigned char> Shut;  // per column of one text's reach: covered in every row

@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -20,15 +21,58 @@ namespace {
 // pixel); larger ones draw every text.
 constexpr qint64 kMaxCoveragePixels = qint64{1} << 24;
 
+// Pixels of an area, a bit each in rows of 64-bit words, that boxes cover: whether a stretch of a
+// row is covered all through, or covering it, takes a word or two.
+class CoverageBits {
+public:
+    CoverageBits(std::vector<std::uint64_t>& words, int width, int height)
+        : Words((static_cast<std::size_t>(width) + 63) / 64), Bits(words) {
+        Bits.assign(Words * static_cast<std::size_t>(height), 0);
+    }
+
+    // Columns from `from` up to but not including `to` (from < to) of a row.
+    bool All(int row, int from, int to) const {
+        const std::uint64_t* line = Bits.data() + static_cast<std::size_t>(row) * Words;
+        const int first = from >> 6, last = (to - 1) >> 6;
+        const std::uint64_t head = ~std::uint64_t{0} << (from & 63);
+        const std::uint64_t tail = ~std::uint64_t{0} >> (63 - ((to - 1) & 63));
+        if (first == last) return (line[first] & head & tail) == (head & tail);
+        if ((line[first] & head) != head) return false;
+        for (int w = first + 1; w < last; ++w)
+            if (line[w] != ~std::uint64_t{0}) return false;
+        return (line[last] & tail) == tail;
+    }
+
+    void Cover(int row, int from, int to) {
+        std::uint64_t* line = Bits.data() + static_cast<std::size_t>(row) * Words;
+        const int first = from >> 6, last = (to - 1) >> 6;
+        const std::uint64_t head = ~std::uint64_t{0} << (from & 63);
+        const std::uint64_t tail = ~std::uint64_t{0} >> (63 - ((to - 1) & 63));
+        if (first == last) {
+            line[first] |= head & tail;
+            return;
+        }
+        line[first] |= head;
+        for (int w = first + 1; w < last; ++w) line[w] = ~std::uint64_t{0};
+        line[last] |= tail;
+    }
+
+private:
+    std::size_t Words;
+    std::vector<std::uint64_t>& Bits;
+};
+
 }  // namespace
 
 void QtCanvas::TextOut(int x, int y, std::string_view text) {
     if (text.empty()) return;
     const FontState& font = Current();
     HeldTexts& held = *Held;
-    HeldTexts::Text entry{&font, FontColour.rgb(), Fill.rgb(), {}, 0, 0, 0, -1};
+    HeldTexts::Text entry{&font, FontPixel, FillPixel, {}, 0, 0, 0, -1};
     const PlainLetters& plain = *font.Plain;
-    const auto width64 = plain.Walk(text, [](int, long long) {});
+    const auto width64 = Measured.Key == CurrentKey && Measured.Text == text
+                             ? std::optional<long long>(Measured.Width64)
+                             : plain.Walk(text, [](int, long long) {});
     if (width64) {
         entry.First = held.Chars.size();
         entry.Length = text.size();
@@ -145,20 +189,24 @@ void QtCanvas::DrawHeldText(std::size_t k, bool withBox) {
     Painter.drawGlyphRun(baseline, Run);
 }
 
-QImage* QtCanvas::ComposingImage() {
+QImage* QtCanvas::PlainImage(QPainter& painter) {
     // Only straight onto an image of 32-bit pixels that the painter draws on unchanged.
-    QPaintDevice* device = Painter.device();
+    QPaintDevice* device = painter.device();
     if (device == nullptr || device->devType() != QInternal::Image) return nullptr;
     auto* image = static_cast<QImage*>(device);
     const QRect whole = image->rect();
     const bool plain = image->format() == QImage::Format_RGB32 &&
-                       image->devicePixelRatio() == 1.0 && Painter.viewport() == whole &&
-                       Painter.window() == whole && Painter.deviceTransform().isIdentity() &&
-                       Painter.worldTransform().isIdentity() && !Painter.hasClipping() &&
-                       Painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
-                       Painter.opacity() == 1.0 && !whole.isEmpty() &&
-                       qint64{whole.width()} * whole.height() <= kMaxCoveragePixels;
+                       image->devicePixelRatio() == 1.0 && painter.viewport() == whole &&
+                       painter.window() == whole && painter.deviceTransform().isIdentity() &&
+                       painter.worldTransform().isIdentity() && !painter.hasClipping() &&
+                       painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                       painter.opacity() == 1.0 && !whole.isEmpty();
     return plain ? image : nullptr;
+}
+
+QImage* QtCanvas::ComposingImage() {
+    if (Image == nullptr) return nullptr;
+    return qint64{Image->width()} * Image->height() <= kMaxCoveragePixels ? Image : nullptr;
 }
 
 void QtCanvas::HideCoveredTexts() {
@@ -174,15 +222,21 @@ void QtCanvas::HideCoveredTexts() {
         const LetterPatches* patches = text.Font->Plain->Patches.get();
         return text.Box.adjusted(0, 0, patches ? patches->Stride() : 0, 0);
     };
-    QRect area;
-    for (const HeldTexts::Text& text : held.Texts) area |= reachOf(text);
-    area &= QRect(QPoint(0, 0), DeviceSize);
+    // The area the run's texts reach, worked out on plain numbers: a run may hold many thousand.
+    int left = DeviceSize.width(), top = DeviceSize.height(), right = 0, bottom = 0;
+    for (const HeldTexts::Text& text : held.Texts) {
+        const QRect reach = reachOf(text);
+        if (reach.isEmpty()) continue;
+        left = std::min(left, reach.left());
+        top = std::min(top, reach.top());
+        right = std::max(right, reach.left() + reach.width());
+        bottom = std::max(bottom, reach.top() + reach.height());
+    }
+    const QRect area = QRect(
+        QPoint(std::max(left, 0), std::max(top, 0)),
+        QPoint(std::min(right, DeviceSize.width()) - 1, std::min(bottom, DeviceSize.height()) - 1));
     if (area.isEmpty()) return;
-    held.Covered.assign(static_cast<std::size_t>(area.width()) * area.height(), 0);
-    auto coverage = [&](int row, int column) {
-        return held.Covered.data() + static_cast<std::size_t>(row - area.top()) * area.width() +
-               (column - area.left());
-    };
+    CoverageBits covered(held.CoveredBits, area.width(), area.height());
     for (std::size_t k = count; k-- > 0;) {
         const HeldTexts::Text& text = held.Texts[k];
         LetterPatches* patches = text.Font->Plain->Patches.get();
@@ -190,8 +244,8 @@ void QtCanvas::HideCoveredTexts() {
             const QRect reach = reachOf(text) & area;
             bool hidden = true;
             for (int row = reach.top(); hidden && row <= reach.bottom(); ++row)
-                hidden = std::memchr(coverage(row, reach.left()), 0,
-                                     static_cast<std::size_t>(reach.width())) == nullptr;
+                hidden = covered.All(row - area.top(), reach.left() - area.left(),
+                                     reach.right() + 1 - area.left());
             if (hidden) {
                 held.Hidden[k] = 1;
                 ++Culled;
@@ -200,7 +254,8 @@ void QtCanvas::HideCoveredTexts() {
         }
         const QRect box = text.Box & area;
         for (int row = box.top(); row <= box.bottom(); ++row)
-            std::memset(coverage(row, box.left()), 1, static_cast<std::size_t>(box.width()));
+            covered.Cover(row - area.top(), box.left() - area.left(),
+                          box.right() + 1 - area.left());
     }
 }
 

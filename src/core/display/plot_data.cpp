@@ -1,23 +1,55 @@
 #include "display/plot_data.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
 #include "engine/spike_list.h"
 
 namespace kmx::display {
 
 namespace {
 
-// Keeps `kept` equal to `current`, calling read(i) for every entry that is new or changed.
+// Keeps `kept` equal to `current`, calling read(i) for every entry that is new or changed; a
+// new entry counts as changed from the empty text.
 template <typename Read>
-bool Follow(const std::vector<std::string>& current, std::vector<std::string>& kept, Read&& read) {
-    bool changed = kept.size() != current.size();
-    kept.resize(current.size());
-    for (std::size_t i = 0; i < current.size(); ++i) {
-        if (kept[i] == current[i]) continue;
-        kept[i] = current[i];
-        read(i);
-        changed = true;
+bool Follow(const std::vector<std::string>& current, PlotData::KeptTexts& kept, Read&& read) {
+    const std::size_t oldCount = kept.Ends.size();
+    const std::size_t common = std::min(oldCount, current.size());
+    // The entries up to the first change stay as they are.
+    std::size_t first = 0;
+    std::size_t begin = 0;
+    const char* chars = kept.Chars.data();
+    for (; first < common; ++first) {
+        const std::string& text = current[first];
+        const std::size_t end = kept.Ends[first];
+        if (text.size() != end - begin || std::memcmp(text.data(), chars + begin, text.size()) != 0)
+            break;
+        begin = end;
     }
-    return changed;
+    if (first == current.size() && first == oldCount) return false;
+
+    // From there on the kept texts are written anew, each compared with its old text first.
+    const std::string oldChars = kept.Chars.substr(begin);
+    const std::vector<std::size_t> oldEnds(kept.Ends.begin() + static_cast<std::ptrdiff_t>(first),
+                                           kept.Ends.end());
+    kept.Chars.resize(begin);
+    kept.Ends.resize(first);
+    std::size_t oldBegin = 0;
+    for (std::size_t i = first; i < current.size(); ++i) {
+        const std::string& text = current[i];
+        std::string_view old;
+        if (i < oldCount) {
+            const std::size_t oldEnd = oldEnds[i - first] - begin;
+            old = std::string_view(oldChars).substr(oldBegin, oldEnd - oldBegin);
+            oldBegin = oldEnd;
+        }
+        kept.Chars += text;
+        kept.Ends.push_back(kept.Chars.size());
+        if (old != text) read(i);
+    }
+    return true;
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // What the plot reads from the lists: every point text and every response, read once. Kept from
 // one drawing to the next (the window holds one), an entry whose text has not changed is not read
 // again, so a repaint of a large map costs a comparison per entry instead of a parse, and a run
-// that has added a point reads only that point.
+// that has added a point reads only that point. The texts are kept end to end in one buffer, so
+// that the comparison of a whole map walks through memory in order.
 
 #include <array>
 #include <cstdint>
@@ -36,10 +37,17 @@ public:
     // The distinct X and Y values of the points, for the colour cells.
     const NeighbourIndex& Neighbours();
 
+    // The texts of one list as last read: entry i is Chars from Ends[i - 1] (0 for the first)
+    // up to Ends[i].
+    struct KeptTexts {
+        std::string Chars;
+        std::vector<std::size_t> Ends;
+    };
+
 private:
-    std::vector<std::string> PointTexts;
+    KeptTexts PointTexts;
     std::vector<std::optional<PointXY>> PointValues;
-    std::array<std::vector<std::string>, engine::MaxRepetitions + 1> ResponseTexts;
+    std::array<KeptTexts, engine::MaxRepetitions + 1> ResponseTexts;
     std::array<std::vector<std::int32_t>, engine::MaxRepetitions + 1> Counts;
     std::optional<NeighbourIndex> Index;  // nothing after a point changed
 };

@@ -75,26 +75,40 @@ Pixel PlotToPixel(const PlotTarget& target, std::int64_t u, std::int64_t v);
 
 // The results of a costly pure function of a double for the values met lately, 512 of them,
 // found by the value's bits: the points of a large map share a few hundred X and Y values.
-class RecentResults {
+template <typename Result>
+class RecentValues {
 public:
     template <typename Compute>
-    std::int32_t Find(double value, Compute&& compute) {
+    Result Find(double value, Compute&& compute) {
         std::uint64_t bits = 0;
         std::memcpy(&bits, &value, sizeof bits);  // every value its own, -0 and NaNs included
-        Slot& slot =
-            Slots[static_cast<std::size_t>(((bits ^ (bits >> 32)) * 0x9E3779B97F4A7C15ull) >> 55)];
-        if (!slot.Used || slot.Bits != bits) slot = {bits, compute(value), true};
-        return slot.Result;
+        const auto home =
+            static_cast<std::size_t>(((bits ^ (bits >> 32)) * 0x9E3779B97F4A7C15ull) >> 55);
+        // A value whose slot another holds looks in the next few before it takes the slot over:
+        // a few hundred values then rarely push each other out.
+        for (std::size_t probe = 0; probe < kProbes; ++probe) {
+            Slot& slot = Slots[(home + probe) % kSlots];
+            if (!slot.Used) {
+                slot = {bits, compute(value), true};
+                return slot.Value;
+            }
+            if (slot.Bits == bits) return slot.Value;
+        }
+        Slots[home] = {bits, compute(value), true};
+        return Slots[home].Value;
     }
 
 private:
+    static constexpr std::size_t kSlots = 512;  // the top 9 bits of the hash
+    static constexpr std::size_t kProbes = 4;
     struct Slot {
         std::uint64_t Bits = 0;
-        std::int32_t Result = 0;
+        Result Value{};
         bool Used = false;
     };
-    std::vector<Slot> Slots = std::vector<Slot>(512);
+    std::vector<Slot> Slots = std::vector<Slot>(kSlots);
 };
+using RecentResults = RecentValues<std::int32_t>;
 
 // The pixel of the point (x, y) of the sweep, as XToPlot, YToPlot and PlotToPixel give it, worked
 // out once for each X and Y value met lately: placing one costs several extended divisions and

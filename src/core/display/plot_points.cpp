@@ -83,4 +83,12 @@ Neighbours NeighbourIndex::Find(double x, double y) const {
     return {Below(SortedX, x), Above(SortedX, x), Below(SortedY, y), Above(SortedY, y)};
 }
 
+std::pair<double, double> NeighbourIndex::BesideX(double x) const {
+    return {Below(SortedX, x), Above(SortedX, x)};
+}
+
+std::pair<double, double> NeighbourIndex::BesideY(double y) const {
+    return {Below(SortedY, y), Above(SortedY, y)};
+}
+
 }  // namespace kmx::display

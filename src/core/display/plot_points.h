@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kmx::display {
@@ -43,6 +44,10 @@ class NeighbourIndex {
 public:
     explicit NeighbourIndex(const std::vector<std::optional<PointXY>>& points);
     Neighbours Find(double x, double y) const;
+    // The X neighbours alone (XBelow, XAbove), and the Y neighbours: the one depends only on x,
+    // the other only on y.
+    std::pair<double, double> BesideX(double x) const;
+    std::pair<double, double> BesideY(double y) const;
 
 private:
     std::vector<double> SortedX;

@@ -282,73 +282,130 @@ Rgb CellColour(std::int32_t maxSpikeSum, double count) {
     return {red, 0, blue};
 }
 
-void DrawColourCell(const engine::Workspace& ws, PlotTarget& target, double x, double y,
-                    double count, const Neighbours& neighbours, CellEdges* edges) {
-    Neighbours n = neighbours;
+namespace {
 
-    const bool xBelowMissing = n.XBelow < 0.0;
-    const bool xAboveMissing = Ext(n.XAbove) > 1.01L * Ext(ws.MXStop);
-    if (xBelowMissing && xAboveMissing) {
-        n.XBelow = ws.MXStart;
-        n.XAbove = ws.MXStop;
-    } else if (xBelowMissing) {
-        n.XBelow = static_cast<double>(Ext(x) - (Ext(n.XAbove) - Ext(x)));
-    } else if (xAboveMissing) {
-        n.XAbove = static_cast<double>(Ext(x) + (Ext(x) - Ext(n.XBelow)));
+// The edges of a cell, left and right or top and bottom, in the order FillRect takes them.
+struct CellSpan {
+    std::int32_t From = 0;
+    std::int32_t To = 0;
+};
+
+// The columns of the cells of X value x, reaching halfway to the neighbours below and above
+// (-1 and 10^15: none found). Depends on x alone, so a drawing works it out once per X value.
+CellSpan CellColumns(const engine::Workspace& ws, const PlotTarget& target, double x, double below,
+                     double above, RecentResults* edges) {
+    const bool belowMissing = below < 0.0;
+    const bool aboveMissing = Ext(above) > 1.01L * Ext(ws.MXStop);
+    if (belowMissing && aboveMissing) {
+        below = ws.MXStart;
+        above = ws.MXStop;
+    } else if (belowMissing) {
+        below = static_cast<double>(Ext(x) - (Ext(above) - Ext(x)));
+    } else if (aboveMissing) {
+        above = static_cast<double>(Ext(x) + (Ext(x) - Ext(below)));
     }
-
-    const bool yBelowMissing = n.YBelow < 0.0;
-    const bool yAboveMissing = Ext(n.YAbove) > 1.01L * Ext(ws.MYStop);
-    if (yBelowMissing && yAboveMissing) {
-        n.YBelow = ws.MYStart;
-        n.YAbove = ws.MYStop;
-    } else if (yBelowMissing) {
-        n.YBelow = static_cast<double>(Ext(ws.MYStart) - Ext(ws.MYStep));
-    } else if (yAboveMissing) {
-        n.YAbove = static_cast<double>(Ext(ws.MYStop) + Ext(ws.MYStep));
-    }
-
-    target.PlotCanvas.SetFillColour(CellColour(ws.MaxSpikeSum, count));
-
     const long double width = target.PlotWidth;
-    const long double height = target.PlotHeight;
-    auto xPixel = [&](double middle) {
+    auto pixel = [&](double middle) {
         const auto u = XToPlot(ws, middle);
         return ToCoord(RoundExt(static_cast<long double>(u) / 1000.0L * width));
     };
-    auto yPixel = [&](double middle) {
+    auto edge = [&](double a, double b) {
+        const auto middle = static_cast<double>((Ext(a) + Ext(b)) / 2.0L);
+        return edges ? edges->Find(middle, pixel) : pixel(middle);
+    };
+    return {edge(below, x), edge(x, above)};
+}
+
+// The rows of the cells of Y value y, likewise; a missing neighbour lies a step beyond the range.
+CellSpan CellRows(const engine::Workspace& ws, const PlotTarget& target, double y, double below,
+                  double above, RecentResults* edges) {
+    const bool belowMissing = below < 0.0;
+    const bool aboveMissing = Ext(above) > 1.01L * Ext(ws.MYStop);
+    if (belowMissing && aboveMissing) {
+        below = ws.MYStart;
+        above = ws.MYStop;
+    } else if (belowMissing) {
+        below = static_cast<double>(Ext(ws.MYStart) - Ext(ws.MYStep));
+    } else if (aboveMissing) {
+        above = static_cast<double>(Ext(ws.MYStop) + Ext(ws.MYStep));
+    }
+    const long double height = target.PlotHeight;
+    auto pixel = [&](double middle) {
         const auto v = YToPlot(ws, middle);
         return ToCoord(target.PlotHeight -
                        RoundExt(static_cast<long double>(v) / 1000.0L * height));
     };
-    auto xEdge = [&](double a, double b) {
+    auto edge = [&](double a, double b) {
         const auto middle = static_cast<double>((Ext(a) + Ext(b)) / 2.0L);
-        return edges ? edges->Columns.Find(middle, xPixel) : xPixel(middle);
+        return edges ? edges->Find(middle, pixel) : pixel(middle);
     };
-    auto yEdge = [&](double a, double b) {
-        const auto middle = static_cast<double>((Ext(a) + Ext(b)) / 2.0L);
-        return edges ? edges->Rows.Find(middle, yPixel) : yPixel(middle);
+    return {edge(below, y), edge(y, above)};
+}
+
+// The colours of the cell totals met lately, found by the total.
+class RecentColours {
+public:
+    explicit RecentColours(std::int32_t maxSpikeSum) : MaxSpikeSum(maxSpikeSum) {}
+    Rgb operator()(std::int64_t sum) {
+        Slot& slot = Slots[static_cast<std::size_t>(
+            static_cast<std::uint64_t>(sum) * 0x9E3779B97F4A7C15ull >> 56)];
+        if (!slot.Used || slot.Sum != sum)
+            slot = {sum, CellColour(MaxSpikeSum, static_cast<double>(sum)), true};
+        return slot.Colour;
+    }
+
+private:
+    struct Slot {
+        std::int64_t Sum = 0;
+        Rgb Colour;
+        bool Used = false;
     };
-    target.PlotCanvas.FillRect(xEdge(n.XBelow, x), yEdge(n.YBelow, y), xEdge(x, n.XAbove),
-                               yEdge(y, n.YAbove));
+    std::int32_t MaxSpikeSum;
+    std::array<Slot, 256> Slots{};
+};
+
+}  // namespace
+
+void DrawColourCell(const engine::Workspace& ws, PlotTarget& target, double x, double y,
+                    double count, const Neighbours& neighbours, CellEdges* edges) {
+    target.PlotCanvas.SetFillColour(CellColour(ws.MaxSpikeSum, count));
+    const CellSpan columns = CellColumns(ws, target, x, neighbours.XBelow, neighbours.XAbove,
+                                         edges ? &edges->Columns : nullptr);
+    const CellSpan rows = CellRows(ws, target, y, neighbours.YBelow, neighbours.YAbove,
+                                   edges ? &edges->Rows : nullptr);
+    target.PlotCanvas.FillRect(columns.From, rows.From, columns.To, rows.To);
 }
 
 void DrawColours(const engine::Workspace& ws, PlotTarget& target, PlotData& data) {
     DrawAxes(ws, target);
     const int reps = engine::RepetitionsStored(ws);
-    // The points are read once and their distinct values sorted, so each cell finds its
-    // neighbours in logarithmic time instead of reading all of MessList again.
+    // The points are read once and their distinct values sorted. A cell's neighbours and edges
+    // in X follow from its X value alone, and in Y from its Y value, and its colour from its
+    // total: each is worked out once per value (a large map has a few hundred of each), the
+    // edges as DrawColourCell finds them.
     const auto& points = data.Points();
     const NeighbourIndex& index = data.Neighbours();
     const std::size_t n = std::min(data.Length(1), points.size());
     CellEdges edges;
+    RecentValues<CellSpan> columns;
+    RecentValues<CellSpan> rows;
+    RecentColours colours(ws.MaxSpikeSum);
+    Canvas& canvas = target.PlotCanvas;
     for (std::size_t i = 0; i < n; ++i) {
         if (!points[i]) continue;
         std::int64_t sum = 0;
         for (int r = 1; r <= reps; ++r)
             if (i < data.Length(r)) sum += data.Count(r, i);
-        DrawColourCell(ws, target, points[i]->X, points[i]->Y, static_cast<double>(sum),
-                       index.Find(points[i]->X, points[i]->Y), &edges);
+        const CellSpan across = columns.Find(points[i]->X, [&](double x) {
+            const auto [below, above] = index.BesideX(x);
+            return CellColumns(ws, target, x, below, above, &edges.Columns);
+        });
+        const CellSpan down = rows.Find(points[i]->Y, [&](double y) {
+            const auto [below, above] = index.BesideY(y);
+            return CellRows(ws, target, y, below, above, &edges.Rows);
+        });
+        canvas.SetFillColour(colours(sum));
+        canvas.FillRect(across.From, down.From, across.To, down.To);
     }
 }
 
