@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPointF>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -43,6 +44,15 @@ public:
         return (line[last] & tail) == tail;
     }
 
+    bool Covered(int row, int column) const {
+        return (Line(row)[column >> 6] >> (column & 63)) & 1;
+    }
+
+    // The first column from `from` on that is not covered (`to` if none before it), and the
+    // first that is.
+    int NextOpen(int row, int from, int to) const { return Next(row, from, to, ~std::uint64_t{0}); }
+    int NextShut(int row, int from, int to) const { return Next(row, from, to, 0); }
+
     void Cover(int row, int from, int to) {
         std::uint64_t* line = Bits.data() + static_cast<std::size_t>(row) * Words;
         const int first = from >> 6, last = (to - 1) >> 6;
@@ -58,6 +68,24 @@ public:
     }
 
 private:
+    const std::uint64_t* Line(int row) const {
+        return Bits.data() + static_cast<std::size_t>(row) * Words;
+    }
+
+    // The first column in [from, to) whose bit, flipped by `flip`, is set.
+    int Next(int row, int from, int to, std::uint64_t flip) const {
+        if (from >= to) return to;
+        const std::uint64_t* line = Line(row);
+        int w = from >> 6;
+        std::uint64_t word = (line[w] ^ flip) & (~std::uint64_t{0} << (from & 63));
+        const int last = (to - 1) >> 6;
+        while (word == 0) {
+            if (++w > last) return to;
+            word = line[w] ^ flip;
+        }
+        return std::min(to, w * 64 + std::countr_zero(word));
+    }
+
     std::size_t Words;
     std::vector<std::uint64_t>& Bits;
 };
@@ -304,12 +332,7 @@ void QtCanvas::WriteComposed(std::size_t from, std::size_t end) {
     }
     area &= image.rect();
     if (area.isEmpty()) return;
-    const int w = area.width();
-    held.Covered.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(area.height()), 0);
-    auto coverage = [&](int row, int column) {
-        return held.Covered.data() + static_cast<std::size_t>(row - area.top()) * w +
-               (column - area.left());
-    };
+    CoverageBits covered(held.CoveredBits, area.width(), area.height());
     auto pixelsOf = [&](int row) {
         // The painter holds the image's pixels already; writing through the const pointer keeps
         // the image from being copied under it.
@@ -326,10 +349,11 @@ void QtCanvas::WriteComposed(std::size_t from, std::size_t end) {
         const QRect reach =
             QRect(text.Box.left(), text.Box.top(), held.Reaches[k], text.Box.height()) & area;
         if (reach.isEmpty()) continue;
+        // Columns of the reach as those of the coverage.
+        const int first = reach.left() - area.left();
         bool hidden = true;
         for (int row = reach.top(); hidden && row <= reach.bottom(); ++row)
-            hidden = std::memchr(coverage(row, reach.left()), 0,
-                                 static_cast<std::size_t>(reach.width())) == nullptr;
+            hidden = covered.All(row - area.top(), first, first + reach.width());
         if (hidden) {
             ++Culled;
             continue;
@@ -343,21 +367,18 @@ void QtCanvas::WriteComposed(std::size_t from, std::size_t end) {
         const int boxEnd = std::min(reach.width(), text.Box.right() + 1 - reach.left());
         for (int row = reach.top(); row <= reach.bottom(); ++row) {
             QRgb* pixels = pixelsOf(row) + reach.left();
-            unsigned char* covered = coverage(row, reach.left());
+            const int line = row - area.top();
             const int offset = (row - text.Box.top()) * stride;
             // Stretches already covered are skipped whole.
             for (int c = 0; c < boxEnd;) {
-                const void* open =
-                    std::memchr(covered + c, 0, static_cast<std::size_t>(boxEnd - c));
-                if (open == nullptr) break;
-                c = static_cast<int>(static_cast<const unsigned char*>(open) - covered);
-                for (; c < boxEnd && !covered[c]; ++c) {
-                    covered[c] = 1;
-                    pixels[c] = columns[c][offset];
-                }
+                c = covered.NextOpen(line, first + c, first + boxEnd) - first;
+                if (c >= boxEnd) break;
+                const int stretchEnd = covered.NextShut(line, first + c, first + boxEnd) - first;
+                covered.Cover(line, first + c, first + stretchEnd);
+                for (; c < stretchEnd; ++c) pixels[c] = columns[c][offset];
             }
             for (int c = std::max(boxEnd, 0); c < reach.width(); ++c)
-                if (!covered[c])
+                if (!covered.Covered(line, first + c))
                     held.Spills.push_back({k, reach.left() + c, row,
                                            patches.Offset(*held.Sets[k], columns[c] + offset)});
         }

@@ -409,6 +409,17 @@ void DrawColours(const engine::Workspace& ws, PlotTarget& target, PlotData& data
     }
 }
 
+namespace {
+
+// "00" to "99": the digits of a count below 100 start at twice the count, the second one alone
+// for a count below 10.
+constexpr char kTwoDigits[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+}  // namespace
+
 void DrawTable(const engine::Workspace& ws, PlotTarget& target, PlotData& data) {
     DrawAxes(ws, target);
     Canvas& canvas = target.PlotCanvas;
@@ -429,8 +440,9 @@ void DrawTable(const engine::Workspace& ws, PlotTarget& target, PlotData& data) 
     const auto& points = data.Points();
     const std::size_t n = std::min(data.Length(1), points.size());
     PointPlacer place(ws, target);
-    // Up to ten counts of at most 11 characters each and the nine strokes between them.
-    std::array<char, engine::MaxRepetitions * 12> chars{};
+    // Up to ten counts of at most 11 characters each and the nine strokes between them, and a
+    // character to spare for the copy of two digits of which only one is kept.
+    std::array<char, engine::MaxRepetitions * 12 + 1> chars{};
     for (std::size_t i = 0; i < n; ++i) {
         if (!points[i]) continue;
         // One count per repetition that has this point, "3/0/5"; light grey when all are 0.
@@ -441,7 +453,16 @@ void DrawTable(const engine::Workspace& ws, PlotTarget& target, PlotData& data) 
             const std::int32_t count = data.Count(r, i);
             if (count != 0) allZero = false;
             if (end != chars.data()) *end++ = '/';
-            end = std::to_chars(end, chars.data() + chars.size(), count).ptr;
+            if (count >= 0 && count < 100) {
+                // Nearly every count: its two digits copied from a table without a branch on
+                // how many there are (one for a count below 10).
+                const char* digits = kTwoDigits + 2 * count + (count < 10 ? 1 : 0);
+                end[0] = digits[0];
+                end[1] = digits[1];
+                end += count < 10 ? 1 : 2;
+            } else {
+                end = std::to_chars(end, chars.data() + chars.size(), count).ptr;
+            }
         }
         const std::string_view text(chars.data(), static_cast<std::size_t>(end - chars.data()));
 
