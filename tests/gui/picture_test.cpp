@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <iterator>
 
 #include "display/response_plot.h"
 #include "display/timing_raster.h"
@@ -122,6 +125,75 @@ private slots:
         QVERIFY(AllPixels(image, QRect(QPoint(15, 13), QPoint(17, 16)), qRgb(0, 200, 0)));
         QCOMPARE(image.pixel(19, 14), kWhite);
         QCOMPARE(image.pixel(0, 0), qRgb(1, 2, 3));
+    }
+
+    void fillsMatchThePaintersOnAPlainImageAndUnderAClipOrTransform() {
+        // On a plain image the canvas writes its spans straight into the pixels; with a clip or
+        // a transform on the painter it leaves them to the painter. Either way the pixels must be
+        // those of QPainter::fillRect: rectangles cut by every edge, wholly off, empty, of one
+        // pixel; lines and single pixels likewise.
+        struct Fill {
+            int X1, Y1, X2, Y2;
+        };
+        const Fill fills[] = {
+            {3, 2, 9, 7},     {-5, 4, 2, 6},  {14, 1, 25, 3}, {6, -4, 8, 1}, {1, 10, 4, 30},
+            {-9, -9, 30, 30}, {5, 5, 5, 9},   {2, 6, 8, 6},   {7, 8, 8, 9},  {0, 0, 1, 1},
+            {15, 11, 16, 12}, {16, 3, 20, 5}, {-3, -3, 0, 0}, {9, 9, 4, 6},  {12, 0, 16, 12},
+        };
+        const QSize size(16, 12);
+        auto clamp = [](int v, int limit) { return std::clamp(v, -2, limit + 2); };
+        auto colourOf = [](int k) {
+            return Rgb{static_cast<std::uint8_t>(17 * k), 90, static_cast<std::uint8_t>(250 - k)};
+        };
+        const std::function<void(QPainter&)> settings[] = {
+            [](QPainter&) {},
+            [](QPainter& painter) { painter.setClipRect(QRect(2, 1, 9, 8)); },
+            [](QPainter& painter) { painter.translate(3, 2); },
+        };
+        for (const auto& set : settings) {
+            QImage canvasImage = Blank(size.width(), size.height());
+            QImage painterImage = canvasImage;
+            {
+                QPainter painter(&canvasImage);
+                set(painter);
+                QtCanvas canvas(painter, kmx::gui::PaintBoxFont());
+                for (int k = 0; k < static_cast<int>(std::size(fills)); ++k) {
+                    canvas.SetFillColour(colourOf(k));
+                    canvas.FillRect(fills[k].X1, fills[k].Y1, fills[k].X2, fills[k].Y2);
+                }
+                canvas.SetPenColour({1, 2, 3});
+                canvas.MoveTo(-4, 10);
+                canvas.LineTo(20, 10);  // across the picture
+                canvas.MoveTo(13, -6);
+                canvas.LineTo(13, 4);  // in from the top
+                for (QPoint p : {QPoint(-1, 5), QPoint(16, 0), QPoint(4, 11), QPoint(0, 12)})
+                    canvas.SetPixel(p.x(), p.y(), {200, 100, 50});
+            }
+            {
+                // What the canvas asks the painter for: cut to a margin of 2 around the picture.
+                QPainter painter(&painterImage);
+                set(painter);
+                auto fill = [&](int left, int top, int right, int bottom, QColor colour) {
+                    left = clamp(left, size.width());
+                    right = clamp(right, size.width());
+                    top = clamp(top, size.height());
+                    bottom = clamp(bottom, size.height());
+                    if (right > left && bottom > top)
+                        painter.fillRect(left, top, right - left, bottom - top, colour);
+                };
+                for (int k = 0; k < static_cast<int>(std::size(fills)); ++k) {
+                    const Rgb c = colourOf(k);
+                    const Fill& f = fills[k];
+                    fill(std::min(f.X1, f.X2), std::min(f.Y1, f.Y2), std::max(f.X1, f.X2),
+                         std::max(f.Y1, f.Y2), QColor(c.R, c.G, c.B));
+                }
+                fill(-4, 10, 20, 11, QColor(1, 2, 3));
+                fill(13, -6, 14, 4, QColor(1, 2, 3));
+                for (QPoint p : {QPoint(-1, 5), QPoint(16, 0), QPoint(4, 11), QPoint(0, 12)})
+                    fill(p.x(), p.y(), p.x() + 1, p.y() + 1, QColor(200, 100, 50));
+            }
+            QCOMPARE(canvasImage, painterImage);
+        }
     }
 
     void textSitsOnABoxOfTheFillColourOfItsMeasuredSize() {
