@@ -107,6 +107,14 @@ TEST(PlotData, KeptReadingsFollowTheListsAsTheyChange) {
                             "1000;10000", "2000;10000", "3500;10000"};
              ws.ErgList[1] = {"9,9;", "", "1,3;", "1,1;", "", "2,2;"};
          }},
+        {"a response rewritten in place, the list grown",
+         [](engine::Workspace& ws) {
+             ws.ErgList[1][1] = "12,3;45,6;78,9;";
+             ws.ErgList[1][4] = "12,3;45,6;78,2;";
+             ws.ErgList[1].push_back("3,3;");
+         }},
+        {"one digit of it changed",
+         [](engine::Workspace& ws) { ws.ErgList[1][1] = "12,3;45,5;78,9;"; }},
         {"a new run starts",
          [](engine::Workspace& ws) {
              ws.MessList.resize(2);
