@@ -113,7 +113,10 @@ bool PosixSerialPort::Open(const std::string& name) {
     BufferPos = BufferLen = 0;
     ReadShort = false;
     Configured = false;
-    Vmin = 1;
+    Vmin = Wanted = 1;
+    ByteTime = {};
+    FirstByteFromPort = false;
+    LastEmptied = SteadyClock::now();
     return true;
 }
 
@@ -152,7 +155,10 @@ bool PosixSerialPort::SetBaudRate(std::uint16_t baud) {
     }
     Settings = check;
     Configured = true;
-    Vmin = 1;  // VMIN 0 wakes on any byte, as 1 does
+    // Start bit, 8 data bits, stop bit.
+    ByteTime = std::chrono::nanoseconds(10'000'000'000LL / baud);
+    FirstByteFromPort = false;
+    Vmin = Wanted = 1;  // VMIN 0 wakes on any byte, as 1 does
 
     // DTR up for as long as the port is open (a pseudo-terminal has no modem lines).
     int lines = TIOCM_DTR;
@@ -213,6 +219,7 @@ void PosixSerialPort::WriteRaw(const std::uint8_t* bytes, std::size_t count) {
         const ssize_t n = ::write(Fd, bytes, count);
         if (n > 0) {
             WriteStalled = false;
+            FirstByteFromPort = true;  // the answer comes when the device gives it
             bytes += n;
             count -= static_cast<std::size_t>(n);
             if (count > 0)
@@ -249,6 +256,7 @@ bool PosixSerialPort::Fill() {
     }
     for (;;) {
         const ssize_t n = ::read(Fd, Buffer, sizeof Buffer);
+        if (n >= 0 && n < static_cast<ssize_t>(sizeof Buffer)) LastEmptied = SteadyClock::now();
         if (n > 0) {
             BufferLen = static_cast<int>(n);
             ReadShort = n < static_cast<ssize_t>(sizeof Buffer);
@@ -273,6 +281,53 @@ bool PosixSerialPort::ReadByte(std::uint8_t& byte) {
     return true;
 }
 
+int PosixSerialPort::QueuedBytes() const {
+    int queued = 0;
+    return ::ioctl(Fd, FIONREAD, &queued) == 0 ? queued : -1;
+}
+
+bool PosixSerialPort::SleepUntil(SteadyClock::time_point wake, SteadyClock::time_point deadline) {
+    if (wake >= deadline) return false;
+    const auto pause =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(wake - SteadyClock::now());
+    if (pause.count() <= 0) return true;
+    timespec left{static_cast<time_t>(pause.count() / 1000000000),
+                  static_cast<long>(pause.count() % 1000000000)};
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+    return true;
+}
+
+bool PosixSerialPort::TakeIfQueued(int& queued) {
+    queued = QueuedBytes();
+    if (queued < Wanted) return false;
+    ReadShort = false;
+    return Fill();
+}
+
+int PosixSerialPort::PollFor(int count, SteadyClock::time_point deadline) {
+    if (Configured && Vmin != count) {
+        Settings.c_cc[VMIN] = static_cast<cc_t>(count);
+        if (::tcsetattr(Fd, TCSANOW, &Settings) == 0) Vmin = count;
+    }
+    for (;;) {
+        pollfd pfd{Fd, POLLIN, 0};
+        const int rc = ::poll(&pfd, 1, MsLeft(deadline));
+        if (rc < 0 && errno == EINTR) continue;
+        if (rc <= 0) return 0;
+        if (pfd.revents & POLLIN) return 1;
+        if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) return LineGone(deadline);
+        if (MsLeft(deadline) == 0) return 0;
+    }
+}
+
+int PosixSerialPort::LineGone(SteadyClock::time_point deadline) {
+    // The descriptor of a line that has gone stays "readable" for ever without a byte.
+    Lost = true;
+    SleepMs(MsLeft(deadline));
+    return -1;
+}
+
 bool PosixSerialPort::WaitReadable(int timeoutMs) {
     if (Fd >= 0 && BufferPos < BufferLen) return true;
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
@@ -280,30 +335,54 @@ bool PosixSerialPort::WaitReadable(int timeoutMs) {
         SleepMs(MsLeft(deadline));
         return false;
     }
+    if (ByteTime.count() <= 0) return WaitRest(deadline);  // line settings never made
+
+    // Bytes come at the line's pace: those wanted cannot all be there before their time on the
+    // wire. Sleeping that long, off the terminal's wait queue, costs one wake-up, where waiting on
+    // the terminal costs one per byte (it wakes its reader for every byte that comes, whatever
+    // VMIN says). On a busy line the frame is then there whole.
+    int queued = 0;
+    if (!FirstByteFromPort) {
+        auto due = LastEmptied + ByteTime * Wanted;  // the earliest the wanted bytes can be in
+        const auto now = SteadyClock::now();
+        if (due <= now) {
+            if (TakeIfQueued(queued)) return true;
+            if (queued < 0) return WaitRest(deadline);
+            due = now + ByteTime * (Wanted - queued);
+        }
+        if (SleepUntil(due, deadline) && TakeIfQueued(queued)) return true;
+    } else if (TakeIfQueued(queued)) {
+        return true;
+    }
+    if (queued == 0) {
+        // Nothing under way: the first byte is waited for on the port, then the time of the rest.
+        const int woke = PollFor(1, deadline);
+        FirstByteFromPort = woke == 0;  // a quiet line stays quiet, likely
+        if (woke <= 0) return false;
+        const auto first = SteadyClock::now();
+        if (TakeIfQueued(queued)) return true;
+        if (queued > 0 && SleepUntil(first + ByteTime * (Wanted - queued), deadline) &&
+            TakeIfQueued(queued))
+            return true;
+    }
+    return WaitRest(deadline);
+}
+
+bool PosixSerialPort::WaitRest(SteadyClock::time_point deadline) {
+    // The rest has not come in its time on the wire (or that time is not known): the port wakes
+    // the wait when the count is there.
     for (;;) {
-        pollfd pfd{Fd, POLLIN, 0};
-        const int rc = ::poll(&pfd, 1, MsLeft(deadline));
-        if (rc < 0 && errno == EINTR) continue;
-        if (rc <= 0) return false;
-        if (pfd.revents & POLLIN) {
-            ReadShort = false;  // there is more now
-            if (Fill()) return true;
-        }
-        if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            // The line has gone: the descriptor stays "readable" for ever without a byte.
-            Lost = true;
-            SleepMs(MsLeft(deadline));
-            return false;
-        }
+        if (PollFor(Wanted, deadline) <= 0) return false;
+        ReadShort = false;  // there is more now
+        if (Fill()) return true;
+        if (Lost) return LineGone(deadline) > 0;
         if (MsLeft(deadline) == 0) return false;
     }
 }
 
 void PosixSerialPort::SetWakeCount(int count) {
-    count = std::clamp(count, 1, 255);
-    if (Fd < 0 || !Configured || count == Vmin) return;
-    Settings.c_cc[VMIN] = static_cast<cc_t>(count);
-    if (::tcsetattr(Fd, TCSANOW, &Settings) == 0) Vmin = count;
+    if (Fd < 0 || !Configured) return;
+    Wanted = std::clamp(count, 1, 255);
 }
 
 void PosixSerialPort::RestoreRs485() {
@@ -325,7 +404,8 @@ void PosixSerialPort::Close() {
     }
     Fd = -1;
     Configured = false;
-    Vmin = 1;
+    Vmin = Wanted = 1;
+    ByteTime = {};
     ReadShort = false;
     RtsMode = RtsControl::None;
     LowLatencyOutcome = LowLatency::NotOffered;
