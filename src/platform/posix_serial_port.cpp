@@ -245,6 +245,28 @@ void PosixSerialPort::WriteRaw(const std::uint8_t* bytes, std::size_t count) {
     }
 }
 
+int PosixSerialPort::ReadMore() {
+    if (BufferPos > 0) {
+        std::memmove(Buffer, Buffer + BufferPos, static_cast<std::size_t>(BufferLen - BufferPos));
+        BufferLen -= BufferPos;
+        BufferPos = 0;
+    }
+    const auto room = static_cast<ssize_t>(sizeof Buffer) - BufferLen;
+    for (;;) {
+        const ssize_t n = ::read(Fd, Buffer + BufferLen, static_cast<std::size_t>(room));
+        if (n >= 0 && n < room) LastEmptied = SteadyClock::now();
+        if (n > 0) {
+            BufferLen += static_cast<int>(n);
+            ReadShort = n < room;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EIO) {
+            Lost = true;
+        }
+        return BufferLen;
+    }
+}
+
 bool PosixSerialPort::Fill() {
     if (BufferPos < BufferLen) return true;
     BufferPos = BufferLen = 0;
@@ -254,36 +276,20 @@ bool PosixSerialPort::Fill() {
         ReadShort = false;
         return false;
     }
-    for (;;) {
-        const ssize_t n = ::read(Fd, Buffer, sizeof Buffer);
-        if (n >= 0 && n < static_cast<ssize_t>(sizeof Buffer)) LastEmptied = SteadyClock::now();
-        if (n > 0) {
-            BufferLen = static_cast<int>(n);
-            ReadShort = n < static_cast<ssize_t>(sizeof Buffer);
-            return true;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EIO) Lost = true;
-        if (n == 0 && !Lost) {
-            // Nothing to read, or a line that has gone (a hung-up terminal reads as empty too):
-            // only the hang-up flag tells them apart.
-            pollfd pfd{Fd, POLLIN, 0};
-            if (::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)))
-                Lost = true;
-        }
-        return false;
+    if (ReadMore() > 0) return true;
+    if (!Lost) {
+        // Nothing to read, or a line that has gone (a hung-up terminal reads as empty too):
+        // only the hang-up flag tells them apart.
+        pollfd pfd{Fd, POLLIN, 0};
+        if (::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL))) Lost = true;
     }
+    return false;
 }
 
 bool PosixSerialPort::ReadByte(std::uint8_t& byte) {
     if (Fd < 0 || !Fill()) return false;
     byte = Buffer[BufferPos++];
     return true;
-}
-
-int PosixSerialPort::QueuedBytes() const {
-    int queued = 0;
-    return ::ioctl(Fd, FIONREAD, &queued) == 0 ? queued : -1;
 }
 
 bool PosixSerialPort::SleepUntil(SteadyClock::time_point wake, SteadyClock::time_point deadline) {
@@ -298,13 +304,6 @@ bool PosixSerialPort::SleepUntil(SteadyClock::time_point wake, SteadyClock::time
     return true;
 }
 
-bool PosixSerialPort::TakeIfQueued(int& queued) {
-    queued = QueuedBytes();
-    if (queued < Wanted) return false;
-    ReadShort = false;
-    return Fill();
-}
-
 int PosixSerialPort::PollFor(int count, SteadyClock::time_point deadline) {
     if (Configured && Vmin != count) {
         Settings.c_cc[VMIN] = static_cast<cc_t>(count);
@@ -315,8 +314,11 @@ int PosixSerialPort::PollFor(int count, SteadyClock::time_point deadline) {
         const int rc = ::poll(&pfd, 1, MsLeft(deadline));
         if (rc < 0 && errno == EINTR) continue;
         if (rc <= 0) return 0;
+        if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            // A line that has gone may still hold what came before.
+            return ReadMore() > 0 ? 1 : LineGone(deadline);
+        }
         if (pfd.revents & POLLIN) return 1;
-        if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) return LineGone(deadline);
         if (MsLeft(deadline) == 0) return 0;
     }
 }
@@ -338,33 +340,30 @@ bool PosixSerialPort::WaitReadable(int timeoutMs) {
     if (ByteTime.count() <= 0) return WaitRest(deadline);  // line settings never made
 
     // Bytes come at the line's pace: those wanted cannot all be there before their time on the
-    // wire. Sleeping that long, off the terminal's wait queue, costs one wake-up, where waiting on
-    // the terminal costs one per byte (it wakes its reader for every byte that comes, whatever
-    // VMIN says). On a busy line the frame is then there whole.
-    int queued = 0;
+    // wire, counted from when the port was last read empty. Sleeping that long, off the
+    // terminal's wait queue, costs one wake-up, where waiting on the terminal costs one per byte
+    // (it wakes its reader for every byte that comes, whatever VMIN says). On a busy line the
+    // frame is then there whole. Bytes read short of the count are kept for the reader.
     if (!FirstByteFromPort) {
-        auto due = LastEmptied + ByteTime * Wanted;  // the earliest the wanted bytes can be in
-        const auto now = SteadyClock::now();
-        if (due <= now) {
-            if (TakeIfQueued(queued)) return true;
-            if (queued < 0) return WaitRest(deadline);
-            due = now + ByteTime * (Wanted - queued);
-        }
-        if (SleepUntil(due, deadline) && TakeIfQueued(queued)) return true;
-    } else if (TakeIfQueued(queued)) {
-        return true;
+        const auto due = LastEmptied + ByteTime * Wanted;
+        if (due > SteadyClock::now() && !SleepUntil(due, deadline)) return WaitRest(deadline);
     }
-    if (queued == 0) {
-        // Nothing under way: the first byte is waited for on the port, then the time of the rest.
+    int have = ReadMore();
+    if (have >= Wanted) return true;
+    if (Lost) return LineGone(deadline) > 0;
+    if (have == 0) {
+        // Nothing under way: the first byte is waited for on the port.
         const int woke = PollFor(1, deadline);
         FirstByteFromPort = woke == 0;  // a quiet line stays quiet, likely
         if (woke <= 0) return false;
-        const auto first = SteadyClock::now();
-        if (TakeIfQueued(queued)) return true;
-        if (queued > 0 && SleepUntil(first + ByteTime * (Wanted - queued), deadline) &&
-            TakeIfQueued(queued))
-            return true;
+        have = ReadMore();
+        if (have >= Wanted) return true;
+        if (Lost) return LineGone(deadline) > 0;
     }
+    // Part of the count is in: then the time of the rest.
+    if (have > 0 && SleepUntil(LastEmptied + ByteTime * (Wanted - have), deadline) &&
+        ReadMore() >= Wanted)
+        return true;
     return WaitRest(deadline);
 }
 
@@ -372,9 +371,9 @@ bool PosixSerialPort::WaitRest(SteadyClock::time_point deadline) {
     // The rest has not come in its time on the wire (or that time is not known): the port wakes
     // the wait when the count is there.
     for (;;) {
-        if (PollFor(Wanted, deadline) <= 0) return false;
-        ReadShort = false;  // there is more now
-        if (Fill()) return true;
+        const int missing = std::max(Wanted - (BufferLen - BufferPos), 1);
+        if (PollFor(missing, deadline) <= 0) return false;
+        if (ReadMore() >= Wanted) return true;
         if (Lost) return LineGone(deadline) > 0;
         if (MsLeft(deadline) == 0) return false;
     }

@@ -94,10 +94,8 @@ public:
 private:
     bool Refuse(std::string why);
     bool Fill();
-    // Bytes the system holds for reading, -1 when it cannot tell.
-    int QueuedBytes() const;
-    // Reads when the count wanted is there; `queued` is what the system held.
-    bool TakeIfQueued(int& queued);
+    // Reads what the system holds behind the bytes kept; the count kept then.
+    int ReadMore();
     // Sleeps until `wake`, unless that is past the deadline (false).
     bool SleepUntil(std::chrono::steady_clock::time_point wake,
                     std::chrono::steady_clock::time_point deadline);
