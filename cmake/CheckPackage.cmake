@@ -12,7 +12,15 @@ execute_process(COMMAND mktemp -d /tmp/kmx-package-XXXXXX OUTPUT_VARIABLE work
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 
 function(fail message)
-  file(REMOVE_RECURSE ${work})
+  # The packaged kmx finds its picture tool where the package put it.
+file(WRITE ${work}/empty.KMX "Kalomedrix Parameterfile v1.0\r\n")
+execute_process(COMMAND ${work}/root/usr/bin/kmx render ${work}/empty.KMX ${work}/empty.png
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${work}/empty.png)
+  fail("the packaged kmx render does not draw:\n${out}")
+endif()
+
+file(REMOVE_RECURSE ${work})
   message(FATAL_ERROR "${message}")
 endfunction()
 
@@ -27,7 +35,7 @@ endif()
 execute_process(COMMAND ${dpkg_deb_EXE} -c ${debs} OUTPUT_VARIABLE listing
                 COMMAND_ERROR_IS_FATAL ANY)
 foreach(path
-    usr/bin/kalomedrix usr/bin/kmx usr/bin/kmx-devsim
+    usr/bin/kalomedrix usr/bin/kmx usr/bin/kmx-devsim usr/libexec/kalomedrix/kmx-picture
     usr/share/applications/kalomedrix.desktop
     usr/share/mime/packages/kalomedrix.xml
     usr/share/icons/hicolor/scalable/apps/kalomedrix.svg
@@ -63,6 +71,14 @@ endif()
 execute_process(COMMAND ${work}/root/usr/bin/kmx --version OUTPUT_VARIABLE out)
 if(NOT out STREQUAL "kmx ${VERSION}\n")
   fail("the packaged kmx says \"${out}\", not version ${VERSION}")
+endif()
+
+# The packaged kmx finds its picture tool where the package put it.
+file(WRITE ${work}/empty.KMX "Kalomedrix Parameterfile v1.0\r\n")
+execute_process(COMMAND ${work}/root/usr/bin/kmx render ${work}/empty.KMX ${work}/empty.png
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${work}/empty.png)
+  fail("the packaged kmx render does not draw:\n${out}")
 endif()
 
 file(REMOVE_RECURSE ${work})

@@ -1,6 +1,7 @@
 # Installation and the Debian package (cpack -G DEB in the build folder, or scripts/dev package).
 #
 #   bin/kalomedrix, bin/kmx, bin/kmx-devsim
+#   libexec/kalomedrix/kmx-picture                 draws for kmx render and kmx raster
 #   share/applications/kalomedrix.desktop          the menu entry; opens .KMX files
 #   share/mime/packages/kalomedrix.xml             application/x-kalomedrix for *.KMX / *.kmx
 #   share/icons/hicolor/{scalable,48x48,256x256}/apps/kalomedrix.{svg,png}
@@ -17,6 +18,9 @@ foreach(program kalomedrix kmx kmx-devsim)
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
+if(TARGET kmx-picture)
+  install(TARGETS kmx-picture RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/kalomedrix)
+endif()
 
 if(TARGET kalomedrix)
   install(FILES ${KMX_DATA_DIR}/kalomedrix.desktop

@@ -113,7 +113,10 @@ bool PosixSerialPort::Open(const std::string& name) {
     BufferPos = BufferLen = 0;
     ReadShort = false;
     Configured = false;
-    Vmin = 1;
+    Vmin = Wanted = 1;
+    ByteTime = {};
+    FirstByteFromPort = false;
+    LastEmptied = SteadyClock::now();
     return true;
 }
 
@@ -152,7 +155,10 @@ bool PosixSerialPort::SetBaudRate(std::uint16_t baud) {
     }
     Settings = check;
     Configured = true;
-    Vmin = 1;  // VMIN 0 wakes on any byte, as 1 does
+    // Start bit, 8 data bits, stop bit.
+    ByteTime = std::chrono::nanoseconds(10'000'000'000LL / baud);
+    FirstByteFromPort = false;
+    Vmin = Wanted = 1;  // VMIN 0 wakes on any byte, as 1 does
 
     // DTR up for as long as the port is open (a pseudo-terminal has no modem lines).
     int lines = TIOCM_DTR;
@@ -213,6 +219,7 @@ void PosixSerialPort::WriteRaw(const std::uint8_t* bytes, std::size_t count) {
         const ssize_t n = ::write(Fd, bytes, count);
         if (n > 0) {
             WriteStalled = false;
+            FirstByteFromPort = true;  // the answer comes when the device gives it
             bytes += n;
             count -= static_cast<std::size_t>(n);
             if (count > 0)
@@ -238,6 +245,28 @@ void PosixSerialPort::WriteRaw(const std::uint8_t* bytes, std::size_t count) {
     }
 }
 
+int PosixSerialPort::ReadMore() {
+    if (BufferPos > 0) {
+        std::memmove(Buffer, Buffer + BufferPos, static_cast<std::size_t>(BufferLen - BufferPos));
+        BufferLen -= BufferPos;
+        BufferPos = 0;
+    }
+    const auto room = static_cast<ssize_t>(sizeof Buffer) - BufferLen;
+    for (;;) {
+        const ssize_t n = ::read(Fd, Buffer + BufferLen, static_cast<std::size_t>(room));
+        if (n >= 0 && n < room) LastEmptied = SteadyClock::now();
+        if (n > 0) {
+            BufferLen += static_cast<int>(n);
+            ReadShort = n < room;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EIO) {
+            Lost = true;
+        }
+        return BufferLen;
+    }
+}
+
 bool PosixSerialPort::Fill() {
     if (BufferPos < BufferLen) return true;
     BufferPos = BufferLen = 0;
@@ -247,30 +276,58 @@ bool PosixSerialPort::Fill() {
         ReadShort = false;
         return false;
     }
-    for (;;) {
-        const ssize_t n = ::read(Fd, Buffer, sizeof Buffer);
-        if (n > 0) {
-            BufferLen = static_cast<int>(n);
-            ReadShort = n < static_cast<ssize_t>(sizeof Buffer);
-            return true;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EIO) Lost = true;
-        if (n == 0 && !Lost) {
-            // Nothing to read, or a line that has gone (a hung-up terminal reads as empty too):
-            // only the hang-up flag tells them apart.
-            pollfd pfd{Fd, POLLIN, 0};
-            if (::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)))
-                Lost = true;
-        }
-        return false;
+    if (ReadMore() > 0) return true;
+    if (!Lost) {
+        // Nothing to read, or a line that has gone (a hung-up terminal reads as empty too):
+        // only the hang-up flag tells them apart.
+        pollfd pfd{Fd, POLLIN, 0};
+        if (::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL))) Lost = true;
     }
+    return false;
 }
 
 bool PosixSerialPort::ReadByte(std::uint8_t& byte) {
     if (Fd < 0 || !Fill()) return false;
     byte = Buffer[BufferPos++];
     return true;
+}
+
+bool PosixSerialPort::SleepUntil(SteadyClock::time_point wake, SteadyClock::time_point deadline) {
+    if (wake >= deadline) return false;
+    const auto pause =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(wake - SteadyClock::now());
+    if (pause.count() <= 0) return true;
+    timespec left{static_cast<time_t>(pause.count() / 1000000000),
+                  static_cast<long>(pause.count() % 1000000000)};
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+    return true;
+}
+
+int PosixSerialPort::PollFor(int count, SteadyClock::time_point deadline) {
+    if (Configured && Vmin != count) {
+        Settings.c_cc[VMIN] = static_cast<cc_t>(count);
+        if (::tcsetattr(Fd, TCSANOW, &Settings) == 0) Vmin = count;
+    }
+    for (;;) {
+        pollfd pfd{Fd, POLLIN, 0};
+        const int rc = ::poll(&pfd, 1, MsLeft(deadline));
+        if (rc < 0 && errno == EINTR) continue;
+        if (rc <= 0) return 0;
+        if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            // A line that has gone may still hold what came before.
+            return ReadMore() > 0 ? 1 : LineGone(deadline);
+        }
+        if (pfd.revents & POLLIN) return 1;
+        if (MsLeft(deadline) == 0) return 0;
+    }
+}
+
+int PosixSerialPort::LineGone(SteadyClock::time_point deadline) {
+    // The descriptor of a line that has gone stays "readable" for ever without a byte.
+    Lost = true;
+    SleepMs(MsLeft(deadline));
+    return -1;
 }
 
 bool PosixSerialPort::WaitReadable(int timeoutMs) {
@@ -280,30 +337,51 @@ bool PosixSerialPort::WaitReadable(int timeoutMs) {
         SleepMs(MsLeft(deadline));
         return false;
     }
+    if (ByteTime.count() <= 0) return WaitRest(deadline);  // line settings never made
+
+    // Bytes come at the line's pace: those wanted cannot all be there before their time on the
+    // wire, counted from when the port was last read empty. Sleeping that long, off the
+    // terminal's wait queue, costs one wake-up, where waiting on the terminal costs one per byte
+    // (it wakes its reader for every byte that comes, whatever VMIN says). On a busy line the
+    // frame is then there whole. Bytes read short of the count are kept for the reader.
+    if (!FirstByteFromPort) {
+        const auto due = LastEmptied + ByteTime * Wanted;
+        if (due > SteadyClock::now() && !SleepUntil(due, deadline)) return WaitRest(deadline);
+    }
+    int have = ReadMore();
+    if (have >= Wanted) return true;
+    if (Lost) return LineGone(deadline) > 0;
+    if (have == 0) {
+        // Nothing under way: the first byte is waited for on the port.
+        const int woke = PollFor(1, deadline);
+        FirstByteFromPort = woke == 0;  // a quiet line stays quiet, likely
+        if (woke <= 0) return false;
+        have = ReadMore();
+        if (have >= Wanted) return true;
+        if (Lost) return LineGone(deadline) > 0;
+    }
+    // Part of the count is in: then the time of the rest.
+    if (have > 0 && SleepUntil(LastEmptied + ByteTime * (Wanted - have), deadline) &&
+        ReadMore() >= Wanted)
+        return true;
+    return WaitRest(deadline);
+}
+
+bool PosixSerialPort::WaitRest(SteadyClock::time_point deadline) {
+    // The rest has not come in its time on the wire (or that time is not known): the port wakes
+    // the wait when the count is there.
     for (;;) {
-        pollfd pfd{Fd, POLLIN, 0};
-        const int rc = ::poll(&pfd, 1, MsLeft(deadline));
-        if (rc < 0 && errno == EINTR) continue;
-        if (rc <= 0) return false;
-        if (pfd.revents & POLLIN) {
-            ReadShort = false;  // there is more now
-            if (Fill()) return true;
-        }
-        if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            // The line has gone: the descriptor stays "readable" for ever without a byte.
-            Lost = true;
-            SleepMs(MsLeft(deadline));
-            return false;
-        }
+        const int missing = std::max(Wanted - (BufferLen - BufferPos), 1);
+        if (PollFor(missing, deadline) <= 0) return false;
+        if (ReadMore() >= Wanted) return true;
+        if (Lost) return LineGone(deadline) > 0;
         if (MsLeft(deadline) == 0) return false;
     }
 }
 
 void PosixSerialPort::SetWakeCount(int count) {
-    count = std::clamp(count, 1, 255);
-    if (Fd < 0 || !Configured || count == Vmin) return;
-    Settings.c_cc[VMIN] = static_cast<cc_t>(count);
-    if (::tcsetattr(Fd, TCSANOW, &Settings) == 0) Vmin = count;
+    if (Fd < 0 || !Configured) return;
+    Wanted = std::clamp(count, 1, 255);
 }
 
 void PosixSerialPort::RestoreRs485() {
@@ -325,7 +403,8 @@ void PosixSerialPort::Close() {
     }
     Fd = -1;
     Configured = false;
-    Vmin = 1;
+    Vmin = Wanted = 1;
+    ByteTime = {};
     ReadShort = false;
     RtsMode = RtsControl::None;
     LowLatencyOutcome = LowLatency::NotOffered;

@@ -13,9 +13,16 @@
 //
 // Line format (SetBaudRate): the current settings are read and then raw 8N1 at the given rate,
 // receiver on, no modem-line or software flow control, no character translation, reads return at
-// once (VMIN = VTIME = 0). VMIN is what the terminal's readiness for poll follows: SetWakeCount
-// raises it while the reader needs the rest of a frame, so a wait wakes once per frame instead
-// of once per byte; reads never wait all the same (the descriptor is non-blocking). DTR is raised
+// once (VMIN = VTIME = 0; reads never wait, the descriptor is non-blocking).
+//
+// Waits (WaitReadable) are for the count of bytes the reader needs (SetWakeCount: the rest of a
+// frame). Bytes come at the line's pace, so a wait first sleeps for the wire time of the bytes it
+// wants, counted from when the port was last read empty, and then takes them at once: on a busy
+// line that is one wake-up per frame, where a sleep on the terminal costs one per byte (the
+// kernel wakes a terminal's reader for every byte that comes, whatever VMIN says). When nothing
+// came in that time, or a command has just gone out, the first byte is waited for on the port
+// and then the time of the rest; what has still not come is waited for on the port with VMIN,
+// which the terminal's readiness for poll follows, set to the count. DTR is raised
 // and stays up while the port is open (HUPCL drops it on close). RTS is raised only while bytes are
 // being sent: by the kernel's RS-485 direction control (TIOCSRS485, RTS on send) where the driver
 // has it; otherwise, where the port has modem lines, WriteByte raises RTS itself, waits until the
@@ -33,6 +40,7 @@
 
 #include <termios.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -64,11 +72,12 @@ public:
     void WriteBytes(const std::uint8_t* bytes, std::size_t count) override;
     bool ReadByte(std::uint8_t& byte) override;
     bool WaitReadable(int timeoutMs) override;
-    // The terminal's minimum read count (VMIN), from 1 to 255, which is what its readiness for
-    // poll follows. Set only when it changes; a port whose line settings were never made (see
-    // SetBaudRate) keeps them.
+    // The count of bytes a wait is for, from 1 to 255. A wait first sleeps for their time on the
+    // line; what has not come by then is waited for on the port with the terminal's minimum read
+    // count (VMIN, which its readiness for poll follows) set to the count, changed only then. A
+    // port whose line settings were never made (see SetBaudRate) waits for any byte.
     void SetWakeCount(int count) override;
-    int WakeCount() const { return Vmin; }
+    int WakeCount() const { return Wanted; }
     void Close() override;
     int Descriptor() const override { return Fd; }
     bool LineLost() const override { return Lost; }
@@ -85,6 +94,16 @@ public:
 private:
     bool Refuse(std::string why);
     bool Fill();
+    // Reads what the system holds behind the bytes kept; the count kept then.
+    int ReadMore();
+    // Sleeps until `wake`, unless that is past the deadline (false).
+    bool SleepUntil(std::chrono::steady_clock::time_point wake,
+                    std::chrono::steady_clock::time_point deadline);
+    // Waits on the port with VMIN at `count`: 1 woken, 0 time up, -1 the line has gone.
+    int PollFor(int count, std::chrono::steady_clock::time_point deadline);
+    bool WaitRest(std::chrono::steady_clock::time_point deadline);
+    // Marks the line lost and waits out the time: -1.
+    int LineGone(std::chrono::steady_clock::time_point deadline);
     void WriteRaw(const std::uint8_t* bytes, std::size_t count);
     void RestoreRs485();
 
@@ -108,7 +127,16 @@ private:
     // The line settings as SetBaudRate made them (Configured), and their minimum read count.
     bool Configured = false;
     termios Settings{};
-    int Vmin = 1;
+    int Vmin = 1;    // as the terminal holds it
+    int Wanted = 1;  // as the reader asked (SetWakeCount)
+    // One byte's time on the line at the rate set (nothing before SetBaudRate).
+    std::chrono::nanoseconds ByteTime{};
+    // When a read last found the system's queue empty.
+    std::chrono::steady_clock::time_point LastEmptied{};
+    // The next wait takes its first byte from the port instead of sleeping for the line's time:
+    // after a wait that saw no byte at all, and after a command went out (the answer comes when
+    // the device gives it).
+    bool FirstByteFromPort = false;
 };
 
 }  // namespace kmx::platform

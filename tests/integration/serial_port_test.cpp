@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/posix_serial_port.h"
@@ -214,9 +215,6 @@ TEST(PosixSerialPort, AWakeCountLetsAWaitSleepUntilThatManyBytesAreThere) {
     ASSERT_TRUE(port.SetBaudRate(38400));
     port.SetWakeCount(3);
     EXPECT_EQ(port.WakeCount(), 3);
-    termios tio{};
-    ASSERT_EQ(::tcgetattr(port.Descriptor(), &tio), 0);
-    EXPECT_EQ(tio.c_cc[VMIN], 3);
 
     // Two bytes of a frame do not wake the wait, and are read all the same.
     line.Send({0x98, 0x12});
@@ -248,6 +246,80 @@ TEST(PosixSerialPort, AWakeCountLetsAWaitSleepUntilThatManyBytesAreThere) {
     ASSERT_TRUE(port.Open(line.Path));
     EXPECT_EQ(port.WakeCount(), 1);
     port.Close();
+}
+
+// How the device's bytes come: each byte after a pause (in microseconds) from the one before.
+struct Arrival {
+    std::uint8_t Byte;
+    int PauseUs;
+};
+
+// The reader as the device link is one: whole frames are waited for, a frame's rest once its
+// start is in.
+TEST(PosixSerialPort, AWaitForFramesGetsEveryByteInTimeHoweverTheyCome) {
+    constexpr int B = 260;  // one byte's time at 38400 baud
+    auto paced = [](std::vector<std::uint8_t> bytes, int firstUs, int everyUs) {
+        std::vector<Arrival> out;
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            out.push_back({bytes[i], i == 0 ? firstUs : everyUs});
+        return out;
+    };
+    const std::vector<std::uint8_t> frames = {0x98, 0x12, 0x03, 0xA4, 0x00, 0x00,
+                                              0x9C, 0x7F, 0x7F, 0x88, 0x01, 0x02};
+    struct Case {
+        const char* Name;
+        std::vector<Arrival> Arrivals;
+        bool CommandFirst;
+    };
+    std::vector<Case> cases = {
+        {"a busy line, byte after byte at its pace", paced(frames, 0, B), false},
+        {"all at once", paced(frames, 0, 0), false},
+        {"a quiet line before each frame", {}, false},
+        {"a device slower than the line, pausing inside frames", paced(frames, 0, 3000), false},
+        {"the answer to a command", paced(frames, 2000, B), true},
+    };
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        cases[2].Arrivals.push_back({frames[i], i % 3 == 0 ? 20000 : B});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        RawLine line;
+        ASSERT_FALSE(line.Path.empty());
+        PosixSerialPort port;
+        ASSERT_TRUE(port.Open(line.Path));
+        ASSERT_TRUE(port.SetBaudRate(38400));
+        if (c.CommandFirst) {
+            const std::uint8_t command[] = {0xC4, 0x12, 0x34};
+            port.WriteBytes(command, 3);
+        }
+        std::thread device([&] {
+            for (const Arrival& a : c.Arrivals) {
+                std::this_thread::sleep_for(std::chrono::microseconds(a.PauseUs));
+                ASSERT_EQ(::write(line.Master, &a.Byte, 1), 1);
+            }
+        });
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::uint8_t> got;
+        while (got.size() < frames.size() &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+            const int wanted = 3 - static_cast<int>(got.size() % 3);
+            port.SetWakeCount(wanted);
+            if (!port.WaitReadable(1000)) continue;
+            // A wait that says the bytes are there never says so early.
+            std::size_t taken = 0;
+            std::uint8_t byte = 0;
+            while (port.ReadByte(byte)) {
+                got.push_back(byte);
+                ++taken;
+            }
+            EXPECT_GE(taken, static_cast<std::size_t>(wanted));
+        }
+        device.join();
+        EXPECT_EQ(got, frames);
+        // No wait ran out its time with the bytes there: every case takes well under a second.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+        port.Close();
+    }
 }
 
 TEST(PosixSerialPort, AWakeCountDoesNotHideALineThatGoesAway) {

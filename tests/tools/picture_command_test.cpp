@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 
 #include "support/file_fixtures.h"
 
@@ -185,6 +186,25 @@ TEST(PictureCommands, FailuresAndWrongCommandLines) {
         EXPECT_EQ(run.Status, 2) << args.back();
         EXPECT_NE(run.Err.find("Usage: kmx " + args[0]), std::string::npos) << run.Err;
     }
+}
+
+// kmx draws through kmx-picture beside it, in kmx's language; without it, kmx says what is missing.
+TEST(PictureCommands, DrawnByThePictureToolBesideKmx) {
+    testing::TempDir dir;
+    Outcome run = Kmx(dir, {"--lang", "en", "render", "missing.KMX", "p.bmp"});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "Attention: Could not find the file missing.KMX!\n");
+
+    const std::string alone = dir.Path("kmx");
+    std::filesystem::copy_file(KMX_CLI, alone);
+    const std::string command = Quoted(alone) + " render " +
+                                Quoted(testing::DataPath("full_state.KMX")) + " " +
+                                Quoted(dir.Path("p.bmp")) + " 2>" + Quoted(dir.Path("err"));
+    const int raw = std::system(("sh -c " + Quoted(command)).c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+    EXPECT_EQ(testing::ReadBytes(dir.Path("err")),
+              "kmx: kmx-picture, which draws the pictures, is not installed beside kmx\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("p.bmp")));
 }
 
 }  // namespace

@@ -5,11 +5,37 @@
 
 #include "files/parameter_file.h"
 
+#ifdef KMX_CLI_TRANSLATION
+#include <QTranslator>
+
+#include "gui/translation.h"
+#endif
+
 namespace kmx::cli {
+
+namespace {
+std::optional<Language> GivenLanguage;
+}  // namespace
 
 std::function<std::string(const Text&)>& MessageLanguage() {
     static std::function<std::string(const Text&)> translate;
     return translate;
+}
+
+void SetMessageLanguage(std::optional<Language> option) {
+    GivenLanguage = option;
+    LanguageSources sources = LanguageSourcesFromEnvironment();
+    sources.Option = option;
+    if (ChooseLanguage(sources) != Language::English) return;
+#ifdef KMX_CLI_TRANSLATION
+    static QTranslator catalogue;
+    if (!gui::LoadProgramCatalogue(catalogue, Language::English)) return;
+    MessageLanguage() = [](const Text& text) { return gui::TrUtf8(text, &catalogue); };
+#endif
+}
+
+std::optional<Language> MessageLanguageOption() {
+    return GivenLanguage;
 }
 
 std::string InMessageLanguage(const Text& text) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "commands.h"
+#include "common/language.h"
 #include "common/prompts.h"
 #include "engine/workspace.h"
 
@@ -25,6 +26,14 @@ inline constexpr int ExitSavedElsewhere = 3;
 
 // How kmx's messages read: set once by main from --lang and the locale (unset: German).
 std::function<std::string(const Text&)>& MessageLanguage();
+
+// Sets MessageLanguage by the language rule from --lang (`option`) and the locale, without the
+// window's saved choice (kmx reads no settings): English messages when the rule says so. What kmx
+// writes into files and onto standard output stays as it is. The option is kept for
+// MessageLanguageOption.
+void SetMessageLanguage(std::optional<Language> option);
+// The --lang given, for a program kmx starts on its behalf.
+std::optional<Language> MessageLanguageOption();
 
 // A message text in kmx's language.
 std::string InMessageLanguage(const Text& text);

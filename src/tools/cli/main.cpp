@@ -7,12 +7,6 @@
 #include "common/language.h"
 #include "kmx_version.h"
 
-#ifdef KMX_CLI_TRANSLATION
-#include <QTranslator>
-
-#include "gui/translation.h"
-#endif
-
 namespace kmx::cli {
 namespace {
 
@@ -95,19 +89,6 @@ constexpr Command kCommands[] = {
      "OUT.KMX is replaced without asking; the journal stays.",
      RecoverCommand},
 };
-
-// The messages in English when the language rule says so (without the window's saved choice: kmx
-// reads no settings); what kmx writes into files and onto standard output stays as it is.
-void SetMessageLanguage(std::optional<Language> option) {
-    LanguageSources sources = LanguageSourcesFromEnvironment();
-    sources.Option = option;
-    if (ChooseLanguage(sources) != Language::English) return;
-#ifdef KMX_CLI_TRANSLATION
-    static QTranslator catalogue;
-    if (!gui::LoadProgramCatalogue(catalogue, Language::English)) return;
-    MessageLanguage() = [](const Text& text) { return gui::TrUtf8(text, &catalogue); };
-#endif
-}
 
 void PrintUsage(std::ostream& out, const Command& command) {
     out << "Usage: kmx " << command.Name << ' ' << command.Usage << '\n';

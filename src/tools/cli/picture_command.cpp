@@ -1,106 +1,88 @@
-// kmx render and kmx raster: the pictures of the plot and of a point's spike raster, drawn
-// without a display by the same code as the window.
+// kmx render and kmx raster: drawn by kmx-picture (src/tools/picture), which links the window's
+// drawing; kmx starts it with the same arguments and waits for it, so that every other command
+// starts without those libraries. The program is looked for only where the build and the package
+// put it, found from kmx's own place: beside kmx (the build folder), then the package's libexec
+// folder (KMX_PICTURE_TOOL_DIR, relative to kmx's folder).
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <iostream>
-#include <optional>
+#include <string>
+#include <vector>
 
 #include "cli_support.h"
-#include "common/number_text.h"
 
-#if KMX_CLI_PICTURES
-#include "gui/picture.h"
-#include "platform/posix_file_ops.h"
-#endif
+extern char** environ;
 
 namespace kmx::cli {
 
 namespace {
 
-// "WxH", both whole numbers of at least 1.
-std::optional<std::pair<int, int>> ReadSize(const std::string& text) {
-    const auto x = text.find_first_of("xX");
-    if (x == std::string::npos) return std::nullopt;
-    const auto w = ParseInt32(std::string_view(text).substr(0, x));
-    const auto h = ParseInt32(std::string_view(text).substr(x + 1));
-    if (!w || !h || *w < 1 || *h < 1) return std::nullopt;
-    return std::pair{*w, *h};
+#ifdef KMX_CLI_PICTURES
+std::string OwnFolder() {
+    std::string path(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (n <= 0) return {};
+    path.resize(static_cast<std::size_t>(n));
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string{} : path.substr(0, slash);
 }
+
+std::string PictureTool() {
+    const std::string folder = OwnFolder();
+    if (folder.empty()) return {};
+    for (const std::string& candidate :
+         {folder + "/kmx-picture", folder + "/" KMX_PICTURE_TOOL_DIR "/kmx-picture"})
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    return {};
+}
+
+int RunPictureTool(const char* command, const Args& args) {
+    const std::string tool = PictureTool();
+    if (tool.empty()) {
+        std::cerr << "kmx: kmx-picture, which draws the pictures, is not installed beside kmx\n";
+        return ExitFailed;
+    }
+    std::vector<std::string> words = {tool};
+    if (const auto language = MessageLanguageOption()) {
+        words.push_back("--lang");
+        words.push_back(*language == Language::English ? "en" : "de");
+    }
+    words.push_back(command);
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::cout.flush();
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        std::cerr << "kmx: " << tool << " could not be started\n";
+        return ExitFailed;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return ExitFailed;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : ExitFailed;
+}
+
+#else
+int RunPictureTool(const char*, const Args&) {
+    std::cerr << "kmx: this kmx was built without the window's drawing (KMX_BUILD_GUI=OFF)\n";
+    return ExitFailed;
+}
+#endif
 
 }  // namespace
 
 int RenderCommand(const Args& args) {
-    // "--size WxH" and "--mode NAME" (also written "--size=WxH").
-    const ValueArgs parsed = ParseValueArgs(args, {"--size", "--mode"});
-    const auto sizeText = parsed.Value("--size");
-    const auto modeText = parsed.Value("--mode");
-    if (!parsed.Error.empty()) return UsageError(parsed.Error);
-    if (parsed.Operands.size() != 2)
-        return UsageError("render takes a parameter file and a picture file");
-    std::pair<int, int> size{700, 542};
-    if (sizeText) {
-        const auto read = ReadSize(*sizeText);
-        if (!read) return UsageError("--size takes WIDTHxHEIGHT, for example 1000x1000");
-        size = *read;
-    }
-    std::optional<engine::DisplayMode> mode;
-    if (modeText) {
-        if (*modeText == "bars")
-            mode = engine::DisplayMode::Bars;
-        else if (*modeText == "colours")
-            mode = engine::DisplayMode::Colours;
-        else if (*modeText == "table")
-            mode = engine::DisplayMode::Table;
-        else
-            return UsageError("unknown mode " + *modeText + " (bars, colours or table)");
-    }
-#if KMX_CLI_PICTURES
-    StderrPrompts prompts;
-    engine::Workspace ws;
-    if (!LoadSettings(ws, parsed.Operands[0], prompts)) return ExitFailed;
-    if (!mode && ws.Display == engine::DisplayMode::None)
-        std::cerr << "kmx: " << parsed.Operands[0]
-                  << " names no display mode, so the plot stays blank (--mode chooses one)\n";
-    gui::HeadlessGui gui;
-    platform::PosixFileOps fileOps;
-    return gui::RenderPlotToFile(ws, parsed.Operands[1], QSize(size.first, size.second), mode,
-                                 fileOps, prompts)
-               ? ExitOk
-               : ExitFailed;
-#else
-    (void)mode;
-    std::cerr << "kmx: this kmx was built without the window's drawing (KMX_BUILD_GUI=OFF)\n";
-    return ExitFailed;
-#endif
+    return RunPictureTool("render", args);
 }
 
 int RasterCommand(const Args& args) {
-    const ValueArgs parsed = ParseValueArgs(args, {"--size"});
-    const auto sizeText = parsed.Value("--size");
-    if (!parsed.Error.empty()) return UsageError(parsed.Error);
-    if (parsed.Operands.size() != 3)
-        return UsageError("raster takes a parameter file, a point index and a picture file");
-    const auto index = ParseInt32(parsed.Operands[1]);
-    if (!index || *index < 0) return UsageError("the point index counts MessList entries from 0");
-    std::optional<std::pair<int, int>> size;
-    if (sizeText) {
-        size = ReadSize(*sizeText);
-        if (!size) return UsageError("--size takes WIDTHxHEIGHT, for example 793x182");
-    }
-#if KMX_CLI_PICTURES
-    StderrPrompts prompts;
-    engine::Workspace ws;
-    if (!LoadSettings(ws, parsed.Operands[0], prompts)) return ExitFailed;
-    gui::HeadlessGui gui;
-    platform::PosixFileOps fileOps;
-    std::optional<QSize> pictureSize;
-    if (size) pictureSize = QSize(size->first, size->second);
-    return gui::RenderRasterToFile(ws, static_cast<std::size_t>(*index), parsed.Operands[2],
-                                   pictureSize, fileOps, prompts)
-               ? ExitOk
-               : ExitFailed;
-#else
-    std::cerr << "kmx: this kmx was built without the window's drawing (KMX_BUILD_GUI=OFF)\n";
-    return ExitFailed;
-#endif
+    return RunPictureTool("raster", args);
 }
 
 }  // namespace kmx::cli

@@ -63,7 +63,7 @@ public:
     void CloseStopBox() override {}
     void SetStatus(int, const Text& text) override {
         const std::string shown = InMessageLanguage(text);
-        if (shown != LastStatus) std::cerr << shown << '\n';
+        if (shown != LastStatus) std::cerr << shown + '\n';  // one write per line
         LastStatus = shown;
     }
     void SetDurationLabel(const Text& text) override {
