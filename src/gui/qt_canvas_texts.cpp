@@ -333,11 +333,7 @@ void QtCanvas::WriteComposed(std::size_t from, std::size_t end) {
     area &= image.rect();
     if (area.isEmpty()) return;
     CoverageBits covered(held.CoveredBits, area.width(), area.height());
-    auto pixelsOf = [&](int row) {
-        // The painter holds the image's pixels already; writing through the const pointer keeps
-        // the image from being copied under it.
-        return reinterpret_cast<QRgb*>(const_cast<uchar*>(image.constScanLine(row)));
-    };
+    auto pixelsOf = [&](int row) { return reinterpret_cast<QRgb*>(ImageBits + row * ImageStride); };
     held.Spills.clear();
     std::size_t slotEnd = held.Slots.size();
     for (std::size_t k = end; k-- > from;) {
