@@ -239,20 +239,10 @@ void LetterPatches::Draw(PatchSet& set) {
     set.Pending.clear();
 }
 
-void LetterPatches::Columns(const PatchSet& set, const Slot* planned, std::size_t count, int reach,
-                            std::vector<const QRgb*>& columns) const {
-    columns.assign(static_cast<std::size_t>(std::max(reach, 0)), nullptr);
+const QRgb* LetterPatches::SlotPixels(const PatchSet& set, const Slot& slot) const {
     const std::size_t patchSize = static_cast<std::size_t>(Width) * BoxHeight;
-    for (std::size_t i = 0; i < count; ++i) {
-        const int from = std::max(planned[i].Start, 0);
-        const int to = std::min(i + 1 < count ? planned[i + 1].Start : reach, reach);
-        const QRgb* patch =
-            set.Pixels.data() +
-            static_cast<std::size_t>(set.Index[static_cast<std::size_t>(planned[i].Key)]) *
-                patchSize;
-        for (int c = from; c < to; ++c)
-            columns[static_cast<std::size_t>(c)] = patch + (c - planned[i].Start);
-    }
+    return set.Pixels.data() +
+           static_cast<std::size_t>(set.Index[static_cast<std::size_t>(slot.Key)]) * patchSize;
 }
 
 }  // namespace kmx::gui

@@ -55,15 +55,15 @@ public:
     bool Composable(QPainter::RenderHints hints) { return FootprintsFor(hints).Composable; }
     // Draws the patches planned and not yet drawn.
     void DrawPlanned();
-    // For each of the `reach` columns of a text, where its pixels on the box colour are: row r of
-    // column c is columns[c][r * Stride()]. Only after DrawPlanned.
-    void Columns(const PatchSet& set, const Slot* planned, std::size_t count, int reach,
-                 std::vector<const QRgb*>& columns) const;
+    // The pixels of a planned slot on the box colour: row r of the slot's column c (counted from
+    // its Start) is at [r * Stride() + c]. A text's column belongs to the last slot that starts
+    // at or before it. Only after DrawPlanned.
+    const QRgb* SlotPixels(const PatchSet& set, const Slot& slot) const;
     int Stride() const { return Width; }
 
     // Ink past the box's right edge blends into whatever lies beneath. The painter's result for
-    // the patch pixel at `source` (an offset from the set's first pixel, as Columns gives it) over
-    // `beneath`, once known, is kept.
+    // the patch pixel at `source` (an offset from the set's first pixel, as SlotPixels gives it)
+    // over `beneath`, once known, is kept.
     std::size_t Offset(const PatchSet& set, const QRgb* source) const;
     QRgb Pixel(const PatchSet& set, std::size_t source) const;
     const QRgb* Blended(const PatchSet& set, std::size_t source, QRgb beneath) const;

@@ -97,8 +97,8 @@ struct QtCanvas::HeldTexts {
     std::string Letters;
     std::vector<LetterPatches::Slot> Slots;
     std::vector<LetterPatches::PatchSet*> Sets;
-    std::vector<int> Reaches;  // columns from each box's left edge that its ink reaches
-    std::vector<const QRgb*> Columns;
+    std::vector<int> Reaches;             // columns from each box's left edge that its ink reaches
+    std::vector<const QRgb*> SlotPixels;  // of one text, by slot
     struct Spill {
         std::size_t Text;
         int X, Y;

@@ -355,9 +355,22 @@ void QtCanvas::WriteComposed(std::size_t from, std::size_t end) {
             continue;
         }
         const LetterPatches& patches = *text.Font->Plain->Patches;
-        patches.Columns(*held.Sets[k], firstSlot, text.Length, held.Reaches[k], held.Columns);
+        const LetterPatches::PatchSet& set = *held.Sets[k];
+        held.SlotPixels.clear();
+        for (std::size_t s = 0; s < text.Length; ++s)
+            held.SlotPixels.push_back(patches.SlotPixels(set, firstSlot[s]));
         const int stride = patches.Stride();
-        const QRgb* const* columns = held.Columns.data() + (reach.left() - text.Box.left());
+        // Column c of the reach is column c + shift of the text, which belongs to the last slot
+        // that starts at or before it; along a row the columns only grow, so the slot is found
+        // by moving on from the one before.
+        const int shift = reach.left() - text.Box.left();
+        const std::size_t lastSlot = text.Length - 1;
+        auto slotEnd = [&](std::size_t s) {
+            return s < lastSlot ? firstSlot[s + 1].Start - shift : reach.width();
+        };
+        auto slotAt = [&](int c, std::size_t& s) {
+            while (s < lastSlot && firstSlot[s + 1].Start <= c + shift) ++s;
+        };
         // The box's own columns, then those its ink reaches beyond it: those blend into what lies
         // beneath, known only once the texts before it are written.
         const int boxEnd = std::min(reach.width(), text.Box.right() + 1 - reach.left());
@@ -365,18 +378,28 @@ void QtCanvas::WriteComposed(std::size_t from, std::size_t end) {
             QRgb* pixels = pixelsOf(row) + reach.left();
             const int line = row - area.top();
             const int offset = (row - text.Box.top()) * stride;
-            // Stretches already covered are skipped whole.
+            std::size_t s = 0;
+            // Stretches already covered are skipped whole; an open one is copied a slot at a
+            // time.
             for (int c = 0; c < boxEnd;) {
                 c = covered.NextOpen(line, first + c, first + boxEnd) - first;
                 if (c >= boxEnd) break;
                 const int stretchEnd = covered.NextShut(line, first + c, first + boxEnd) - first;
                 covered.Cover(line, first + c, first + stretchEnd);
-                for (; c < stretchEnd; ++c) pixels[c] = columns[c][offset];
+                while (c < stretchEnd) {
+                    slotAt(c, s);
+                    const int end = std::min(stretchEnd, slotEnd(s));
+                    const QRgb* source =
+                        held.SlotPixels[s] + offset + (c + shift - firstSlot[s].Start);
+                    for (; c < end; ++c) pixels[c] = *source++;
+                }
             }
-            for (int c = std::max(boxEnd, 0); c < reach.width(); ++c)
-                if (!covered.Covered(line, first + c))
-                    held.Spills.push_back({k, reach.left() + c, row,
-                                           patches.Offset(*held.Sets[k], columns[c] + offset)});
+            for (int c = std::max(boxEnd, 0); c < reach.width(); ++c) {
+                if (covered.Covered(line, first + c)) continue;
+                slotAt(c, s);
+                const QRgb* source = held.SlotPixels[s] + offset + (c + shift - firstSlot[s].Start);
+                held.Spills.push_back({k, reach.left() + c, row, patches.Offset(set, source)});
+            }
         }
     }
 
