@@ -51,6 +51,7 @@ public:
     bool WaitReadable(int timeoutMs) override {
         ++Waits;
         WaitedMs.push_back(timeoutMs);
+        WakeCountsAtWaits.push_back(WakeCount);
         Deliver();
         if (PortOpen && !Incoming.empty()) return true;
         const double deadline = TheClock.Ms + timeoutMs;
@@ -76,6 +77,7 @@ public:
     std::map<double, std::vector<std::uint8_t>> Scheduled;
     std::vector<int> WaitedMs;
     int WakeCount = 1;  // as the link last set it
+    std::vector<int> WakeCountsAtWaits;
     std::string LastName;
     std::uint16_t Baud = 0;
     int Opens = 0;

@@ -47,8 +47,11 @@ std::size_t DeviceLink::SerTimerTimer() {
             }
         }
     }
-    // No event can come before the rest of the frame under way (or a whole frame) is there.
-    Port.SetWakeCount(3 - RxState);
+    // No event can come before the rest of the frame under way (or a whole frame) is there; none
+    // that a wait is for before the frame after one of another channel.
+    int needed = 3 - RxState;
+    if (RxState != 0 && Awaited >= 0 && DecodeEvent(RxHeader, 0, 0).Channel != Awaited) needed += 3;
+    Port.SetWakeCount(needed);
     return count;
 }
 
@@ -73,8 +76,9 @@ std::optional<TimedEvent> DeviceLink::TakeEventUpTo(int channel, double limit) {
 }
 
 template <typename Count, typename Take>
-auto DeviceLink::Wait(Count count, Take take) -> decltype(take()) {
+auto DeviceLink::Wait(int channel, Count count, Take take) -> decltype(take()) {
     const double start = ClockNow();
+    Awaited = channel;
     for (;;) {
         if (count() > 0) break;
         const double elapsed = ClockNow() - start;
@@ -97,25 +101,29 @@ auto DeviceLink::Wait(Count count, Take take) -> decltype(take()) {
             }
         }
     }
+    Awaited = -1;
     return take();
 }
 
 std::optional<std::uint16_t> DeviceLink::WaitForEvent(int channel) {
-    return Wait([&] { return CountEvents(channel); },
-                [&]() -> std::optional<std::uint16_t> {
-                    const std::int32_t value = TakeEvent(channel);
-                    if (value < 0) return std::nullopt;
-                    return static_cast<std::uint16_t>(value);
-                });
+    return Wait(
+        channel, [&] { return CountEvents(channel); },
+        [&]() -> std::optional<std::uint16_t> {
+            const std::int32_t value = TakeEvent(channel);
+            if (value < 0) return std::nullopt;
+            return static_cast<std::uint16_t>(value);
+        });
 }
 
 std::optional<TimedEvent> DeviceLink::WaitForEventWithTime(int channel) {
-    return Wait([&] { return CountEvents(channel); }, [&] { return TakeEventWithTime(channel); });
+    return Wait(
+        channel, [&] { return CountEvents(channel); }, [&] { return TakeEventWithTime(channel); });
 }
 
 std::optional<TimedEvent> DeviceLink::WaitForEventUpTo(int channel, double limit) {
-    return Wait([&] { return CountEventsUpTo(channel, limit); },
-                [&] { return TakeEventUpTo(channel, limit); });
+    return Wait(
+        channel, [&] { return CountEventsUpTo(channel, limit); },
+        [&] { return TakeEventUpTo(channel, limit); });
 }
 
 double DeviceLink::ClockNow() {

@@ -45,7 +45,10 @@ public:
     // Returns the number of bytes read (0 also when the port is closed). The window calls it
     // whenever the port's descriptor becomes readable. The port is then told how many bytes the
     // next event needs at the least (the rest of the frame under way, else three), so that
-    // neither a wait nor the window wakes for every single byte.
+    // neither a wait nor the window wakes for every single byte. While a wait is for one channel
+    // and the frame under way is of another, that frame alone is of no use to the wait: the
+    // port is told to wait for the frame after it as well, which ends the wait no later than if
+    // that next frame is the one waited for.
     std::size_t SerTimerTimer();
 
     // The decoder starts a new frame with the next byte (done after every open of the port).
@@ -91,13 +94,16 @@ public:
 
 private:
     template <typename Count, typename Take>
-    auto Wait(Count count, Take take) -> decltype(take());
+    auto Wait(int channel, Count count, Take take) -> decltype(take());
 
     SerialPort& Port;
     Clock& TheClock;
     EventBuffer& Events;
     std::function<void()> IdleHook;
     double LastHookDays = 0.0;
+
+    // The channel a wait is for; -1 outside waits.
+    int Awaited = -1;
 
     // Decoder state: a frame may be completed across two polls.
     int RxState = 0;

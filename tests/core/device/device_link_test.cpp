@@ -63,6 +63,52 @@ TEST_F(Decoder, TellsThePortHowManyBytesTheNextEventNeedsAtTheLeast) {
     EXPECT_EQ(link.TakeEvent(7), 0);
 }
 
+TEST_F(Decoder, AWaitForOneChannelLetsThePortWaitPastAFrameOfAnother) {
+    // The wait is for the end of the response window (7). What the port is told to wait for
+    // after the first bytes, and that the wait still ends with the event it is for.
+    struct Case {
+        const char* Name;
+        Bytes First;
+        int Needed;
+    };
+    const Case cases[] = {
+        {"a spike's header: its rest and the next frame", {0x98}, 5},
+        {"a spike's header and high byte", {0x98, 0x12}, 4},
+        {"the window end's own header: its rest only", {0x9C}, 2},
+        {"nothing under way: a frame", {}, 3},
+    };
+    const Bytes spike = {0x98, 0x12, 0x03};
+    const Bytes windowEnd = {0x9C, 0x00, 0x05};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        link.ClearEvents();
+        link.ResetDecoder();
+        port.WakeCountsAtWaits.clear();
+        port.Incoming.clear();
+        port.Receive(c.First);
+        // The rest of the frame under way, then a spike (unless the window end is under way),
+        // then the window end, a millisecond later.
+        Bytes rest;
+        const bool endUnderWay = !c.First.empty() && c.First[0] == 0x9C;
+        const Bytes& underWay = endUnderWay ? windowEnd : spike;
+        rest.insert(rest.end(), underWay.begin() + static_cast<long>(c.First.size()),
+                    underWay.end());
+        if (!endUnderWay) {
+            if (c.First.empty()) rest.insert(rest.end(), spike.begin(), spike.end());
+            rest.insert(rest.end(), windowEnd.begin(), windowEnd.end());
+        }
+        port.ReceiveAt(clock.Ms + 1.0, rest);
+        EXPECT_EQ(link.WaitForEvent(ChannelWindowEnd), 5);
+        ASSERT_FALSE(port.WakeCountsAtWaits.empty());
+        EXPECT_EQ(port.WakeCountsAtWaits.front(), c.Needed);
+    }
+    // Outside a wait every frame is of use (the window's reader takes every event).
+    link.ClearEvents();
+    port.Receive({0x98});
+    link.SerTimerTimer();
+    EXPECT_EQ(port.WakeCount, 2);
+}
+
 TEST_F(Decoder, ALostOrExtraByteCostsTheFrameItHitNotTheFramesAfterIt) {
     struct Case {
         const char* Name;
