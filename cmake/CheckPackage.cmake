@@ -12,15 +12,7 @@ execute_process(COMMAND mktemp -d /tmp/kmx-package-XXXXXX OUTPUT_VARIABLE work
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 
 function(fail message)
-  # The packaged kmx finds its picture tool where the package put it.
-file(WRITE ${work}/empty.KMX "Kalomedrix Parameterfile v1.0\r\n")
-execute_process(COMMAND ${work}/root/usr/bin/kmx render ${work}/empty.KMX ${work}/empty.png
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT rc EQUAL 0 OR NOT EXISTS ${work}/empty.png)
-  fail("the packaged kmx render does not draw:\n${out}")
-endif()
-
-file(REMOVE_RECURSE ${work})
+  file(REMOVE_RECURSE ${work})
   message(FATAL_ERROR "${message}")
 endfunction()
 
