@@ -315,19 +315,23 @@ int PosixSerialPort::PollFor(int count, SteadyClock::time_point deadline) {
         if (rc < 0 && errno == EINTR) continue;
         if (rc <= 0) return 0;
         if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            // A line that has gone may still hold what came before.
-            return ReadMore() > 0 ? 1 : LineGone(deadline);
+            // A line that has gone may still hold what came before; once that is taken, a hung-up
+            // line reads as empty, and bytes kept from before are no news.
+            const int kept = BufferLen - BufferPos;
+            if (ReadMore() > kept) return 1;
+            LineGone(deadline);
+            return -1;
         }
         if (pfd.revents & POLLIN) return 1;
         if (MsLeft(deadline) == 0) return 0;
     }
 }
 
-int PosixSerialPort::LineGone(SteadyClock::time_point deadline) {
+bool PosixSerialPort::LineGone(SteadyClock::time_point deadline) {
     // The descriptor of a line that has gone stays "readable" for ever without a byte.
     Lost = true;
     SleepMs(MsLeft(deadline));
-    return -1;
+    return false;
 }
 
 bool PosixSerialPort::WaitReadable(int timeoutMs) {
@@ -350,7 +354,7 @@ bool PosixSerialPort::WaitReadable(int timeoutMs) {
     }
     int have = ReadMore();
     if (have >= Wanted) return true;
-    if (Lost) return LineGone(deadline) > 0;
+    if (Lost) return LineGone(deadline);
     if (have == 0) {
         // Nothing under way: the first byte is waited for on the port.
         const int woke = PollFor(1, deadline);
@@ -358,7 +362,7 @@ bool PosixSerialPort::WaitReadable(int timeoutMs) {
         if (woke <= 0) return false;
         have = ReadMore();
         if (have >= Wanted) return true;
-        if (Lost) return LineGone(deadline) > 0;
+        if (Lost) return LineGone(deadline);
     }
     // Part of the count is in: then the time of the rest.
     if (have > 0 && SleepUntil(LastEmptied + ByteTime * (Wanted - have), deadline) &&
@@ -374,7 +378,7 @@ bool PosixSerialPort::WaitRest(SteadyClock::time_point deadline) {
         const int missing = std::max(Wanted - (BufferLen - BufferPos), 1);
         if (PollFor(missing, deadline) <= 0) return false;
         if (ReadMore() >= Wanted) return true;
-        if (Lost) return LineGone(deadline) > 0;
+        if (Lost) return LineGone(deadline);
         if (MsLeft(deadline) == 0) return false;
     }
 }

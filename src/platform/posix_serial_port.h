@@ -102,8 +102,8 @@ private:
     // Waits on the port with VMIN at `count`: 1 woken, 0 time up, -1 the line has gone.
     int PollFor(int count, std::chrono::steady_clock::time_point deadline);
     bool WaitRest(std::chrono::steady_clock::time_point deadline);
-    // Marks the line lost and waits out the time: -1.
-    int LineGone(std::chrono::steady_clock::time_point deadline);
+    // Marks the line lost and waits out the time: false, nothing more comes.
+    bool LineGone(std::chrono::steady_clock::time_point deadline);
     void WriteRaw(const std::uint8_t* bytes, std::size_t count);
     void RestoreRs485();
 

@@ -339,6 +339,29 @@ TEST(PosixSerialPort, AWakeCountDoesNotHideALineThatGoesAway) {
     port.Close();
 }
 
+TEST(PosixSerialPort, ALineThatGoesAwayWhileAFrameIsUnderWayIsNoticedAndKeepsWhatCame) {
+    // A hung-up line reads as empty and polls as readable for ever: the byte kept from before
+    // must not count as news, or the wait would turn round on the port until its time is up.
+    auto line = std::make_unique<RawLine>();
+    ASSERT_FALSE(line->Path.empty());
+    PosixSerialPort port;
+    ASSERT_TRUE(port.Open(line->Path));
+    ASSERT_TRUE(port.SetBaudRate(38400));
+    port.SetWakeCount(3);
+    line->Send({0x84});
+    std::thread closer([&line] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        line.reset();  // the other end closes while the wait is on
+    });
+    EXPECT_FALSE(port.WaitReadable(300));
+    closer.join();
+    EXPECT_TRUE(port.LineLost());
+    std::uint8_t byte = 0;
+    ASSERT_TRUE(port.ReadByte(byte));
+    EXPECT_EQ(byte, 0x84);
+    port.Close();
+}
+
 TEST(PosixSerialPort, WritesTheBytesOfACommandInOrder) {
     testing::DeviceOnPty device;
     ASSERT_TRUE(device.Ok()) << device.Why();
