@@ -342,28 +342,6 @@ CellSpan CellRows(const engine::Workspace& ws, const PlotTarget& target, double 
     return {edge(below, y), edge(y, above)};
 }
 
-// The colours of the cell totals met lately, found by the total.
-class RecentColours {
-public:
-    explicit RecentColours(std::int32_t maxSpikeSum) : MaxSpikeSum(maxSpikeSum) {}
-    Rgb operator()(std::int64_t sum) {
-        Slot& slot = Slots[static_cast<std::size_t>(
-            static_cast<std::uint64_t>(sum) * 0x9E3779B97F4A7C15ull >> 56)];
-        if (!slot.Used || slot.Sum != sum)
-            slot = {sum, CellColour(MaxSpikeSum, static_cast<double>(sum)), true};
-        return slot.Colour;
-    }
-
-private:
-    struct Slot {
-        std::int64_t Sum = 0;
-        Rgb Colour;
-        bool Used = false;
-    };
-    std::int32_t MaxSpikeSum;
-    std::array<Slot, 256> Slots{};
-};
-
 }  // namespace
 
 void DrawColourCell(const engine::Workspace& ws, PlotTarget& target, double x, double y,
@@ -389,7 +367,7 @@ void DrawColours(const engine::Workspace& ws, PlotTarget& target, PlotData& data
     CellEdges edges;
     RecentValues<CellSpan> columns;
     RecentValues<CellSpan> rows;
-    RecentColours colours(ws.MaxSpikeSum);
+    RecentValues<Rgb> colours;
     Canvas& canvas = target.PlotCanvas;
     for (std::size_t i = 0; i < n; ++i) {
         if (!points[i]) continue;
@@ -404,7 +382,9 @@ void DrawColours(const engine::Workspace& ws, PlotTarget& target, PlotData& data
             const auto [below, above] = index.BesideY(y);
             return CellRows(ws, target, y, below, above, &edges.Rows);
         });
-        canvas.SetFillColour(colours(sum));
+        canvas.SetFillColour(colours.Find(static_cast<double>(sum), [&](double total) {
+            return CellColour(ws.MaxSpikeSum, total);
+        }));
         canvas.FillRect(across.From, down.From, across.To, down.To);
     }
 }
