@@ -22,6 +22,8 @@ class QPainter;
 
 namespace kmx::gui {
 
+class CoverageBits;
+
 class QtCanvas final : public display::Canvas {
 public:
     // Draws with `painter` (aliased, as the pixels of the plot are exact); the font starts as
@@ -96,7 +98,7 @@ private:
     std::size_t PlanComposed(std::size_t from);
     void WriteComposed(std::size_t from, std::size_t end);
     // Marks which letters of held text k show through somewhere in its reach.
-    void KeepOpenLetters(std::size_t k, const QRect& reach);
+    void KeepOpenLetters(std::size_t k, const QRect& reach, const CoverageBits& covered);
 
     QPainter& Painter;
     QImage* Image = nullptr;  // see PlainImage

@@ -88,8 +88,7 @@ struct QtCanvas::HeldTexts {
     std::string Chars;
     std::vector<quint32> Glyphs;
     std::vector<QPointF> Positions;
-    std::vector<unsigned char> Covered;
-    std::vector<std::uint64_t> CoveredBits;  // the same a bit per pixel (HideCoveredTexts)
+    std::vector<std::uint64_t> CoveredBits;  // a bit per pixel that later boxes cover
     std::vector<char> Hidden;
     std::vector<char> Keep;           // per letter in Chars: drawn or wholly covered later
     std::vector<unsigned char> Shut;  // per column of one text's reach: covered in every row

@@ -18,7 +18,7 @@ namespace kmx::gui {
 
 namespace {
 
-// Held texts are only sorted out on pictures up to this size (the coverage map takes a byte per
+// Held texts are only sorted out on pictures up to this size (the coverage map takes a bit per
 // pixel); larger ones draw every text.
 constexpr qint64 kMaxCoveragePixels = qint64{1} << 24;
 
@@ -83,7 +83,7 @@ void QtCanvas::CullHeldTexts() {
     // Backwards through the run: a text whose box and letters lie wholly on pixels that later
     // boxes paint over leaves no trace, nor does a letter of a text that is drawn. Letters laid
     // out by Qt have no known outline, so such texts are always drawn whole.
-    held.Covered.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    CoverageBits covered(held.CoveredBits, w, h);
     const QRect device(0, 0, w, h);
     for (std::size_t k = count; k-- > 0;) {
         const HeldTexts::Text& text = held.Texts[k];
@@ -100,22 +100,18 @@ void QtCanvas::CullHeldTexts() {
                                    static_cast<int>(std::ceil(baseline + plain.InkBottom)) + 1));
             const QRect reach = (text.Box | ink) & device;
             bool hidden = true;
-            for (int row = reach.top(); hidden && row <= reach.bottom(); ++row) {
-                const unsigned char* line =
-                    held.Covered.data() + static_cast<std::size_t>(row) * w + reach.left();
-                hidden = std::memchr(line, 0, static_cast<std::size_t>(reach.width())) == nullptr;
-            }
+            for (int row = reach.top(); hidden && row <= reach.bottom(); ++row)
+                hidden = covered.All(row, reach.left(), reach.right() + 1);
             if (hidden) {
                 held.Hidden[k] = 1;
                 ++Culled;
                 continue;
             }
-            KeepOpenLetters(k, reach);
+            KeepOpenLetters(k, reach, covered);
         }
         const QRect box = text.Box & device;
         for (int row = box.top(); row <= box.bottom(); ++row)
-            std::memset(held.Covered.data() + static_cast<std::size_t>(row) * w + box.left(), 1,
-                        static_cast<std::size_t>(box.width()));
+            covered.Cover(row, box.left(), box.right() + 1);
     }
 }
 
@@ -357,19 +353,21 @@ void QtCanvas::WriteComposed(std::size_t from, std::size_t end) {
     }
 }
 
-void QtCanvas::KeepOpenLetters(std::size_t k, const QRect& reach) {
+void QtCanvas::KeepOpenLetters(std::size_t k, const QRect& reach, const CoverageBits& covered) {
     // A letter is kept when any column of its outline (a pixel to spare on each side) still shows
     // through in some row of the text's reach.
     HeldTexts& held = *Held;
     const HeldTexts::Text& text = held.Texts[k];
-    const int w = DeviceSize.width();
     // A column is shut when every row of the reach is covered there.
     held.Shut.assign(static_cast<std::size_t>(reach.width()), 1);
-    unsigned char* __restrict shut = held.Shut.data();
+    unsigned char* shut = held.Shut.data();
+    const int left = reach.left(), right = reach.right() + 1;
     for (int row = reach.top(); row <= reach.bottom(); ++row) {
-        const unsigned char* __restrict line =
-            held.Covered.data() + static_cast<std::size_t>(row) * w + reach.left();
-        for (int c = 0; c < reach.width(); ++c) shut[c] &= line[c];
+        for (int c = covered.NextOpen(row, left, right); c < right;) {
+            const int end = covered.NextShut(row, c, right);
+            std::memset(shut + (c - left), 0, static_cast<std::size_t>(end - c));
+            c = covered.NextOpen(row, end, right);
+        }
     }
     const PlainLetters& plain = *text.Font->Plain;
     std::size_t at = text.First;

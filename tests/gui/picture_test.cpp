@@ -286,26 +286,32 @@ private slots:
         ws.Display = kmx::engine::DisplayMode::Table;
         kmx::engine::RecomputeMaxima(ws);
 
-        auto draw = [&](bool culling, int& culled) {
-            QImage image = Blank(700, 542);
-            QPainter painter(&image);
-            {
-                QtCanvas canvas(painter, kmx::gui::PaintBoxFont());
-                canvas.SetTextCulling(culling);
-                kmx::display::DrawPlot(ws, canvas, 700, 542);
-                canvas.SetPenColour({0, 0, 0});
-                canvas.MoveTo(0, 0);
-                canvas.LineTo(1, 0);  // draws what is held back
-                culled = canvas.CulledTexts();
-            }
-            return image;
-        };
-        int culled = 0, none = 0;
-        const QImage quick = draw(true, culled);
-        const QImage every = draw(false, none);
-        QCOMPARE(none, 0);
-        QVERIFY2(culled > 1000, qPrintable(QString::number(culled)));
-        QCOMPARE(quick, every);
+        // On a plain image the texts are written into its pixels; on any other the painter
+        // draws them. Either way, culled or not, the pixels are the same.
+        for (const QImage::Format format :
+             {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+            auto draw = [&](bool culling, int& culled) {
+                QImage image(700, 542, format);
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                {
+                    QtCanvas canvas(painter, kmx::gui::PaintBoxFont());
+                    canvas.SetTextCulling(culling);
+                    kmx::display::DrawPlot(ws, canvas, 700, 542);
+                    canvas.SetPenColour({0, 0, 0});
+                    canvas.MoveTo(0, 0);
+                    canvas.LineTo(1, 0);  // draws what is held back
+                    culled = canvas.CulledTexts();
+                }
+                return image;
+            };
+            int culled = 0, none = 0;
+            const QImage quick = draw(true, culled);
+            const QImage every = draw(false, none);
+            QCOMPARE(none, 0);
+            QVERIFY2(culled > 1000, qPrintable(QString::number(culled)));
+            QCOMPARE(quick, every);
+        }
     }
 
     void textsWrittenFromLettersDrawnOnceMatchThePainter() {
