@@ -4,7 +4,6 @@
 #include <map>
 #include <optional>
 
-#include "common/clock.h"
 #include "common/number_text.h"
 #include "common/prompts.h"
 #include "common/text.h"
@@ -13,19 +12,6 @@
 #include "engine/spike_list.h"
 
 namespace kmx::analysis {
-
-namespace {
-
-// As the fixed plan: the record programmed after the last point plays silence for 5 s while
-// the last response is collected.
-constexpr double kFinalStartDelayMs = 5000.0;
-
-void AwaitWhileMeasuring(engine::RunContext& run, int channel) {
-    while (run.Ws.Measuring && !run.Link.WaitForEvent(channel)) {
-    }
-}
-
-}  // namespace
 
 bool IsAdaptiveSweep(const engine::Workspace& ws) {
     return ws.XWasBinIch == engine::Frequency && ws.XSinusNum == 0 &&
@@ -133,24 +119,13 @@ engine::RunOutcome AdaptiveTuningRun(engine::RunContext& run, const TuningSearch
     std::int32_t lastSpikeCount = 0;
     // The online plot as the plan's run draws it: after the first presentation, then at most
     // about 20 times a second and never more than a sixth of the time (OnlinePlotIntervalMs).
-    Clock& time = run.Link.TimeSource();
-    std::optional<double> lastOnlineDays;
-    double lastOnlineMs = 0.0;
+    engine::OnlinePlotPace online(run.Link.TimeSource());
     const bool hardware = ws.HardwareChoice == engine::HardwareDevice;
     std::optional<GridCell> next = search.Next();
     // One pass from start to stop, as one repetition of the plan; a further pass only when an
     // answer that came in after the last choice asks for more.
     while (ws.Measuring && next) {
-        if (hardware) run.Link.ClearEvents();
-        engine::ProgramStimulus(run, engine::PointToParams(ws, pointText(*next)));
-        ws.PrevPointFailed = ws.PointFailed;
-        ws.PointFailed = false;
-        if (hardware) {
-            run.Link.ClearEvents();
-            run.Link.SendCommand(device::ChannelStart, 0);
-            AwaitWhileMeasuring(run, device::ChannelAck);
-            AwaitWhileMeasuring(run, device::ChannelWindowEnd);
-        }
+        engine::StartPass(run, engine::PointToParams(ws, pointText(*next)));
 
         GridCell current = *next;
         for (;;) {
@@ -170,18 +145,12 @@ engine::RunOutcome AdaptiveTuningRun(engine::RunContext& run, const TuningSearch
 
             // The next point is programmed while this one plays, right after its ready: it is
             // chosen without this point's answer.
-            if (hardware) AwaitWhileMeasuring(run, device::ChannelReady);
+            if (hardware) engine::AwaitWhileMeasuring(run, device::ChannelReady);
             next = ws.Measuring ? search.Next() : std::nullopt;
             if (next) {
                 engine::ProgramStimulus(run, engine::PointToParams(ws, pointText(*next)));
             } else {
-                engine::TStimulusParams last = ws.PointParams;
-                last.Value[engine::ParamIndex(engine::StartDelay, 0)] = kFinalStartDelayMs;
-                last.Value[engine::ParamIndex(engine::StartDelay, 1)] = kFinalStartDelayMs;
-                const std::int32_t failedBefore = ws.FailedPoints;
-                engine::ProgramStimulus(run, last);
-                ws.FailedPoints = failedBefore;
-                ws.PointFailed = false;
+                engine::ProgramSilentEnd(run);
             }
 
             std::string response = engine::CollectResponse(run);
@@ -198,24 +167,16 @@ engine::RunOutcome AdaptiveTuningRun(engine::RunContext& run, const TuningSearch
             if (run.Journal != nullptr)
                 run.Journal->PointMeasured(1, presentations.size(), text,
                                            presentations.back().SpikeList);
-            if (ws.OnlineShow &&
-                (!lastOnlineDays || (time.NowDays() - *lastOnlineDays) * 86400000.0 >=
-                                        std::max(engine::OnlinePlotIntervalMs,
-                                                 engine::OnlinePlotGapFactor * lastOnlineMs))) {
-                const double started = time.NowDays();
-                StorePresentations(ws, presentations);
-                host.RepaintPlot();
-                lastOnlineDays = time.NowDays();
-                lastOnlineMs = (*lastOnlineDays - started) * 86400000.0;
-            }
+            if (ws.OnlineShow)
+                online.Offer([&] {
+                    StorePresentations(ws, presentations);
+                    host.RepaintPlot();
+                });
             if (!next) break;
             current = *next;
         }
 
-        if (hardware) {
-            run.Link.SendCommand(device::ChannelStop, 0);
-            AwaitWhileMeasuring(run, device::ChannelAck);
-        }
+        engine::EndPass(run);
         if (ws.Measuring) next = search.Next();
     }
 

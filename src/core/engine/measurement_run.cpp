@@ -23,13 +23,6 @@ bool HardwareMode(const Workspace& ws) {
     return ws.HardwareChoice == HardwareDevice;
 }
 
-// Waits for an event of the channel for as long as the run is not stopped; after a stop the
-// wait is not even begun.
-void AwaitWhileMeasuring(RunContext& run, int channel) {
-    while (run.Ws.Measuring && !run.Link.WaitForEvent(channel)) {
-    }
-}
-
 void AbsorbTimeBases(RunContext& run, TimeBaseTable& table) {
     while (run.Ws.Measuring && run.Link.CountEvents(device::ChannelTimeBase) > 0) {
         if (auto e = run.Link.WaitForEventWithTime(device::ChannelTimeBase))
@@ -162,28 +155,13 @@ RunOutcome StartenButClick(RunContext& run) {
     for (auto& list : ws.ErgList) list.clear();
     int lastSpikeCount = 0;
     if (run.Journal != nullptr) run.Journal->RunStarted(ws);
-    Clock& time = run.Link.TimeSource();
-    std::optional<double> lastOnlineDays;  // when the last online repaint ended
-    double lastOnlineMs = 0.0;             // how long it took
+    OnlinePlotPace online(run.Link.TimeSource());
 
     const bool hardware = HardwareMode(ws);
     for (int r = 1; ws.Measuring && r <= repetitions && p > 0; ++r) {
         auto& results = ws.ErgList[static_cast<std::size_t>(r)];
         results.clear();
-        // Events left from before (a stop acknowledgement that came after the previous run was
-        // stopped, a ready sent after its last point) must not be taken for the
-        // acknowledgements of the first point.
-        if (hardware) run.Link.ClearEvents();
-        ProgramStimulus(run, PointToParams(ws, points[0]));
-        ws.PrevPointFailed = ws.PointFailed;
-        ws.PointFailed = false;
-
-        if (hardware) {
-            run.Link.ClearEvents();
-            run.Link.SendCommand(device::ChannelStart, 0);
-            AwaitWhileMeasuring(run, device::ChannelAck);
-            AwaitWhileMeasuring(run, device::ChannelWindowEnd);
-        }
+        StartPass(run, PointToParams(ws, points[0]));
         ws.MAnzWieder = r;
         if (run.Journal != nullptr) run.Journal->RepetitionStarted(r);
 
@@ -200,17 +178,8 @@ RunOutcome StartenButClick(RunContext& run) {
                 if (hardware) AwaitWhileMeasuring(run, device::ChannelReady);
                 ProgramStimulus(run, next);
             } else {
-                // The last point: program the same record with both start delays at 5 s, so the
-                // hardware stays silent while the last response is collected. This programming
-                // never counts as a failure.
-                TStimulusParams last = ws.PointParams;
-                last.Value[ParamIndex(StartDelay, 0)] = kFinalStartDelayMs;
-                last.Value[ParamIndex(StartDelay, 1)] = kFinalStartDelayMs;
-                const std::int32_t failedBefore = ws.FailedPoints;
                 if (hardware) AwaitWhileMeasuring(run, device::ChannelReady);
-                ProgramStimulus(run, last);
-                ws.FailedPoints = failedBefore;
-                ws.PointFailed = false;
+                ProgramSilentEnd(run);
             }
 
             std::string response = CollectResponse(run);
@@ -230,22 +199,10 @@ RunOutcome StartenButClick(RunContext& run) {
             if (r == 1) ws.MessList.push_back(points[k - 1]);
             if (run.Journal != nullptr)
                 run.Journal->PointMeasured(r, k, points[k - 1], results.back());
-            if (ws.OnlineShow &&
-                (!lastOnlineDays ||
-                 (time.NowDays() - *lastOnlineDays) * 86400000.0 >=
-                     std::max(OnlinePlotIntervalMs, OnlinePlotGapFactor * lastOnlineMs))) {
-                const double started = time.NowDays();
-                host.RepaintPlot();
-                lastOnlineDays = time.NowDays();
-                lastOnlineMs = (*lastOnlineDays - started) * 86400000.0;
-            }
+            if (ws.OnlineShow) online.Offer([&] { host.RepaintPlot(); });
         }
         if (run.Journal != nullptr) run.Journal->RepetitionEnded(r);
-
-        if (hardware) {
-            run.Link.SendCommand(device::ChannelStop, 0);
-            AwaitWhileMeasuring(run, device::ChannelAck);
-        }
+        EndPass(run);
     }
 
     if (run.Journal != nullptr) run.Journal->RunEnded();
@@ -254,6 +211,43 @@ RunOutcome StartenButClick(RunContext& run) {
     finish();
     ReportFailedPoints(run);
     return outcome;
+}
+
+void AwaitWhileMeasuring(RunContext& run, int channel) {
+    while (run.Ws.Measuring && !run.Link.WaitForEvent(channel)) {
+    }
+}
+
+void StartPass(RunContext& run, const TStimulusParams& first) {
+    Workspace& ws = run.Ws;
+    const bool hardware = HardwareMode(ws);
+    if (hardware) run.Link.ClearEvents();
+    ProgramStimulus(run, first);
+    ws.PrevPointFailed = ws.PointFailed;
+    ws.PointFailed = false;
+    if (hardware) {
+        run.Link.ClearEvents();
+        run.Link.SendCommand(device::ChannelStart, 0);
+        AwaitWhileMeasuring(run, device::ChannelAck);
+        AwaitWhileMeasuring(run, device::ChannelWindowEnd);
+    }
+}
+
+void ProgramSilentEnd(RunContext& run) {
+    Workspace& ws = run.Ws;
+    TStimulusParams last = ws.PointParams;
+    last.Value[ParamIndex(StartDelay, 0)] = kFinalStartDelayMs;
+    last.Value[ParamIndex(StartDelay, 1)] = kFinalStartDelayMs;
+    const std::int32_t failedBefore = ws.FailedPoints;
+    ProgramStimulus(run, last);
+    ws.FailedPoints = failedBefore;
+    ws.PointFailed = false;
+}
+
+void EndPass(RunContext& run) {
+    if (!HardwareMode(run.Ws)) return;
+    run.Link.SendCommand(device::ChannelStop, 0);
+    AwaitWhileMeasuring(run, device::ChannelAck);
 }
 
 void ShowRunEnded(RunHost& host) {

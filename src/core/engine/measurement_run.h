@@ -2,8 +2,10 @@
 // The measurement run: every point of the plan, every repetition, programmed one point ahead,
 // played, and its response collected into the result lists.
 
+#include <algorithm>
 #include <string>
 
+#include "common/clock.h"
 #include "common/prompts.h"
 #include "device/device_link.h"
 #include "engine/run_host.h"
@@ -48,6 +50,45 @@ enum class RunOutcome {
 // complete.
 inline constexpr double OnlinePlotIntervalMs = 50.0;
 inline constexpr double OnlinePlotGapFactor = 5.0;
+
+// Paces the online plot as above: Offer calls draw when a repaint is due and times it.
+class OnlinePlotPace {
+public:
+    explicit OnlinePlotPace(Clock& time) : Time(time) {}
+    template <typename Draw>
+    void Offer(Draw&& draw) {
+        if (Drawn && (Time.NowDays() - LastDays) * 86400000.0 <
+                         std::max(OnlinePlotIntervalMs, OnlinePlotGapFactor * LastMs))
+            return;
+        const double started = Time.NowDays();
+        draw();
+        Drawn = true;
+        LastDays = Time.NowDays();
+        LastMs = (LastDays - started) * 86400000.0;
+    }
+
+private:
+    Clock& Time;
+    bool Drawn = false;  // once drawn: when the last repaint ended, and how long it took
+    double LastDays = 0.0;
+    double LastMs = 0.0;
+};
+
+// The steps of a pass through the points, shared by every kind of run:
+// - StartPass programs the first point and, in hardware mode, starts it: events left from
+//   before (a stop acknowledgement that came after the previous run was stopped, a ready sent
+//   after its last point) are dropped first, so they are not taken for its acknowledgements;
+//   then the start is acknowledged and the first window awaited.
+// - ProgramSilentEnd, after the last point: the point playing (PointParams) is programmed again
+//   with both start delays at 5 s, so the hardware stays silent while its response is
+//   collected. This programming never counts as a failure.
+// - EndPass: in hardware mode, the stop and its acknowledgement.
+// - AwaitWhileMeasuring waits for an event of the channel for as long as the run is not
+//   stopped; after a stop the wait is not even begun.
+void StartPass(RunContext& run, const TStimulusParams& first);
+void ProgramSilentEnd(RunContext& run);
+void EndPass(RunContext& run);
+void AwaitWhileMeasuring(RunContext& run, int channel);
 
 // "Starten": runs the whole measurement and returns when it has ended or was stopped.
 RunOutcome StartenButClick(RunContext& run);
