@@ -997,6 +997,14 @@ Either way the journal is kept as %3.</translation>
         <source>Weitere %1 Zeilen konnten nicht interpretiert werden!</source>
         <translation>%1 more lines could not be interpreted!</translation>
     </message>
+    <message>
+        <source>1 Darbietung einer adaptiven Messung</source>
+        <translation>1 presentation of an adaptive run</translation>
+    </message>
+    <message>
+        <source>%1 Darbietungen einer adaptiven Messung</source>
+        <translation>%1 presentations of an adaptive run</translation>
+    </message>
 </context>
 <context>
     <name>kmx</name>

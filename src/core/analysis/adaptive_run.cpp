@@ -1,7 +1,6 @@
 #include "analysis/adaptive_run.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 
 #include "common/number_text.h"
@@ -22,32 +21,6 @@ Text AdaptiveSweepMessage() {
     return KMX_TR("analysis",
                   "Die adaptive Messung braucht als X die Frequenz und als Y die Amplitude von "
                   "Sinus 1!");
-}
-
-void StorePresentations(engine::Workspace& ws, const std::vector<Presentation>& presentations) {
-    // Each point once, in the order of its first presentation, with its responses in order.
-    std::vector<std::pair<const std::string*, std::vector<const std::string*>>> points;
-    std::map<std::string_view, std::size_t> index;
-    for (const Presentation& p : presentations) {
-        auto [it, fresh] = index.try_emplace(p.PointText, points.size());
-        if (fresh) points.push_back({&p.PointText, {}});
-        points[it->second].second.push_back(&p.SpikeList);
-    }
-    std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) {
-        return a.second.size() > b.second.size();
-    });
-    ws.MessList.clear();
-    for (auto& list : ws.ErgList) list.clear();
-    std::size_t most = 0;
-    for (const auto& [text, responses] : points) {
-        ws.MessList.push_back(*text);
-        // At most MaxRepetitions presentations of one point are kept.
-        const std::size_t n = std::min<std::size_t>(responses.size(), engine::MaxRepetitions);
-        for (std::size_t r = 1; r <= n; ++r) ws.ErgList[r].push_back(*responses[r - 1]);
-        most = std::max(most, n);
-    }
-    ws.MAnzWieder = static_cast<std::int32_t>(std::max<std::size_t>(most, 1));
-    engine::RecomputeMaxima(ws);
 }
 
 Text AdaptiveProgressText(std::size_t n, std::size_t budget, const Text& activity,
@@ -112,6 +85,7 @@ engine::RunOutcome AdaptiveTuningRun(engine::RunContext& run, const TuningSearch
     ws.MAnzWieder = 1;
     if (run.Journal != nullptr) {
         run.Journal->RunStarted(ws);
+        run.Journal->PointsArePresentations();
         run.Journal->RepetitionStarted(1);
     }
 

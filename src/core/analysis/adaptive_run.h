@@ -26,14 +26,10 @@ bool IsAdaptiveSweep(const engine::Workspace& ws);
 // Why another sweep is refused (caption "Achtung").
 Text AdaptiveSweepMessage();
 
-// One presentation: its point text and its SpikeList.
-struct Presentation {
-    std::string PointText;
-    std::string SpikeList;
-};
-
-// The presentations laid out in the lists as described above; the maxima recomputed.
-void StorePresentations(engine::Workspace& ws, const std::vector<Presentation>& presentations);
+// The run's presentations and how its lists hold them (engine/workspace.h): the recovery of its
+// journal lays them out the same way.
+using engine::Presentation;
+using engine::StorePresentations;
 
 // The adaptive run of "Adaptiv" and `kmx run --adaptive`. Refused, with a message, for a bad
 // repetition count (the most presentations of one point, 1-10), a sweep that is not a

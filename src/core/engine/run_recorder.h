@@ -16,6 +16,10 @@ public:
     virtual ~RunRecorder() = default;
     // The lists are emptied and the measured copies taken: the workspace now describes the run.
     virtual void RunStarted(const Workspace& ws) = 0;
+    // Right after RunStarted, from a run that chooses its points as it goes (the adaptive run):
+    // each of its presentations is then reported as the next point of repetition 1, and its
+    // lists hold them as StorePresentations (workspace.h) lays them out.
+    virtual void PointsArePresentations() {}
     // MAnzWieder has just become r.
     virtual void RepetitionStarted(int r) = 0;
     // Point k (1-based) of repetition r is in the lists: its point text and its SpikeList.

@@ -1,6 +1,8 @@
 #include "engine/workspace.h"
 
 #include <algorithm>
+#include <map>
+#include <string_view>
 
 #include "engine/spike_list.h"
 
@@ -67,6 +69,31 @@ void RecomputeMaxima(Workspace& ws) {
     }
     ws.MaxSpikeCount = maxCount;
     ws.MaxSpikeSum = static_cast<std::int32_t>(std::min<std::int64_t>(maxSum, INT32_MAX));
+}
+
+void StorePresentations(Workspace& ws, const std::vector<Presentation>& presentations) {
+    // Each point once, in the order of its first presentation, with its responses in order.
+    std::vector<std::pair<const std::string*, std::vector<const std::string*>>> points;
+    std::map<std::string_view, std::size_t> index;
+    for (const Presentation& p : presentations) {
+        auto [it, fresh] = index.try_emplace(p.PointText, points.size());
+        if (fresh) points.push_back({&p.PointText, {}});
+        points[it->second].second.push_back(&p.SpikeList);
+    }
+    std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) {
+        return a.second.size() > b.second.size();
+    });
+    ws.MessList.clear();
+    for (auto& list : ws.ErgList) list.clear();
+    std::size_t most = 0;
+    for (const auto& [text, responses] : points) {
+        ws.MessList.push_back(*text);
+        const std::size_t n = std::min<std::size_t>(responses.size(), MaxRepetitions);
+        for (std::size_t r = 1; r <= n; ++r) ws.ErgList[r].push_back(*responses[r - 1]);
+        most = std::max(most, n);
+    }
+    ws.MAnzWieder = static_cast<std::int32_t>(std::max<std::size_t>(most, 1));
+    RecomputeMaxima(ws);
 }
 
 }  // namespace kmx::engine

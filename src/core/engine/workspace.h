@@ -149,4 +149,19 @@ int RepetitionsStored(const Workspace& ws);
 // point ("X") counts -1 towards its sum and never raises MaxSpikeCount.
 void RecomputeMaxima(Workspace& ws);
 
+// One presentation of a run that chooses its points as it goes (the adaptive tuning run): its
+// point text and its SpikeList.
+struct Presentation {
+    std::string PointText;
+    std::string SpikeList;
+};
+
+// The presentations laid out in the lists as a run stopped in a repetition leaves them: MessList
+// holds each point presented once, ordered by how often it was presented (most first, then by its
+// first presentation); ErgList[r] holds the r-th presentation of the leading points that had at
+// least r (at most MaxRepetitions of one point are kept); MAnzWieder is the largest number. The
+// maxima are recomputed. The adaptive run stores its results so, and the recovery of its journal
+// gives the same lists.
+void StorePresentations(Workspace& ws, const std::vector<Presentation>& presentations);
+
 }  // namespace kmx::engine

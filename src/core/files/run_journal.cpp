@@ -110,11 +110,16 @@ bool ApplyRecord(std::string_view payload, JournalContents& j) {
             if (j.SettingsComplete || payload.size() != 1) return false;
             j.SettingsComplete = true;
             return true;
+        case 'A':
+            if (!j.SettingsComplete || j.Presentations || j.Repetition != 0 || payload.size() != 1)
+                return false;
+            j.Presentations = true;
+            return true;
         case 'R': {
             std::size_t r = 0;
             if (!j.SettingsComplete || !ParseCount(rest, r)) return false;
             if (r != static_cast<std::size_t>(j.Repetition) + 1 ||
-                r > static_cast<std::size_t>(engine::MaxRepetitions))
+                r > static_cast<std::size_t>(engine::MaxRepetitions) || (j.Presentations && r > 1))
                 return false;
             // A repetition after the first begins only when the one before measured every point.
             if (r > 1 && j.ErgList[r - 1].size() != j.MessList.size()) return false;
@@ -223,6 +228,10 @@ void RunJournal::RunStarted(const engine::Workspace& ws) {
     Append(text, true);
     // The journal's name must survive a power cut as well as its contents.
     Ops.SyncFolder(FolderOf(FilePath));
+}
+
+void RunJournal::PointsArePresentations() {
+    Append(JournalRecordLine("A"), false);
 }
 
 void RunJournal::RepetitionStarted(int r) {

@@ -15,6 +15,11 @@
 //   S <line>            one line of the parameter file as it stood when the run began (the
 //                       settings, the measured copies, the emptied lists)
 //   B                   the settings are complete; the run begins
+//   A                   (only right after B) the run chooses its points as it goes: every P
+//                       record is one presentation, point k of repetition 1, and the lists
+//                       hold the presentations as StorePresentations lays them out. Without
+//                       it, point k of repetition r is entry k of ErgList[r]. A reader that
+//                       does not know the record stops there, with the settings and no point.
 //   R <r>               repetition r has started (MAnzWieder = r)
 //   P <r> <k> <point> <SpikeList>
 //                       point k of repetition r: its point text and its response
@@ -62,6 +67,7 @@ public:
     RunJournal& operator=(const RunJournal&) = delete;
 
     void RunStarted(const engine::Workspace& ws) override;
+    void PointsArePresentations() override;
     void RepetitionStarted(int r) override;
     void PointMeasured(int r, std::size_t k, const std::string& pointText,
                        const std::string& spikeList) override;
@@ -103,9 +109,10 @@ private:
 struct JournalContents {
     bool HeaderOk = false;
     bool SettingsComplete = false;      // the B record was read
+    bool Presentations = false;         // the A record was read
     std::vector<std::string> Settings;  // parameter-file lines
     int Repetition = 0;                 // the last repetition started, 0 for none
-    std::vector<std::string> MessList;  // the point texts of repetition 1
+    std::vector<std::string> MessList;  // the point texts of repetition 1, as recorded
     std::array<std::vector<std::string>, engine::MaxRepetitions + 1> ErgList;
     std::size_t Points = 0;      // P records read
     std::size_t ValidBytes = 0;  // length of the part that was read

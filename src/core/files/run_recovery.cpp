@@ -28,6 +28,16 @@ bool RestoreRun(engine::Workspace& ws, const JournalContents& journal, Prompts& 
     TextLineSource source(text);
     LoadParameterLines(ws, source, prompts);
 
+    if (journal.Presentations) {
+        // The lists exactly as the run that chooses its points leaves them when it is stopped
+        // after these presentations; the maxima are the ones of those lists, as there.
+        std::vector<engine::Presentation> presentations;
+        presentations.reserve(journal.MessList.size());
+        for (std::size_t k = 0; k < journal.MessList.size(); ++k)
+            presentations.push_back({journal.MessList[k], journal.ErgList[1][k]});
+        engine::StorePresentations(ws, presentations);
+        return true;
+    }
     ws.MessList = journal.MessList;
     for (std::size_t r = 1; r < ws.ErgList.size(); ++r) ws.ErgList[r] = journal.ErgList[r];
     if (journal.Repetition > 0) ws.MAnzWieder = journal.Repetition;
@@ -95,7 +105,12 @@ Text RecoveryQuestion(const std::string& path, const JournalContents& journal,
         journal.Points == 1
             ? Text(KMX_TR("files", "1 gemessenen Punkt"))
             : Text(KMX_TR("files", "%1 gemessene Punkte")).Arg(std::to_string(journal.Points));
-    if (journal.Repetition > 0)
+    if (journal.Presentations)
+        points = journal.Points == 1
+                     ? Text(KMX_TR("files", "1 Darbietung einer adaptiven Messung"))
+                     : Text(KMX_TR("files", "%1 Darbietungen einer adaptiven Messung"))
+                           .Arg(std::to_string(journal.Points));
+    else if (journal.Repetition > 0)
         points = Text(KMX_TR("files", "%1 (Wiederholung %2)"))
                      .Arg(std::move(points))
                      .Arg(std::to_string(journal.Repetition));

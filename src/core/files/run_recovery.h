@@ -3,7 +3,8 @@
 // the settings as they were when it began and every point measured, put into the workspace as a
 // stopped run leaves them: MessList and the ErgLists as far as they were measured, MAnzWieder
 // the repetition under way, the measured sweep and stimulus, and the maxima as the run raised
-// them.
+// them. The presentations of a run that chooses its points (the adaptive run) are laid out as
+// that run lays them out when it is stopped (engine::StorePresentations).
 
 #include <ctime>
 #include <string>

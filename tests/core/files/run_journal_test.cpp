@@ -320,6 +320,8 @@ TEST(RunJournal, ADamagedOrMisplacedRecordEndsTheReadingThere) {
          JournalRecordLine("R 2") + JournalRecordLine("P 2 1 9000;5000 1,1;")},
         {"settings after the beginning", JournalRecordLine("S XStart 7")},
         {"unknown record", JournalRecordLine("Q 1")},
+        {"the mark of a run that chooses its points after its first repetition began",
+         JournalRecordLine("A")},
         {"blank inside a field", JournalRecordLine("P 1 2 2000; 5000 1,1;")},
         {"bad escape", JournalRecordLine("P 1 2 2000;5000 1,1;%4")},
         {"line end without CR", "00000000 B\n"},
