@@ -848,6 +848,14 @@ About %5 left</translation>
         <translation>%1
 %2</translation>
     </message>
+    <message>
+        <source>%1
+Darbietung %2 von höchstens %3
+Restdauer geschätzt: etwa %4 (nach dem bisherigen Verlauf)</source>
+        <translation>%1
+Presentation %2 of at most %3
+Estimated time left: about %4 (from the progress so far)</translation>
+    </message>
 </context>
 <context>
     <name>files</name>

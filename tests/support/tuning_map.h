@@ -70,7 +70,8 @@ inline long NearestStep(const std::vector<double>& grid, double hz) {
 
 struct TuningRun {
     engine::RunOutcome Outcome = engine::RunOutcome::Completed;
-    int Presentations = 0;  // as the device counts them
+    int Presentations = 0;                   // as the device counts them
+    std::vector<engine::RunProgress> Steps;  // where the run stood at each point
 };
 
 // The settings of ws measured on the hardware emulating `neuron`, adaptively or by the fixed plan.
@@ -93,6 +94,7 @@ inline TuningRun RunOnModelNeuron(engine::Workspace& ws, const devsim::NeuronPar
     run.Outcome =
         adaptive ? analysis::AdaptiveTuningRun(context) : engine::StartenButClick(context);
     run.Presentations = model.PointsStarted();
+    run.Steps = std::move(host.Steps);
     return run;
 }
 

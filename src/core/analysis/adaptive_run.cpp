@@ -111,7 +111,8 @@ engine::RunOutcome AdaptiveTuningRun(engine::RunContext& run, const TuningSearch
                                          1,
                                          1,
                                          ws.Mess1Dauer,
-                                         activity};
+                                         activity,
+                                         static_cast<std::int64_t>(search.EstimatedLeft())};
             host.ShowProgress(progress);
             host.Pump();
             const std::string text = pointText(current);

@@ -369,4 +369,39 @@ Text TuningSearch::Activity() {
         .Arg(FloatToDotStr(Settings.LevelsDb[*CfLevel]));
 }
 
+std::size_t TuningSearch::EstimatedLeft() const {
+    const std::size_t nf = Settings.Frequencies;
+    if (nf == 0 || Levels == 0) return 0;
+    const auto most = static_cast<std::size_t>(Settings.MaxPresentations);
+    auto had = [&](std::size_t f, std::size_t l) {
+        return static_cast<std::size_t>(At(f, l).Answered + At(f, l).Pending);
+    };
+    std::size_t pending = 0;
+    for (const Cell& cell : Cells) pending += static_cast<std::size_t>(cell.Pending);
+    // A frequency whose threshold is still searched: a bisection over the levels, each probe
+    // asked about twice.
+    std::size_t bits = 0;
+    while ((std::size_t{1} << bits) < Levels) ++bits;
+    const std::size_t search = 2 * bits;
+    std::size_t left = pending;
+    for (std::size_t f = 0; f < nf; ++f) {
+        const ColumnPlan& c = Columns[f];
+        if (c.View.Status != ColumnStatus::Searching) continue;
+        std::size_t column = 0;
+        for (std::size_t l = 0; l < Levels; ++l) column += had(f, l);
+        std::size_t need = 0;
+        if (c.View.ThresholdLevel) {
+            const std::size_t t = *c.View.ThresholdLevel;
+            for (std::size_t l : {t > 0 ? t - 1 : kNone, t, t + 1 < Levels ? t + 1 : kNone})
+                if (l != kNone) need += most - std::min(most, had(f, l));
+        } else {
+            need = search > column ? search - column : 1;
+            if (CfLevel) need = std::min<std::size_t>(need, 2) + most;
+        }
+        left += std::max<std::size_t>(need, 1);
+    }
+    const std::size_t rest = Budget() - std::min(Budget(), PresentedCount) + pending;
+    return std::min(rest, left);
+}
+
 }  // namespace kmx::analysis

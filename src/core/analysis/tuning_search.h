@@ -73,6 +73,13 @@ public:
     ColumnView Column(std::size_t frequency);
     // What the search is doing, as the stop box shows it.
     Text Activity();
+    // The presentations still to come, the ones out included, estimated from the progress so
+    // far: for each frequency still searched, what its bracket still lacks when its threshold is
+    // known (every presentation at t - 1, t and t + 1), else a bisection over the levels with
+    // each probe asked twice, less what it had (once a CF is known, at most two probes and one
+    // level's presentations more). Read from the state the last Activity() or Next() planned, so
+    // asking never changes a choice. Never more than the full map leaves.
+    std::size_t EstimatedLeft() const;
 
 private:
     struct Cell {

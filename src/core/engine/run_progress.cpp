@@ -14,6 +14,7 @@ std::string TwoDigits(std::int64_t v) {
 }  // namespace
 
 std::int64_t RunProgress::PointsLeft() const {
+    if (Estimated()) return EstimatedLeft;
     const std::int64_t total = Points * Repetitions;
     const std::int64_t done = Points * (Repetition - 1) + Point - 1;
     return std::max<std::int64_t>(0, total - done);
@@ -35,6 +36,14 @@ std::string DurationText(std::int64_t seconds) {
 }
 
 Text RunProgressDetail(const RunProgress& progress) {
+    if (progress.Estimated())
+        return Text(KMX_TR("engine",
+                           "%1\nDarbietung %2 von höchstens %3\nRestdauer geschätzt: etwa %4 "
+                           "(nach dem bisherigen Verlauf)"))
+            .Arg(progress.Activity)
+            .Arg(std::to_string(progress.Point))
+            .Arg(std::to_string(progress.Points))
+            .Arg(DurationText(progress.RemainingSeconds()));
     Text detail =
         Text(KMX_TR("engine", "Punkt %1 von %2\nWiederholung %3 von %4\nRestdauer ca. %5"))
             .Arg(std::to_string(progress.Point))

@@ -1,6 +1,7 @@
 // The adaptive tuning run against the emulated hardware's model neurons, in memory on a fake
 // clock: its file must give the full map's CF, threshold and Q10 from at most a quarter of the
-// full map's presentations, counted by the device.
+// full map's presentations, counted by the device; and the time it says is left must be near the
+// time it then takes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,6 +57,40 @@ TEST(AdaptiveTuningRun, GivesTheFullMapsFiguresFromAQuarterOfItsPresentations) {
         ASSERT_TRUE(f.Q[0].Q.Value) << f.Q[0].Q.Reason;
         ASSERT_TRUE(a.Q[0].Q.Value) << a.Q[0].Q.Reason;
         EXPECT_NEAR(*a.Q[0].Q.Value, *f.Q[0].Q.Value, 0.25 * *f.Q[0].Q.Value);
+    }
+}
+
+// The stop box's "Restdauer" of the adaptive run is an estimate from its progress. A quarter, half
+// and three quarters into each model neuron's run it lies within a factor of 2.5 of the
+// presentations the run then really makes; the full map's count, the most the run may take, is
+// over ten times too long there.
+TEST(AdaptiveTuningRun, EstimatesTheTimeLeftFromItsProgress) {
+    const std::vector<double> grid = engine::BuildPlanAxes(*testing::TuningMapSettings()).X;
+    std::uint64_t seed = 111;
+    for (const testing::TuningNeuron& c : testing::TuningNeurons) {
+        SCOPED_TRACE(c.Name);
+        auto ws = testing::TuningMapSettings();
+        testing::ScriptedPrompts ask;
+        const testing::TuningRun run =
+            testing::RunOnModelNeuron(*ws, testing::WithCf(c, grid), seed++, 300, ask, true);
+        ASSERT_EQ(run.Outcome, engine::RunOutcome::Completed);
+        const auto total = static_cast<std::int64_t>(run.Steps.size());
+        ASSERT_GT(total, 100);
+        std::printf("%-11s %4lld presentations; left, estimated/true:", c.Name,
+                    static_cast<long long>(total));
+        for (const std::int64_t quarter : {1, 2, 3}) {
+            const engine::RunProgress& at =
+                run.Steps[static_cast<std::size_t>(total * quarter / 4)];
+            ASSERT_TRUE(at.Estimated());
+            const auto left = static_cast<double>(total - at.Point + 1);  // this one included
+            const auto estimate = static_cast<double>(at.PointsLeft());
+            std::printf("  %lld %%: %4.0f/%4.0f", static_cast<long long>(quarter * 25), estimate,
+                        left);
+            EXPECT_LE(estimate, 2.5 * left) << quarter * 25 << " %";
+            EXPECT_GE(estimate, left / 2.5) << quarter * 25 << " %";
+            EXPECT_EQ(at.RemainingSeconds(), std::llround(estimate * at.Mess1DauerMs / 1000.0));
+        }
+        std::printf("\n");
     }
 }
 

@@ -31,6 +31,12 @@ TEST(RunProgress, TellsThePointTheRepetitionAndTheTimeLeft) {
          }) {
         EXPECT_EQ(RunProgressDetail(c.At), c.Text);
     }
+    // A run that chooses its points says that its time left is an estimate, and from what.
+    const RunProgress adaptive{30, 2720, 1, 1, 1000, Text("Schwellensuche"), 250};
+    EXPECT_EQ(RunProgressDetail(adaptive),
+              "Schwellensuche\nDarbietung 30 von höchstens 2720\nRestdauer geschätzt: etwa 4 min "
+              "10 s (nach dem bisherigen Verlauf)");
+    EXPECT_EQ(adaptive.PointsLeft(), 250);
     EXPECT_EQ(DurationText(59), "59 s");
     EXPECT_EQ(DurationText(61), "1 min 01 s");
     EXPECT_EQ(DurationText(3600), "1 h 00 min");
