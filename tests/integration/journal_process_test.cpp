@@ -1,7 +1,9 @@
 // kmx run killed with SIGKILL in the middle of a run on the emulated hardware: kmx recover
-// brings back every point the run completed, as the emulator's frame log shows them.
+// brings back every point the run completed, as the emulator's frame log shows them; of an
+// adaptive run, in the shape the run leaves when it is stopped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "support/child_process.h"
 #include "support/file_fixtures.h"
 #include "support/scripted_prompts.h"
+#include "support/tuning_map.h"
 
 namespace kmx::files {
 namespace {
@@ -86,6 +89,56 @@ TEST(JournalProcess, AKilledRunIsRecoveredUpToThePointInProgress) {
         EXPECT_EQ(c.ErgList[1],
                   std::vector<std::string>(whole.ErgList[1].begin(), whole.ErgList[1].end() - 1));
     }
+}
+
+// The adaptive run on a model neuron, killed after 120 presentations: kmx recover lists each
+// point presented once, its presentations in the repetitions, as the run's own stop leaves them.
+TEST(JournalProcess, AKilledAdaptiveRunIsRecoveredInTheShapeItsStopLeaves) {
+    testing::TempDir dir;
+    testing::ChildProcess devsim(KMX_DEVSIM_EXE,
+                                 {"--play-ms", "20", "--model", "neuron", "--cf", "6000"});
+    const std::string path = devsim.NextLine();
+    ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+
+    const std::string settings = dir.Path("map.KMX");
+    testing::WriteBytes(settings, ParameterFileText(*testing::TuningMapSettings()));
+    const std::string journal = dir.Path("result.KMX.journal");
+    testing::ChildProcess kmx(
+        KMX_CLI, {"run", settings, "--out", dir.Path("result.KMX"), "--port", path, "--adaptive"},
+        true);
+    ASSERT_TRUE(kmx.WaitForLine("Adaptive Messung: 120 (", 60000)) << kmx.Seen;
+    ::kill(kmx.Pid, SIGKILL);
+    EXPECT_EQ(kmx.Wait(), -1);
+
+    testing::ChildProcess recover(KMX_CLI, {"recover", journal, dir.Path("recovered.KMX")}, true);
+    const std::string said = recover.AllOutput(20000);
+    ASSERT_EQ(recover.Wait(), 0) << said;
+    auto ws = std::make_unique<engine::Workspace>();
+    testing::ScriptedPrompts ask;
+    ASSERT_EQ(LoadParameterFile(*ws, dir.Path("recovered.KMX"), ask), LoadOutcome::Loaded);
+
+    const JournalContents presented = ReadRunJournal(testing::ReadBytes(journal));
+    ASSERT_TRUE(presented.Presentations);
+    ASSERT_GE(presented.Points, 119u);
+    std::vector<engine::Presentation> presentations;
+    for (std::size_t k = 0; k < presented.Points; ++k)
+        presentations.push_back({presented.MessList[k], presented.ErgList[1][k]});
+    auto stopped = std::make_unique<engine::Workspace>(*ws);
+    engine::StorePresentations(*stopped, presentations);
+    EXPECT_EQ(ParameterFileText(*ws), ParameterFileText(*stopped));
+
+    // Each point once; every repetition a leading part of the one before; all presentations in.
+    std::vector<std::string> points = ws->MessList;
+    std::sort(points.begin(), points.end());
+    EXPECT_EQ(std::adjacent_find(points.begin(), points.end()), points.end());
+    EXPECT_GE(ws->MAnzWieder, 2);
+    std::size_t stored = ws->ErgList[1].size();
+    EXPECT_EQ(stored, ws->MessList.size());
+    for (int r = 2; r <= ws->MAnzWieder; ++r) {
+        EXPECT_LE(ws->ErgList[r].size(), ws->ErgList[r - 1].size()) << r;
+        stored += ws->ErgList[r].size();
+    }
+    EXPECT_EQ(stored, presented.Points);
 }
 
 }  // namespace
