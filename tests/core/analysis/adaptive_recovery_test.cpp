@@ -76,7 +76,9 @@ std::vector<std::size_t> PresentationEnds(const std::string& journal) {
     std::vector<std::size_t> ends;
     std::size_t pos = 0;
     while (pos < journal.size()) {
-        const std::size_t next = journal.find('\n', pos) + 1;
+        const std::size_t lf = journal.find('\n', pos);
+        if (lf == std::string::npos) break;
+        const std::size_t next = lf + 1;
         const std::string_view line(journal.data() + pos, next - pos);
         if (line.size() > 11 && line.substr(9, 2) == "P ") {
             if (ends.empty()) ends.push_back(pos);
