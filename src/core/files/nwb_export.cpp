@@ -153,6 +153,11 @@ struct Column {
     std::vector<Attribute> Extra;
 };
 
+// A plain column: one value per row.
+Column Col(std::string name, std::string description, DatasetValues values) {
+    return {std::move(name), std::move(description), std::move(values), {}, {}, {}};
+}
+
 std::size_t ValueCount(const DatasetValues& values) {
     return std::visit([](const auto& v) { return v.size(); }, values);
 }
@@ -372,15 +377,18 @@ std::optional<HierarchicalData> NwbFileContent(const Workspace& ws, const NwbOpt
     // The presentations in the order the file lists them, and their spikes on one timeline.
     std::vector<Presentation> presentations;
     std::vector<double> spikeTimes;
+    constexpr std::uint64_t MaxSpikes = MaxExportBytes / sizeof(double);
     std::uint64_t spikeTotal = 0;
     const int reps = engine::RepetitionsStored(ws);
     for (int r = 1; r <= reps; ++r) {
         const auto& list = ws.ErgList[static_cast<std::size_t>(r)];
         for (std::size_t j = 0; j < list.size() && j < ws.MessList.size(); ++j) {
             ForEachPair(list[j], [&](double, std::int32_t n) {
-                spikeTotal += static_cast<std::uint64_t>(std::max(n, 0));
+                // Capped just above the limit: a damaged file cannot make the sum wrap.
+                spikeTotal = std::min(spikeTotal + static_cast<std::uint64_t>(std::max(n, 0)),
+                                      MaxSpikes + 1);
             });
-            if (spikeTotal * sizeof(double) > MaxExportBytes) return std::nullopt;
+            if (spikeTotal > MaxSpikes) return std::nullopt;
         }
     }
     spikeTimes.reserve(spikeTotal);
@@ -499,42 +507,25 @@ std::optional<HierarchicalData> NwbFileContent(const Workspace& ws, const NwbOpt
             "to end from 0 s in the order the file lists them, each lasting one stimulus cycle "
             "(the longer tone's start delay + T1 + T2 + T3 + T4) or, where later, up to the end of "
             "the millisecond of its last spike.";
-        cols.push_back({"start_time",
-                        "Start of the presentation" + timeline,
-                        doubles([](const Presentation& p) { return p.StartMs / 1000.0; }),
-                        {},
-                        {},
-                        {}});
-        cols.push_back({"stop_time",
-                        "End of the presentation" + timeline,
-                        doubles([](const Presentation& p) { return p.StopMs / 1000.0; }),
-                        {},
-                        {},
-                        {}});
-        cols.push_back({"repetition",
-                        "Repetition of the sweep the presentation belongs to (1 to 10).",
-                        ints([](const Presentation& p) { return p.Repetition; }),
-                        {},
-                        {},
-                        {}});
-        cols.push_back(
-            {"point_index",
-             "Row of the stimulus point in the sweep's point list, counted from 0.",
-             ints([](const Presentation& p) { return static_cast<std::int64_t>(p.Point); }),
-             {},
-             {},
-             {}});
+        cols.push_back(Col("start_time", "Start of the presentation" + timeline,
+                           doubles([](const Presentation& p) { return p.StartMs / 1000.0; })));
+        cols.push_back(Col("stop_time", "End of the presentation" + timeline,
+                           doubles([](const Presentation& p) { return p.StopMs / 1000.0; })));
+        cols.push_back(Col("repetition",
+                           "Repetition of the sweep the presentation belongs to (1 to 10).",
+                           ints([](const Presentation& p) { return p.Repetition; })));
+        cols.push_back(Col(
+            "point_index", "Row of the stimulus point in the sweep's point list, counted from 0.",
+            ints([](const Presentation& p) { return static_cast<std::int64_t>(p.Point); })));
         std::vector<std::string> points(n);
         for (std::size_t i = 0; i < n; ++i)
             points[i] = EightBitTextToUtf8(ws.MessList[presentations[i].Point]);
-        cols.push_back({"point",
-                        "The stimulus point as the parameter file stores it: the X value, \";\", "
-                        "the Y value, in the internal units (frequency in mHz, level in "
-                        "thousandths of a dB, times in ms).",
-                        std::move(points),
-                        {},
-                        {},
-                        {}});
+        cols.push_back(
+            Col("point",
+                "The stimulus point as the parameter file stores it: the X value, \";\", "
+                "the Y value, in the internal units (frequency in mHz, level in "
+                "thousandths of a dB, times in ms).",
+                std::move(points)));
         for (int s = 0; s < 2; ++s) {
             const std::string tone = "tone" + std::to_string(s + 1);
             for (int param = 0; param < engine::ParamsPerSine; ++param) {
@@ -550,47 +541,34 @@ std::optional<HierarchicalData> NwbFileContent(const Workspace& ws, const NwbOpt
                                                       : "");
                 description += ".";
                 description[0] = static_cast<char>(description[0] - 'a' + 'A');
-                cols.push_back({tone + "_" + ParamColumns[param],
-                                description,
-                                doubles([&](const Presentation& p) {
-                                    const double v = Value(p.Params, param, s);
-                                    if (s == 1 && param == engine::Amplitude &&
-                                        v == engine::SineOffAmplitude)
-                                        return NaN;
-                                    return Shown(param, v);
-                                }),
-                                {},
-                                {},
-                                {}});
+                cols.push_back(Col(tone + "_" + ParamColumns[param], description,
+                                   doubles([&](const Presentation& p) {
+                                       const double v = Value(p.Params, param, s);
+                                       if (s == 1 && param == engine::Amplitude &&
+                                           v == engine::SineOffAmplitude)
+                                           return NaN;
+                                       return Shown(param, v);
+                                   })));
             }
             std::vector<std::string> phases(n);
             for (std::size_t i = 0; i < n; ++i)
                 phases[i] = CountedPhases(s == 0 ? presentations[i].Params.MessWin1
                                                  : presentations[i].Params.MessWin2);
-            cols.push_back({tone + "_counted_phases",
-                            "The phases of tone " + std::to_string(s + 1) +
-                                " in which spikes were counted, of T1 (rise), T2 (plateau), T3 "
-                                "(fall) and T4 (pause), separated by blanks; spikes outside the "
-                                "counted phases of both tones were not recorded.",
-                            std::move(phases),
-                            {},
-                            {},
-                            {}});
+            cols.push_back(Col(tone + "_counted_phases",
+                               "The phases of tone " + std::to_string(s + 1) +
+                                   " in which spikes were counted, of T1 (rise), T2 (plateau), T3 "
+                                   "(fall) and T4 (pause), separated by blanks; spikes outside the "
+                                   "counted phases of both tones were not recorded.",
+                               std::move(phases)));
         }
-        cols.push_back({"spike_count",
-                        "Number of spikes counted in the presentation (its spikes in the units "
-                        "table).",
-                        ints([](const Presentation& p) { return p.Spikes; }),
-                        {},
-                        {},
-                        {}});
-        cols.push_back({"failed",
-                        "1 when the presentation failed (the parameter file marks it \"X\": the "
-                        "device gave no valid response, so it has no spikes), else 0.",
-                        ints([](const Presentation& p) { return p.Failed ? 1 : 0; }),
-                        {},
-                        {},
-                        {}});
+        cols.push_back(Col("spike_count",
+                           "Number of spikes counted in the presentation (its spikes in the units "
+                           "table).",
+                           ints([](const Presentation& p) { return p.Spikes; })));
+        cols.push_back(Col("failed",
+                           "1 when the presentation failed (the parameter file marks it \"X\": the "
+                           "device gave no valid response, so it has no spikes), else 0.",
+                           ints([](const Presentation& p) { return p.Failed ? 1 : 0; })));
         b.AddGroup("/intervals");
         AddTable(b, "/intervals/trials", "core", "TimeIntervals",
                  "One row per presentation of a stimulus point (point x repetition), in the order "
@@ -658,73 +636,36 @@ std::optional<HierarchicalData> NwbFileContent(const Workspace& ws, const NwbOpt
         const std::int32_t xp = unitParam(ws.XWasBinIch);
         const std::int32_t yp = unitParam(ws.YWasBinIch);
         std::vector<Column> cols;
-        cols.push_back({"axis",
-                        "The axis of the sweep: X or Y.",
-                        std::vector<std::string>{"X", "Y"},
-                        {},
-                        {},
-                        {}});
-        cols.push_back({"tone",
-                        "The tone whose parameter the axis steps: 1 or 2.",
-                        std::vector<std::int64_t>{ws.XSinusNum + 1, ws.YSinusNum + 1},
-                        {},
-                        {},
-                        {}});
-        cols.push_back({"parameter",
-                        "The parameter the axis steps: frequency, level, start delay, rise time "
-                        "(T1), plateau (T2), fall time (T3) or pause (T4); the trials table has "
-                        "its value per presentation.",
-                        std::vector<std::string>{ParamPhrase(ws.XWasBinIch, ws.XSinusNum),
-                                                 ParamPhrase(ws.YWasBinIch, ws.YSinusNum)},
-                        {},
-                        {},
-                        {}});
-        cols.push_back({"unit",
-                        "The unit of start, stop and step: Hz, dB or ms.",
-                        std::vector<std::string>{UnitOf(xp), UnitOf(yp)},
-                        {},
-                        {},
-                        {}});
-        cols.push_back({"start",
-                        "The first value of the axis.",
-                        std::vector<double>{Shown(xp, ws.MXStart), Shown(yp, ws.MYStart)},
-                        {},
-                        {},
-                        {}});
-        cols.push_back({"stop",
-                        "The last value of the axis.",
-                        std::vector<double>{Shown(xp, ws.MXStop), Shown(yp, ws.MYStop)},
-                        {},
-                        {},
-                        {}});
-        cols.push_back({"step",
-                        "The step between neighbouring values; NaN on a logarithmic axis.",
-                        std::vector<double>{ws.MLogStimulus ? NaN : Shown(xp, ws.MXStep),
-                                            Shown(yp, ws.MYStep)},
-                        {},
-                        {},
-                        {}});
-        cols.push_back({"logarithmic",
-                        "1 when the values are spaced logarithmically (equal ratios), 0 when "
-                        "linearly (equal steps).",
-                        std::vector<std::int64_t>{ws.MLogStimulus ? 1 : 0, 0},
-                        {},
-                        {},
-                        {}});
-        cols.push_back({"points",
-                        "The number of values along the axis.",
-                        std::vector<std::int64_t>{static_cast<std::int64_t>(axes.X.size()),
-                                                  static_cast<std::int64_t>(axes.Y.size())},
-                        {},
-                        {},
-                        {}});
-        cols.push_back({"caption",
-                        "The axis caption the program showed.",
-                        std::vector<std::string>{EightBitTextToUtf8(ws.XAchsenString),
-                                                 EightBitTextToUtf8(ws.YAchsenString)},
-                        {},
-                        {},
-                        {}});
+        cols.push_back(
+            Col("axis", "The axis of the sweep: X or Y.", std::vector<std::string>{"X", "Y"}));
+        cols.push_back(Col("tone", "The tone whose parameter the axis steps: 1 or 2.",
+                           std::vector<std::int64_t>{ws.XSinusNum + 1, ws.YSinusNum + 1}));
+        cols.push_back(Col("parameter",
+                           "The parameter the axis steps: frequency, level, start delay, rise time "
+                           "(T1), plateau (T2), fall time (T3) or pause (T4); the trials table has "
+                           "its value per presentation.",
+                           std::vector<std::string>{ParamPhrase(ws.XWasBinIch, ws.XSinusNum),
+                                                    ParamPhrase(ws.YWasBinIch, ws.YSinusNum)}));
+        cols.push_back(Col("unit", "The unit of start, stop and step: Hz, dB or ms.",
+                           std::vector<std::string>{UnitOf(xp), UnitOf(yp)}));
+        cols.push_back(Col("start", "The first value of the axis.",
+                           std::vector<double>{Shown(xp, ws.MXStart), Shown(yp, ws.MYStart)}));
+        cols.push_back(Col("stop", "The last value of the axis.",
+                           std::vector<double>{Shown(xp, ws.MXStop), Shown(yp, ws.MYStop)}));
+        cols.push_back(Col("step",
+                           "The step between neighbouring values; NaN on a logarithmic axis.",
+                           std::vector<double>{ws.MLogStimulus ? NaN : Shown(xp, ws.MXStep),
+                                               Shown(yp, ws.MYStep)}));
+        cols.push_back(Col("logarithmic",
+                           "1 when the values are spaced logarithmically (equal ratios), 0 when "
+                           "linearly (equal steps).",
+                           std::vector<std::int64_t>{ws.MLogStimulus ? 1 : 0, 0}));
+        cols.push_back(Col("points", "The number of values along the axis.",
+                           std::vector<std::int64_t>{static_cast<std::int64_t>(axes.X.size()),
+                                                     static_cast<std::int64_t>(axes.Y.size())}));
+        cols.push_back(Col("caption", "The axis caption the program showed.",
+                           std::vector<std::string>{EightBitTextToUtf8(ws.XAchsenString),
+                                                    EightBitTextToUtf8(ws.YAchsenString)}));
         AddTable(b, "/processing/stimulus/sweep", "hdmf-common", "DynamicTable",
                  "The sweep of the measurement: along X and along Y one parameter of one tone is "
                  "stepped from start to stop; every stimulus point combines one X and one Y value. "
@@ -739,21 +680,15 @@ std::optional<HierarchicalData> NwbFileContent(const Workspace& ws, const NwbOpt
         std::vector<double> delta(ws.Calibration.CalibDelta.begin(),
                                   ws.Calibration.CalibDelta.begin() + static_cast<long>(count));
         std::vector<Column> cols;
-        cols.push_back({"frequency",
-                        "Frequency of the calibration point in Hz.",
-                        std::move(freq),
-                        {},
-                        {},
-                        {}});
-        cols.push_back({"level_correction",
-                        "Correction in dB added to the level of either tone at this frequency "
-                        "(the wanted level minus the level measured without it). Between two "
-                        "points the correction is linear in frequency; below the lowest and above "
-                        "the highest point it is that point's.",
-                        std::move(delta),
-                        {},
-                        {},
-                        {}});
+        cols.push_back(
+            Col("frequency", "Frequency of the calibration point in Hz.", std::move(freq)));
+        cols.push_back(
+            Col("level_correction",
+                "Correction in dB added to the level of either tone at this frequency "
+                "(the wanted level minus the level measured without it). Between two "
+                "points the correction is linear in frequency; below the lowest and above "
+                "the highest point it is that point's.",
+                std::move(delta)));
         AddTable(b, "/processing/stimulus/calibration", "hdmf-common", "DynamicTable",
                  "The calibration table the measurement applied to the levels of both tones.",
                  count, std::move(cols));
