@@ -11,7 +11,9 @@
 #include <string>
 
 #include "engine/plan.h"
+#include "files/nwb_export.h"
 #include "files/parameter_file.h"
+#include "platform/hdf5_writer.h"
 #include "platform/posix_file_ops.h"
 
 namespace {
@@ -103,8 +105,26 @@ void BM_LoadParameterFile(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 
+// The NWB export of the same measurement (100 x 100 points x 10 repetitions, about 400000
+// spikes): content, the HDF5 file in memory, the safe write. The goal: within 1 s.
+void BM_ExportNwb(benchmark::State& state) {
+    const Workspace ws = LargeMeasurement();
+    const std::string folder = TempFolder();
+    const std::string path = folder + "/large.nwb";
+    NoPrompts prompts;
+    kmx::platform::PosixFileOps ops;
+    kmx::platform::Hdf5Writer writer;
+    for (auto _ : state)
+        if (!kmx::files::ExportNwb(ws, "", path, {}, prompts, ops, writer,
+                                   kmx::files::Overwrite::Always))
+            state.SkipWithError("the export failed");
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ExportNwb)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ParameterFileText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveParameterFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadParameterFile)->Unit(benchmark::kMillisecond)->UseRealTime();

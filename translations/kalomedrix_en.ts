@@ -261,6 +261,10 @@
         <source>Tuningkurve adaptiv messen: jeder nächste Punkt nach den Antworten</source>
         <translation>Measure the tuning curve adaptively: each next point chosen from the responses</translation>
     </message>
+    <message>
+        <source>NWB</source>
+        <translation>NWB</translation>
+    </message>
 </context>
 <context>
     <name>ParamDialog</name>
@@ -1012,6 +1016,58 @@ Either way the journal is kept as %3.</translation>
     <message>
         <source>%1 Darbietungen einer adaptiven Messung</source>
         <translation>%1 presentations of an adaptive run</translation>
+    </message>
+    <message>
+        <source>Der Sitzungsbeginn %1 ist kein Zeitpunkt nach ISO 8601 mit Zeitzone, wie 2024-03-01T09:30:00+01:00!</source>
+        <translation>The session start %1 is not an ISO 8601 time with a time zone, such as 2024-03-01T09:30:00+01:00!</translation>
+    </message>
+    <message>
+        <source>Export als NWB-Datei</source>
+        <translation>Export as NWB file</translation>
+    </message>
+    <message>
+        <source>NWB-Dateien (*.NWB)|*.nwb|Alle Dateien (*.*)|*.*</source>
+        <translation>NWB files (*.NWB)|*.nwb|All files (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>Kann %1 nicht als NWB-Datei anlegen: %2</source>
+        <translation>Cannot make %1 as an NWB file: %2</translation>
+    </message>
+    <message>
+        <source>NWB-Export</source>
+        <translation>NWB export</translation>
+    </message>
+    <message>
+        <source>Sitzungsbeginn (ISO 8601):</source>
+        <translation>Session start (ISO 8601):</translation>
+    </message>
+    <message>
+        <source>Versuchstier-ID:</source>
+        <translation>Subject ID:</translation>
+    </message>
+    <message>
+        <source>Spezies:</source>
+        <translation>Species:</translation>
+    </message>
+    <message>
+        <source>Experimentator:</source>
+        <translation>Experimenter:</translation>
+    </message>
+    <message>
+        <source>Labor:</source>
+        <translation>Lab:</translation>
+    </message>
+    <message>
+        <source>Institution:</source>
+        <translation>Institution:</translation>
+    </message>
+    <message>
+        <source>Vorschlag: Änderungszeit der Parameterdatei</source>
+        <translation>Proposed: modification time of the parameter file</translation>
+    </message>
+    <message>
+        <source>Vorschlag: jetzt (keine gespeicherte Parameterdatei)</source>
+        <translation>Proposed: now (no saved parameter file)</translation>
     </message>
 </context>
 <context>

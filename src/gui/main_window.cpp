@@ -156,6 +156,7 @@ void MainWindow::BuildMenus() {
     AddAction(exportMenu, KMX_TR("MainWindow", "&Reines ASCII"), "ReinesASCII1");
     AddAction(exportMenu, KMX_TR("MainWindow", "&Spike 2 Import"), "Spike2Import1");
     AddAction(exportMenu, KMX_TR("MainWindow", "CSV-Tabelle"), "CsvTabelle1");
+    AddAction(exportMenu, KMX_TR("MainWindow", "NWB"), "NwbExport1");
 
     QMenu* bild = menuBar()->addMenu(Tr(KMX_TR("MainWindow", "&Bild")));
     AddAction(bild, KMX_TR("MainWindow", "&Kopiere nach ClipBoard"), "Copy1");

@@ -7,11 +7,13 @@
 #include "control/activity.h"
 #include "device/device_link.h"
 #include "engine/workspace.h"
+#include "files/nwb_form.h"
 #include "gui/hardware_dialog.h"
 #include "gui/port_receiver.h"
 #include "gui/qt_desktop.h"
 #include "gui/qt_prompts.h"
 #include "gui/timing_window.h"
+#include "platform/hdf5_writer.h"
 #include "platform/monotonic_clock.h"
 #include "platform/posix_file_ops.h"
 #include "platform/posix_serial_port.h"
@@ -44,6 +46,9 @@ public:
 
     // The program's start before the window is shown: defaults, "Default.KMX", "Default.CAL".
     void StartUp();
+
+    // The form of "Export → NWB"; made on first use when not given (tests hand in a script).
+    files::NwbFormHost* NwbHost = nullptr;
 
     // The controls other parts of the program and the tests address by name.
     QLineEdit* WiederholEdit = nullptr;
@@ -134,6 +139,10 @@ private:
     Prompts* Ask = &Prompter;
     Desktop* Dialogs = &DesktopDialogs;
     platform::PosixFileOps FileOps;
+    // "Export → NWB": the HDF5 library, the form's texts kept between exports, and the form
+    // (made on first use unless a test hands one in).
+    platform::Hdf5Writer NwbWriter;
+    files::NwbForm NwbFields;
     // The device link: the port is closed (simulation) until the hardware test opens it.
     platform::PosixSerialPort Port;
     platform::MonotonicClock Clock;

@@ -28,6 +28,7 @@
 #include "gui/calibration_dialog.h"
 #include "gui/command_file_control.h"
 #include "gui/main_window.h"
+#include "gui/nwb_dialog.h"
 #include "gui/param_dialog.h"
 #include "gui/plot_picture_output.h"
 #include "gui/translation.h"
@@ -72,6 +73,13 @@ void MainWindow::BindCommands() {
     on("ReinesASCII1", [this] { app::ReinesASCII1Click(Ws, *Ask, *Dialogs, FileOps); });
     on("Spike2Import1", [this] { app::Spike2Import1Click(Ws, *Ask, *Dialogs, FileOps); });
     on("CsvTabelle1", [this] { files::CsvTabelleClick(Ws, *Ask, *Dialogs, FileOps); });
+    on("NwbExport1", [this] {
+        if (!NwbHost) NwbHost = new NwbDialog(this);
+        // Data not saved since a run of this session: no file's time, but the device is known.
+        files::NwbExportClick(Ws, State.Unsaved ? std::string() : State.DataFileName,
+                              State.Unsaved ? std::optional(Ws.HardwareChoice) : std::nullopt,
+                              NwbFields, *Ask, *Dialogs, FileOps, NwbWriter, *NwbHost);
+    });
     on("Copy1", [this] {
         PlotPictureOutput output(Ws, *PaintBox, FileOps, *Ask);
         display::CopyPicture(*Ask, output);

@@ -19,6 +19,7 @@
 #include "gui/app_font.h"
 #include "gui/calibration_dialog.h"
 #include "gui/main_window.h"
+#include "gui/nwb_dialog.h"
 #include "gui/param_dialog.h"
 #include "gui/qt_desktop.h"
 #include "gui/qt_prompts.h"
@@ -100,15 +101,16 @@ QStringList VisibleTexts(QWidget* root) {
 
 // German words of the window's own vocabulary; none may remain in English.
 const QStringList kGermanWords = {
-    "Datei",    "Neu",        "Laden",          "Speichern", "Beenden",
-    "Bild",     "Kopiere",    "Kalibrierung",   "Hilfe",     "Werkzeuge",
-    "Balken",   "Farben",     "Tabelle",        "Messung",   "Wiederhol",
-    "Starten",  "Einfache",   "Achsenbezeich",  "Optionen",  "Anzeige",
-    "benutzen", "Zufall",     "Dateisteuerung", "Grafik",    "Kommentar",
-    "Sinus",    "Frequenz",   "Zeitliche",      "Löschen",   "Eichdaten",
-    "Punkt",    "Serielle",   "Schnittstelle",  "Dauer",     "Aus",
-    "Schritte", "Achse",      "zählen",         "Eichkurve", "Eichpunkte",
-    "Bereit",   "Tuningkurve"};
+    "Datei",    "Neu",         "Laden",          "Speichern",    "Beenden",
+    "Bild",     "Kopiere",     "Kalibrierung",   "Hilfe",        "Werkzeuge",
+    "Balken",   "Farben",      "Tabelle",        "Messung",      "Wiederhol",
+    "Starten",  "Einfache",    "Achsenbezeich",  "Optionen",     "Anzeige",
+    "benutzen", "Zufall",      "Dateisteuerung", "Grafik",       "Kommentar",
+    "Sinus",    "Frequenz",    "Zeitliche",      "Löschen",      "Eichdaten",
+    "Punkt",    "Serielle",    "Schnittstelle",  "Dauer",        "Aus",
+    "Schritte", "Achse",       "zählen",         "Eichkurve",    "Eichpunkte",
+    "Bereit",   "Tuningkurve", "Sitzungsbeginn", "Versuchstier", "Vorschlag",
+    "Spezies"};
 
 QStringList GermanWordsIn(const QStringList& texts) {
     QStringList found;
@@ -123,9 +125,13 @@ struct ShownDialogs {
     MainWindow Window;
     kmx::gui::QtPrompts Prompts{&Window};
     kmx::gui::CalibrationDialog Calibration{&Window, Prompts};
+    kmx::gui::NwbDialog Nwb{&Window};
 
     ShownDialogs() {
         Window.show();
+        // The NWB form as "Export → NWB" fills it.
+        Nwb.SessionStartEdit->setText(QStringLiteral("2024-03-01T09:30:00+01:00"));
+        Nwb.StartHint->setText(kmx::gui::Tr(kmx::files::NwbFileTimeHint));
         for (QWidget* dialog : Dialogs()) {
             if (dialog == &Window) continue;
             dialog->setWindowModality(Qt::NonModal);
@@ -133,7 +139,7 @@ struct ShownDialogs {
         }
     }
     std::vector<QWidget*> Dialogs() {
-        return {&Window, Window.Timing, Window.ParamDlg, Window.Hardware, &Calibration};
+        return {&Window, Window.Timing, Window.ParamDlg, Window.Hardware, &Calibration, &Nwb};
     }
 };
 

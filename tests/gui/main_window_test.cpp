@@ -204,6 +204,7 @@ private slots:
             {"MatlabASCII1", "Save|Export als Matlabdatei"},
             {"ReinesASCII1", "Save|Export als reine ASCII Datei"},
             {"Spike2Import1", "Save|Spike 2 Export"},
+            {"NwbExport1", "Save|Export als NWB-Datei"},
             {"Copy1", "Input|Bild|Bitte X-Auflösung eingeben: "},
             {"SaveasBitmap1", "Save|Bild speichern"},
             {"KurveAnzeigen1", "Save|Kalibrierung speichern"},

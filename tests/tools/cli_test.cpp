@@ -47,7 +47,7 @@ TEST(KmxTool, HelpListsEveryCommand) {
     Outcome run = Kmx(dir, {"--help"});
     EXPECT_EQ(run.Status, 0);
     for (const char* usage : {"kmx plan [--duration] FILE.KMX", "kmx resave FILE.KMX OUT.KMX",
-                              "kmx export matlab|text|spike2|csv FILE.KMX OUT [--sum] [--sort]",
+                              "kmx export matlab|text|spike2|csv|nwb FILE.KMX OUT [--sum] [--sort]",
                               "kmx analyze FILE.KMX [--criterion-sd K] [--floor N]",
                               "kmx calibration FILE.CAL FREQ_HZ..."})
         EXPECT_NE(run.Out.find(usage), std::string::npos) << usage;

@@ -93,6 +93,7 @@ void StartUp(engine::Workspace& ws, Prompts& prompts) {
 void ToolButton1Click(engine::Workspace& ws, MainState& state) {
     engine::ResetToDefaults(ws);
     state.Unsaved = false;
+    state.DataFileName.clear();
 }
 
 bool ToolButton4Click(engine::Workspace& ws, MainState& state, Prompts& prompts, Desktop& desktop) {
@@ -106,8 +107,10 @@ void LoadChosenFile(engine::Workspace& ws, MainState& state, Prompts& prompts,
                     const std::string& fileName) {
     // Only a whole file replaces what is in memory; after a refused or broken file the measured
     // data are still the ones not yet saved.
-    if (files::LoadParameterFile(ws, fileName, prompts) == files::LoadOutcome::Loaded)
+    if (files::LoadParameterFile(ws, fileName, prompts) == files::LoadOutcome::Loaded) {
         state.Unsaved = false;
+        state.DataFileName = fileName;
+    }
 }
 
 bool IsParameterFileName(const std::string& fileName) {
@@ -123,7 +126,10 @@ bool Speichern1Click(const engine::Workspace& ws, MainState& state, Prompts& pro
     if (!fileName) return false;
     const files::SaveOutcome outcome = files::SaveParameterFile(ws, *fileName, prompts, fileOps);
     state.ParameterFileName = outcome.FileName;
-    if (outcome.Written) state.Unsaved = false;
+    if (outcome.Written) {
+        state.Unsaved = false;
+        state.DataFileName = outcome.FileName;
+    }
     return outcome.Written;
 }
 

@@ -24,6 +24,9 @@ struct MainState {
     // Measured data that have not been saved since the last run ended. Set when a run ends or is
     // stopped, cleared by a successful save, a successful load and "Neu"; a failed save keeps it.
     bool Unsaved = false;
+    // The parameter file the data in memory were last read from or written to; empty when none.
+    // Its modification time is the NWB export's default session start.
+    std::string DataFileName;
 };
 
 // The file dialogs of the main window.

@@ -1,12 +1,64 @@
-// kmx export: the Matlab, plain text and Spike 2 exports of a parameter file's data.
+// kmx export: the Matlab, plain text, Spike 2, CSV and NWB exports of a parameter file's data.
+#include <algorithm>
+
+#include "calibration/calibration_file.h"
 #include "cli_support.h"
 #include "files/csv_export.h"
 #include "files/exports.h"
+#include "files/nwb_export.h"
+#include "platform/hdf5_writer.h"
 #include "platform/posix_file_ops.h"
 
 namespace kmx::cli {
 
+namespace {
+
+// kmx export nwb: the options fill what the window's form asks.
+int ExportNwbCommand(const Args& args) {
+    const ValueArgs parsed =
+        ParseValueArgs(args, {"--session-start", "--subject-id", "--species", "--experimenter",
+                              "--lab", "--institution", "--calibration"});
+    if (!parsed.Error.empty()) return UsageError(parsed.Error);
+    if (parsed.Operands.size() != 3)
+        return UsageError("export takes a format, a parameter file and an output file");
+    const std::string& in = parsed.Operands[1];
+    const std::string& out = parsed.Operands[2];
+
+    files::NwbOptions options;
+    options.SessionStart = parsed.Value("--session-start");
+    options.SubjectId = parsed.Value("--subject-id").value_or("");
+    options.Species = parsed.Value("--species").value_or("");
+    options.Experimenter = parsed.Value("--experimenter").value_or("");
+    options.Lab = parsed.Value("--lab").value_or("");
+    options.Institution = parsed.Value("--institution").value_or("");
+    if (options.SessionStart && !files::NormalizedIsoDateTime(*options.SessionStart))
+        return UsageError(InMessageLanguage(files::NwbSessionStartMessage(*options.SessionStart)));
+
+    StderrPrompts prompts;
+    engine::Workspace ws;
+    if (!LoadSettings(ws, in, prompts)) return ExitFailed;
+    const auto calibrationFile = parsed.Value("--calibration");
+    options.CalibrationKnown = calibrationFile.has_value();
+    if (calibrationFile &&
+        calibration::LoadCalibration(ws.Calibration, *calibrationFile, prompts) !=
+            calibration::LoadOutcome::Loaded)
+        return ExitFailed;
+
+    platform::PosixFileOps fileOps;
+    platform::Hdf5Writer writer;
+    return files::ExportNwb(ws, in, out, options, prompts, fileOps, writer,
+                            files::Overwrite::Always)
+               ? ExitOk
+               : ExitFailed;
+}
+
+}  // namespace
+
 int ExportCommand(const Args& args) {
+    // The format is the first word that is no option.
+    const auto first = std::find_if(args.begin(), args.end(),
+                                    [](const std::string& a) { return a.rfind("--", 0) != 0; });
+    if (first != args.end() && *first == "nwb") return ExportNwbCommand(args);
     const ParsedArgs parsed = ParseArgs(args, {"--sum", "--sort"});
     if (!parsed.Error.empty()) return UsageError(parsed.Error);
     if (parsed.Operands.size() != 3)
@@ -15,7 +67,8 @@ int ExportCommand(const Args& args) {
     const std::string& in = parsed.Operands[1];
     const std::string& out = parsed.Operands[2];
     if (format != "matlab" && format != "text" && format != "spike2" && format != "csv")
-        return UsageError("unknown export format " + format + " (matlab, text, spike2 or csv)");
+        return UsageError("unknown export format " + format +
+                          " (matlab, text, spike2, csv or nwb)");
     if (format != "text" && (parsed.Has("--sum") || parsed.Has("--sort")))
         return UsageError("--sum and --sort belong to the text export");
 

@@ -21,12 +21,21 @@ constexpr Command kCommands[] = {
     {"resave", "FILE.KMX OUT.KMX",
      "Reads FILE.KMX and writes it again as OUT.KMX (OUT.KMX is replaced without asking).",
      ResaveCommand},
-    {"export", "matlab|text|spike2|csv FILE.KMX OUT [--sum] [--sort]",
+    {"export",
+     "matlab|text|spike2|csv|nwb FILE.KMX OUT [--sum] [--sort] [--session-start ISO8601] "
+     "[--subject-id ID] [--species NAME] [--experimenter NAME] [--lab NAME] "
+     "[--institution NAME] [--calibration FILE.CAL]",
      "Exports the measured data of FILE.KMX to OUT as Matlab ASCII, plain text, a\n"
      "Spike 2 event list or a CSV table (one row per spike pair, every point present). For text, "
      "--sum writes the spike count summed over the\n"
      "repetitions per point and --sort sorts the lines (equal lines once); without them\n"
-     "the two questions of the plain export are answered No. OUT is replaced without asking.",
+     "the two questions of the plain export are answered No. OUT is replaced without asking.\n"
+     "nwb writes a Neurodata Without Borders 2.7 file (HDF5): the presentations as trials,\n"
+     "the spikes of the unit, the sweep and the calibration table. --session-start gives\n"
+     "the start with a time zone (default: the modification time of FILE.KMX, said so in\n"
+     "the file's notes); --subject-id, --species, --experimenter, --lab and --institution\n"
+     "describe the session; --calibration names the table a file measured with\n"
+     "\"Kal. benutzen\" used.",
      ExportCommand},
     {"calibration", "FILE.CAL FREQ_HZ...",
      "Prints the level correction in dB that the calibration file gives at each frequency\n"

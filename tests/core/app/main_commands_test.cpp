@@ -132,6 +132,7 @@ TEST(Laden, AWholeFileReplacesTheStateAndClearsTheUnsavedMark) {
         LoadChosenFile(ws, state, prompts, dir.Path("bad.KMX"));
         EXPECT_TRUE(state.Unsaved);
         EXPECT_EQ(ws.XStart, 5000000.0);
+        EXPECT_EQ(state.DataFileName, "");
     }
     ScriptedPrompts prompts;
     ScriptedDesktop desktop;
@@ -141,6 +142,8 @@ TEST(Laden, AWholeFileReplacesTheStateAndClearsTheUnsavedMark) {
     EXPECT_EQ(ws.ErgList[1], saved.ErgList[1]);
     EXPECT_EQ(ws.MaxSpikeCount, 3);
     EXPECT_FALSE(state.Unsaved);
+    // The data's file, whose time the NWB export proposes as the session start.
+    EXPECT_EQ(state.DataFileName, dir.Path("a.KMX"));
 }
 
 TEST(Laden, DroppedNamesAreTakenOnlyWithTheParameterFileExtension) {
@@ -183,6 +186,7 @@ TEST(Speichern, OverwriteQueryCancelWritesNothingAndOkWritesTheEditedName) {
     EXPECT_EQ(ReadBytes(existing), "alt");
     EXPECT_EQ(ReadBytes(edited), files::ParameterFileText(ws));
     EXPECT_FALSE(state.Unsaved);
+    EXPECT_EQ(state.DataFileName, edited);
     ScriptedPrompts prompts;
     ScriptedDesktop desktop;
     desktop.ExpectSave(SaveDialogKMX(edited), std::nullopt);

@@ -1,0 +1,336 @@
+#include "files/nwb_export.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "platform/posix_file_ops.h"
+#include "support/file_fixtures.h"
+#include "support/scripted_prompts.h"
+
+namespace kmx::files {
+namespace {
+
+using namespace std::chrono;
+
+// Numbered identifiers, so that a file's content is the same on every run.
+UuidSource CountingUuids() {
+    return [n = 0]() mutable { return "id-" + std::to_string(++n); };
+}
+
+NwbSession Session() {
+    NwbSession s;
+    s.SessionStart = "2024-03-01T09:30:00+01:00";
+    s.StartOrigin = NwbSession::Origin::Given;
+    s.CreateDate = "2024-03-02T10:00:00+00:00";
+    return s;
+}
+
+// Frequency against level of tone 1, two repetitions, a cycle of 5 + 5 + 50 + 5 + 300 = 365 ms
+// with tone 2 off: a late spike (400 ms, past the cycle), an empty response, a failed point and
+// a second repetition stopped after two points.
+engine::Workspace Stopped() {
+    engine::Workspace ws;
+    ws.MParams.Value = {1000000, 8000000, 20000, engine::SineOffAmplitude, 5, 10, 5, 2, 50, 20, 5,
+                        2,       300,     100};
+    ws.MParams.MessWin1 = 7;
+    ws.MParams.MessWin2 = 2;
+    ws.MessList = {"1000000;20000", "1000000;40000", "2000000;20000"};
+    ws.ErgList[1] = {"12,1;400,3;", "", "X"};
+    ws.ErgList[2] = {"7,2;", "30,1;"};
+    ws.MAnzWieder = 2;
+    return ws;
+}
+
+template <typename T>
+const std::vector<T>& Values(const HierarchicalData& data, const std::string& path) {
+    const Dataset* d = data.FindDataset(path);
+    static const std::vector<T> none;
+    EXPECT_NE(d, nullptr) << path;
+    if (!d) return none;
+    EXPECT_TRUE(std::holds_alternative<std::vector<T>>(d->Values)) << path;
+    return std::holds_alternative<std::vector<T>>(d->Values) ? std::get<std::vector<T>>(d->Values)
+                                                             : none;
+}
+
+std::string TextOf(const HierarchicalData& data, const std::string& path) {
+    const auto& v = Values<std::string>(data, path);
+    return v.empty() ? "<none>" : v[0];
+}
+
+TEST(NwbExport, TrialsAndSpikesFollowTheLists) {
+    const auto data = NwbFileContent(Stopped(), {}, Session(), CountingUuids());
+    ASSERT_TRUE(data);
+    const std::string t = "/intervals/trials/";
+    EXPECT_EQ(Values<std::int64_t>(*data, t + "repetition"),
+              (std::vector<std::int64_t>{1, 1, 1, 2, 2}));
+    EXPECT_EQ(Values<std::int64_t>(*data, t + "point_index"),
+              (std::vector<std::int64_t>{0, 1, 2, 0, 1}));
+    // End to end; the late spike stretches its presentation to the end of its millisecond.
+    EXPECT_EQ(Values<double>(*data, t + "start_time"),
+              (std::vector<double>{0, 0.401, 0.766, 1.131, 1.496}));
+    EXPECT_EQ(Values<double>(*data, t + "stop_time"),
+              (std::vector<double>{0.401, 0.766, 1.131, 1.496, 1.861}));
+    EXPECT_EQ(Values<std::int64_t>(*data, t + "spike_count"),
+              (std::vector<std::int64_t>{4, 0, 0, 2, 1}));
+    EXPECT_EQ(Values<std::int64_t>(*data, t + "failed"),
+              (std::vector<std::int64_t>{0, 0, 1, 0, 0}));
+    EXPECT_EQ(Values<double>(*data, t + "tone1_frequency"),
+              (std::vector<double>{1000, 1000, 2000, 1000, 1000}));
+    EXPECT_EQ(Values<double>(*data, t + "tone1_level"), (std::vector<double>{20, 40, 20, 20, 40}));
+    EXPECT_EQ(Values<double>(*data, t + "tone2_frequency")[0], 8000);
+    for (double level : Values<double>(*data, t + "tone2_level")) EXPECT_TRUE(std::isnan(level));
+    EXPECT_EQ(Values<std::string>(*data, t + "tone1_counted_phases")[0], "T1 T2 T3");
+    EXPECT_EQ(Values<std::string>(*data, t + "tone2_counted_phases")[0], "T2");
+
+    // Every spike once; n spikes of one millisecond spread inside it.
+    const auto& spikes = Values<double>(*data, "/units/spike_times");
+    const std::vector<double> expected = {0.0125,
+                                          0.40025,
+                                          0.4005,
+                                          0.40075,
+                                          (1131 + 7 + 1.0 / 3) / 1000,
+                                          (1131 + 7 + 2.0 / 3) / 1000,
+                                          (1496 + 30.5) / 1000};
+    ASSERT_EQ(spikes.size(), expected.size());
+    for (std::size_t i = 0; i < spikes.size(); ++i) EXPECT_DOUBLE_EQ(spikes[i], expected[i]) << i;
+    EXPECT_EQ(Values<std::uint64_t>(*data, "/units/spike_times_index"),
+              std::vector<std::uint64_t>{7});
+    // Observed: all but the failed presentation, adjoining ones joined.
+    EXPECT_EQ(Values<double>(*data, "/units/obs_intervals"),
+              (std::vector<double>{0, 0.766, 1.131, 1.861}));
+    EXPECT_EQ(data->FindDataset("/units/obs_intervals")->Shape, (std::vector<std::size_t>{2, 2}));
+    EXPECT_EQ(Values<std::uint64_t>(*data, "/units/obs_intervals_index"),
+              std::vector<std::uint64_t>{2});
+}
+
+TEST(NwbExport, TypedObjectsCarryIdsDescriptionsAndTheSchema) {
+    engine::Workspace ws = Stopped();
+    ws.CalibUse = true;
+    ws.Calibration.CalibCount = 2;
+    ws.Calibration.CalibFreq[1] = 2000;
+    ws.Calibration.CalibDelta[1] = 5;
+    const auto data = NwbFileContent(ws, {}, Session(), CountingUuids());
+    ASSERT_TRUE(data);
+    const auto* root = data->FindGroup("/");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(std::get<std::string>(*FindAttribute(root->Attributes, "nwb_version")), "2.7.0");
+    EXPECT_EQ(std::get<ObjectReference>(*FindAttribute(root->Attributes, ".specloc")).Path,
+              "/specifications");
+    for (const char* path :
+         {"/identifier", "/session_description", "/session_start_time",
+          "/timestamps_reference_time", "/file_create_date", "/general/notes",
+          "/specifications/core/2.7.0/namespace", "/specifications/core/2.7.0/nwb.file",
+          "/specifications/hdmf-common/1.8.0/table"})
+        EXPECT_NE(data->FindDataset(path), nullptr) << path;
+    for (const char* path : {"/acquisition", "/analysis", "/stimulus/presentation",
+                             "/stimulus/templates", "/general/devices/Kalomedrix V1.0",
+                             "/processing/stimulus/sweep", "/processing/stimulus/calibration"})
+        EXPECT_NE(data->FindGroup(path), nullptr) << path;
+
+    std::set<std::string> ids;
+    auto check = [&](const std::string& path, const std::vector<Attribute>& attrs) {
+        const auto* type = FindAttribute(attrs, "neurodata_type");
+        if (!type) return;
+        const auto* id = FindAttribute(attrs, "object_id");
+        ASSERT_NE(id, nullptr) << path;
+        EXPECT_TRUE(ids.insert(std::get<std::string>(*id)).second) << path;
+        const std::string name = std::get<std::string>(*type);
+        if (name == "VectorData" || name == "VectorIndex") {
+            const auto* description = FindAttribute(attrs, "description");
+            ASSERT_NE(description, nullptr) << path;
+            EXPECT_GT(std::get<std::string>(*description).size(), 10u) << path;
+        }
+        if (const auto* target = FindAttribute(attrs, "target")) {
+            EXPECT_EQ(std::get<ObjectReference>(*target).Path + "_index", path);
+        }
+    };
+    for (const auto& g : data->Groups) check(g.Path, g.Attributes);
+    for (const auto& d : data->Datasets) check(d.Path, d.Attributes);
+    EXPECT_EQ(Values<double>(*data, "/processing/stimulus/calibration/level_correction"),
+              (std::vector<double>{0, 5}));
+    EXPECT_EQ(TextOf(*data, "/identifier").rfind("id-", 0), 0u);
+}
+
+TEST(NwbExport, SessionTextsFollowWhatIsKnown) {
+    struct Case {
+        std::string Comment;
+        NwbSession::Origin Origin;
+        NwbOptions Options;
+        std::string Description;
+        std::string NoteHas;
+        std::string Device;
+    };
+    NwbOptions subject;
+    subject.SubjectId = "M7";
+    subject.MeasuredWith = engine::SimulationMode;
+    NwbOptions hardware;
+    hardware.MeasuredWith = engine::HardwareDevice;
+    const Case cases[] = {
+        // An old file's code page bytes come out as UTF-8; text the program wrote stays.
+        {"Maus \xfc \x80",
+         NwbSession::Origin::FileTime,
+         {},
+         "Maus \xc3\xbc \xe2\x82\xac",
+         "modification time of the parameter file Daten.KMX",
+         "Kalomedrix V1.0"},
+        {"Zelle \xc3\xa4", NwbSession::Origin::ExportTime, subject, "Zelle \xc3\xa4",
+         "defaulted to the time of this export", "Simulation"},
+        {"", NwbSession::Origin::Given, hardware,
+         "Kalomedrix measurement: frequency of tone 1 from 5000 to 100000 Hz, against level of "
+         "tone 1 from 5 to 10 dB; 2 repetition(s).",
+         "Exported by Kalomedrix from Daten.KMX.", "Kalomedrix V1.0"},
+    };
+    for (const Case& c : cases) {
+        engine::Workspace ws = Stopped();
+        ws.Comment = c.Comment;
+        NwbSession session = Session();
+        session.StartOrigin = c.Origin;
+        session.SourceName = "/data/Daten.KMX";
+        const auto data = NwbFileContent(ws, c.Options, session, CountingUuids());
+        ASSERT_TRUE(data);
+        EXPECT_EQ(TextOf(*data, "/session_description"), c.Description);
+        EXPECT_NE(TextOf(*data, "/general/notes").find(c.NoteHas), std::string::npos)
+            << TextOf(*data, "/general/notes");
+        EXPECT_NE(data->FindGroup("/general/devices/" + c.Device), nullptr) << c.Device;
+        EXPECT_EQ(data->FindGroup("/general/subject") != nullptr, !c.Options.SubjectId.empty());
+        const bool unknownDevice = !c.Options.MeasuredWith.has_value();
+        const auto& deviceDescription = std::get<std::string>(*FindAttribute(
+            data->FindGroup("/general/devices/" + c.Device)->Attributes, "description"));
+        EXPECT_EQ(deviceDescription.find("does not record") != std::string::npos, unknownDevice);
+    }
+}
+
+TEST(NwbExport, NothingMeasuredGivesTheSessionOnly) {
+    engine::Workspace ws;
+    ws.CalibUse = true;  // used, but no table at hand
+    const auto data = NwbFileContent(ws, {}, Session(), CountingUuids());
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->FindGroup("/intervals/trials"), nullptr);
+    EXPECT_EQ(data->FindGroup("/units"), nullptr);
+    EXPECT_EQ(data->FindGroup("/processing/stimulus/calibration"), nullptr);
+    const std::string notes = TextOf(*data, "/general/notes");
+    EXPECT_NE(notes.find("holds no measured data"), std::string::npos);
+    EXPECT_NE(notes.find("which the export was not given"), std::string::npos);
+}
+
+TEST(NwbExport, TimesAndTexts) {
+    const std::pair<std::string, std::optional<std::string>> times[] = {
+        {"2024-03-01T09:30:00+01:00", "2024-03-01T09:30:00+01:00"},
+        {"2024-03-01 09:30+0100", "2024-03-01T09:30:00+01:00"},
+        {"2024-03-01t09:30:05.250Z", "2024-03-01T09:30:05.250+00:00"},
+        {"2024-02-29T23:59:59-05", "2024-02-29T23:59:59-05:00"},
+        {"2024-03-01T09:30:00", std::nullopt},  // no zone
+        {"2023-02-29T10:00Z", std::nullopt},
+        {"2024-03-01T24:00Z", std::nullopt},
+        {"2024-03-01T09:30:00+01:0", std::nullopt},
+        {"2024-03-01T09:30:00.Z", std::nullopt},
+        {"01.03.2024 09:30", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, normal] : times) EXPECT_EQ(NormalizedIsoDateTime(text), normal) << text;
+    EXPECT_EQ(IsoDateTime(sys_days{2024y / 3 / 1} + 8h + 30min + 5s + 900ms),
+              "2024-03-01T08:30:05+00:00");
+
+    EXPECT_EQ(EightBitTextToUtf8("plain"), "plain");
+    EXPECT_EQ(EightBitTextToUtf8("\xe4\xf6\xfc\xdf"), "\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f");
+    EXPECT_EQ(EightBitTextToUtf8("\x80\x81\x9f"), "\xe2\x82\xac\xc2\x81\xc5\xb8");
+    // A lone lead byte or an overlong form is no UTF-8: the whole text is the code page.
+    EXPECT_EQ(EightBitTextToUtf8("\xc3\xa4\xc3"), "\xc3\x83\xc2\xa4\xc3\x83");
+    EXPECT_EQ(EightBitTextToUtf8("\xc0\xaf"), "\xc3\x80\xc2\xaf");
+
+    const std::string id = RandomUuid4();
+    ASSERT_EQ(id.size(), 36u);
+    EXPECT_EQ(id[14], '4');
+    EXPECT_NE(std::string("89ab").find(id[19]), std::string::npos);
+    EXPECT_NE(RandomUuid4(), id);
+}
+
+TEST(NwbExport, TheSessionStartDefaultsToTheFilesTime) {
+    testing::TempDir dir;
+    const std::string path = dir.Path("Daten.KMX");
+    testing::WriteBytes(path, "x");
+    const auto when = sys_days{2023y / 7 / 14} + 12h;
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::from_sys(
+                                               time_point_cast<system_clock::duration>(when)));
+    const auto now = sys_days{2024y / 1 / 2} + 3h;
+    const auto fromFile = NwbSessionFor({}, path, now);
+    ASSERT_TRUE(fromFile);
+    EXPECT_EQ(fromFile->SessionStart, "2023-07-14T12:00:00+00:00");
+    EXPECT_EQ(fromFile->StartOrigin, NwbSession::Origin::FileTime);
+    EXPECT_EQ(fromFile->CreateDate, "2024-01-02T03:00:00+00:00");
+    const auto noFile = NwbSessionFor({}, dir.Path("fehlt.KMX"), now);
+    ASSERT_TRUE(noFile);
+    EXPECT_EQ(noFile->StartOrigin, NwbSession::Origin::ExportTime);
+    EXPECT_EQ(noFile->SessionStart, "2024-01-02T03:00:00+00:00");
+    NwbOptions given;
+    given.SessionStart = "2024-01-01 08:00Z";
+    EXPECT_EQ(NwbSessionFor(given, path, now)->SessionStart, "2024-01-01T08:00:00+00:00");
+    given.SessionStart = "gestern";
+    EXPECT_FALSE(NwbSessionFor(given, path, now));
+}
+
+// Makes a fixed image, or refuses.
+class FakeWriter final : public HierarchicalWriter {
+public:
+    std::optional<std::string> FileImage(const HierarchicalData&, std::string& error) override {
+        ++Calls;
+        if (Refuse) error = "no memory";
+        return Refuse ? std::nullopt : std::optional<std::string>("HDF5 image");
+    }
+    bool Refuse = false;
+    int Calls = 0;
+};
+
+TEST(NwbExport, RefusalsWriteNothing) {
+    testing::TempDir dir;
+    platform::PosixFileOps ops;
+    const std::string out = dir.Path("a.nwb");
+    {
+        FakeWriter writer;
+        testing::ScriptedPrompts prompts;
+        NwbOptions options;
+        options.SessionStart = "morgen";
+        prompts.ExpectMessage("Achtung",
+                              "Der Sitzungsbeginn morgen ist kein Zeitpunkt nach ISO 8601 mit "
+                              "Zeitzone, wie 2024-03-01T09:30:00+01:00!");
+        EXPECT_FALSE(ExportNwb(Stopped(), "", out, options, prompts, ops, writer));
+        EXPECT_EQ(writer.Calls, 0);
+    }
+    {
+        FakeWriter writer;
+        writer.Refuse = true;
+        testing::ScriptedPrompts prompts;
+        prompts.ExpectMessage("Achtung", "Kann " + out + " nicht als NWB-Datei anlegen: no memory");
+        EXPECT_FALSE(ExportNwb(Stopped(), "", out, {}, prompts, ops, writer));
+    }
+    {
+        // A damaged file claiming two billion spikes in one millisecond, many times over.
+        engine::Workspace ws = Stopped();
+        ws.ErgList[1][0] = "1,2000000000;2,2000000000;";
+        FakeWriter writer;
+        testing::ScriptedPrompts prompts;
+        prompts.ExpectMessage(
+            "Achtung",
+            "Der Export nach " + out + " würde größer als 1 GB; es wurde nichts geschrieben!");
+        EXPECT_FALSE(ExportNwb(ws, "", out, {}, prompts, ops, writer));
+        EXPECT_EQ(writer.Calls, 0);
+    }
+    EXPECT_TRUE(dir.Files().empty());
+    {
+        testing::WriteBytes(out, "old");
+        FakeWriter writer;
+        testing::ScriptedPrompts prompts;
+        prompts.ExpectYesNo("Export", "Achtung, Datei vorhanden, überschreiben?", false);
+        EXPECT_FALSE(ExportNwb(Stopped(), "", out, {}, prompts, ops, writer));
+        EXPECT_EQ(testing::ReadBytes(out), "old");
+        testing::ScriptedPrompts yes;
+        yes.ExpectYesNo("Export", "Achtung, Datei vorhanden, überschreiben?", true);
+        EXPECT_TRUE(ExportNwb(Stopped(), "", out, {}, yes, ops, writer));
+        EXPECT_EQ(testing::ReadBytes(out), "HDF5 image");
+    }
+}
+
+}  // namespace
+}  // namespace kmx::files
