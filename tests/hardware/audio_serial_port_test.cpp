@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "analysis/adaptive_run.h"
 #include "device/device_link.h"
 #include "device/frame.h"
 #include "engine/measurement_run.h"
@@ -170,6 +171,23 @@ INSTANTIATE_TEST_SUITE_P(
                   "Messung nicht gestartet: Punkt 1: beide Sinus zusammen erreichen 0.01 dB "
                   "über Vollaussteuerung (Grenze: 0 dB)."}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// The adaptive run checks its whole grid: the first point of the third frequency is the 7th.
+TEST(AudioSerialPort, TheAdaptiveRunRefusesAGridOverTheLimit) {
+    RunRig rig;
+    rig.Ws->XStop = 25000000.0;
+    rig.Ws->XStep = 12000000.0;
+    rig.Ws->YStart = 20000.0;
+    rig.Ws->YStep = 20000.0;
+    rig.Ws->YStop = 60000.0;
+    rig.Ask.ExpectMessage("Achtung",
+                          "Messung nicht gestartet: Punkt 7, Sinus 1: 25000.0 Hz liegt über der "
+                          "Grenze von 21600.0 Hz (0.45 × Abtastrate).");
+    ASSERT_TRUE(rig.Port.Open("JACK"));
+    engine::RunContext run{*rig.Ws, rig.RunHost, rig.Ask, rig.Link};
+    EXPECT_EQ(analysis::AdaptiveTuningRun(run), engine::RunOutcome::Refused);
+    EXPECT_EQ(rig.Port.Model()->PointsStarted(), 0);
+}
 
 }  // namespace
 }  // namespace kmx::hardware
