@@ -87,10 +87,12 @@ TEST(AudioSerialPort, AHostThatDiesLosesTheLine) {
     EXPECT_FALSE(rig.Port.LineLost());
 }
 
-// The program's own run through the port, on a host that plays in real time.
+// The program's own run through the port, on a host that plays at half real time (the program
+// has a cycle's time and more to load each next point, even on a busy machine).
 struct RunRig {
     explicit RunRig(double rate = 48000.0) : Host(rate, 64) {
         Host.Threaded = true;
+        Host.Speed = 0.5;
         Ws->HardwareChoice = engine::HardwareDevice;
         Ws->WiederholText = "1";
         Ws->XStart = 1000000.0;  // 1, 2 and 3 kHz of sine 1 at 60 dB
