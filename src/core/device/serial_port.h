@@ -4,9 +4,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kmx::device {
+
+// What a port that plays the stimulus through an audio interface tells about its output: the
+// sample rate and the level in dB of a full-scale sine.
+struct AudioPlayback {
+    double SampleRate = 0.0;
+    double FullScaleDb = 0.0;
+};
 
 class SerialPort {
 public:
@@ -45,6 +53,9 @@ public:
     // True once the line has gone away under an open port (an adapter pulled out, the other end
     // of a pseudo-terminal closed). Reading gives nothing from then on; close and reopen.
     virtual bool LineLost() const { return false; }
+    // Set while the port plays through an audio interface (the device in software): a run then
+    // first checks that every point fits its output. None on a serial port.
+    virtual std::optional<AudioPlayback> Playback() const { return std::nullopt; }
 };
 
 }  // namespace kmx::device
