@@ -141,12 +141,13 @@ protected:
     }
 };
 
-// Each text a label has shown is put back into it, the layout settled, and the window checked.
+// Each text a label has shown, and the one it holds now, is put back into it, the layout
+// settled, and the window checked.
 QStringList ClippedWithTextsShown(QWidget* window, const std::map<QLabel*, QStringList>& texts) {
     QStringList clipped;
     for (const auto& [label, shown] : texts) {
         const QString kept = label->text();
-        for (const QString& text : shown) {
+        for (const QString& text : shown + QStringList{kept}) {
             label->setText(text);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             for (const QString& found : Clipped(window))
