@@ -467,6 +467,38 @@ offset</translation>
         <source>nicht bestimmbar</source>
         <translation>not determinable</translation>
     </message>
+    <message>
+        <source>Karte: %1 Frequenzen (%2 .. %3 Hz) x %4 Pegel (%5 .. %6 dB), %7 Wiederholungen</source>
+        <translation>Map: %1 frequencies (%2 .. %3 Hz) x %4 levels (%5 .. %6 dB), repetitions: %7</translation>
+    </message>
+    <message>
+        <source>Fehlgeschlagen (X): %1 Antworten, ohne Daten: %2 Punkte</source>
+        <translation>Failed responses (X): %1, points without data: %2</translation>
+    </message>
+    <message>
+        <source>Spontanaktivität (%1 dB): %2 +- %3 Spikes, Kriterium: %4 Spikes</source>
+        <translation>Spontaneous activity (%1 dB): %2 +- %3 spikes, criterion: %4 spikes</translation>
+    </message>
+    <message>
+        <source>nicht bestimmbar (%1)</source>
+        <translation>not determinable (%1)</translation>
+    </message>
+    <message>
+        <source>Minimale Schwelle: %1</source>
+        <translation>Minimum threshold: %1</translation>
+    </message>
+    <message>
+        <source>Schwelle je Frequenz:</source>
+        <translation>Threshold per frequency:</translation>
+    </message>
+    <message>
+        <source>Beste Frequenz je Pegel:</source>
+        <translation>Best frequency per level:</translation>
+    </message>
+    <message>
+        <source>%1 Hz (%2 Spikes)</source>
+        <translation>%1 Hz (%2 spikes)</translation>
+    </message>
 </context>
 <context>
     <name>app</name>

@@ -222,20 +222,22 @@ QWidget* MainWindow::BuildLeftPanel() {
     WiederholEdit->setAccessibleName(Tr(KMX_TR("MainWindow", "Wiederholungen")));
     wiederholLabel->setBuddy(WiederholEdit);
     grid->addWidget(WiederholEdit, 0, 1);
-    grid->addWidget(new QLabel(Tr(KMX_TR("MainWindow", "ca. Dau.: ")), messung), 1, 0);
+    // The duration has a row of its own below its caption: beside it, a longer text ("max. 7 min"
+    // after an adaptive run) would squeeze "Wiederhol.:" and itself in the narrow panel.
+    grid->addWidget(new QLabel(Tr(KMX_TR("MainWindow", "ca. Dau.: ")), messung), 1, 0, 1, 2);
     Label24 = new QLabel(QStringLiteral("5 min."), messung);
     Label24->setObjectName(QStringLiteral("Label24"));
     Label24->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // The label is the value: its text is its accessible name ("ca. Dau.: " before it says what
     // it is), so a screen reader reads the duration itself.
     Label24->setAccessibleDescription(Tr(KMX_TR("MainWindow", "ca. Dauer der Messung")));
-    grid->addWidget(Label24, 1, 1);
+    grid->addWidget(Label24, 2, 0, 1, 2);
     StartenBut = new QPushButton(Tr(KMX_TR("MainWindow", "Starten")), messung);
     StartenBut->setObjectName(QStringLiteral("StartenBut"));
-    grid->addWidget(StartenBut, 2, 0, 1, 2);
+    grid->addWidget(StartenBut, 3, 0, 1, 2);
     // Right below "Starten", as wide: the narrow panel has no room for both in one row.
     AdaptivBut = MakeAdaptivButton(*this, messung);
-    grid->addWidget(AdaptivBut, 3, 0, 1, 2);
+    grid->addWidget(AdaptivBut, 4, 0, 1, 2);
     column->addWidget(messung);
 
     auto addButton = [](QWidget* parent, QLayout* layout, const char* name, TextSource caption) {

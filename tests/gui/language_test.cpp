@@ -13,8 +13,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyleOptionButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <map>
 
 #include "gui/app_font.h"
 #include "gui/calibration_dialog.h"
@@ -121,6 +124,55 @@ QStringList GermanWordsIn(const QStringList& texts) {
     return found;
 }
 
+// Every text each label of a window shows, collected as it is painted: the run sets its texts
+// through the window's run host, which paints each at once.
+class ShownLabelTexts : public QObject {
+public:
+    explicit ShownLabelTexts(QWidget* root) {
+        for (QLabel* label : root->findChildren<QLabel*>()) label->installEventFilter(this);
+    }
+    std::map<QLabel*, QStringList> Texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            if (auto* label = qobject_cast<QLabel*>(watched);
+                label && !Texts[label].contains(label->text()))
+                Texts[label] << label->text();
+        return false;
+    }
+};
+
+// Each text a label has shown, and the one it holds now, is put back into it, the layout
+// settled, and the window checked.
+QStringList ClippedWithTextsShown(QWidget* window, const std::map<QLabel*, QStringList>& texts) {
+    QStringList clipped;
+    for (const auto& [label, shown] : texts) {
+        const QString kept = label->text();
+        for (const QString& text : shown + QStringList{kept}) {
+            label->setText(text);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            for (const QString& found : Clipped(window))
+                if (!clipped.contains(found)) clipped << found;
+        }
+        label->setText(kept);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return clipped;
+}
+
+// 2 kHz to 32 kHz in 16 logarithmic steps against 0 to 80 dB in 5 dB steps.
+void FrequencyLevelMap(kmx::engine::Workspace& ws) {
+    ws.LogStimulusBox = true;
+    ws.XStart = 2000000;
+    ws.XStop = 32000000;
+    ws.XStep = 16000;
+    ws.LogSkal = 15;
+    ws.YStart = 0;
+    ws.YStep = 5000;
+    ws.YStop = 80000;
+}
+
 struct ShownDialogs {
     MainWindow Window;
     kmx::gui::QtPrompts Prompts{&Window};
@@ -208,6 +260,61 @@ private slots:
             const QStringList clipped = Clipped(dialog);
             QVERIFY2(clipped.isEmpty(), qPrintable(dialog->objectName() + QStringLiteral(": ") +
                                                    clipped.join(QStringLiteral("; "))));
+        }
+    }
+
+    // A run sets the duration beside "Wiederhol.:" in the panel: no text there may be clipped
+    // during or after a run of each kind, whole or stopped, whatever text the run sets.
+    void noTextIsClippedDuringOrAfterARun() {
+        const struct {
+            const char* Kind;
+            bool Adaptive;
+            bool Stopped;
+        } runs[] = {
+            {"plan", false, false},
+            {"plan, stopped", false, true},
+            {"adaptive", true, false},
+            {"adaptive, stopped", true, true},
+        };
+        for (const auto& run : runs) {
+            MainWindow w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            auto& ws = w.GetWorkspace();
+            if (run.Adaptive) FrequencyLevelMap(ws);
+            if (run.Stopped && run.Adaptive) {  // 128 x 81 points: far longer than one pump
+                ws.XStep = 128000;
+                ws.YStep = 1000;
+            } else if (run.Stopped) {  // 90000 points
+                ws.XStart = ws.YStart = ws.XStep = ws.YStep = 1;
+                ws.XStop = ws.YStop = 300;
+            }
+            w.WiederholEdit->setText(QStringLiteral("10"));
+            w.OnlineShow->setChecked(true);  // the points come into the lists as they are measured
+            QWidget* panel = w.Label24->parentWidget();
+            ShownLabelTexts shown(panel);
+            bool stopped = false;
+            QTimer stopper;  // stops the run once a few points are in
+            QObject::connect(&stopper, &QTimer::timeout, &w, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (box == nullptr || ws.MessList.size() < 5) return;
+                box->button(QMessageBox::Ok)->click();
+                stopped = true;
+                stopper.stop();
+            });
+            if (run.Stopped) stopper.start(0);
+            QTest::mouseClick(run.Adaptive ? w.AdaptivBut : w.StartenBut, Qt::LeftButton);
+            QVERIFY2(stopped == run.Stopped, run.Kind);
+            QVERIFY2(!ws.MessList.empty(), run.Kind);
+            if (const QString shots = qEnvironmentVariable("KMX_SHOTS_DIR"); !shots.isEmpty())
+                w.grab().save(QStringLiteral("%1/%2-after-%3.png")
+                                  .arg(shots, QString::fromUtf8(qgetenv("KMX_TEST_LANG")),
+                                       QString::fromUtf8(run.Kind).replace(", ", "-")));
+            QVERIFY(shown.Texts[w.Label24].size() >= 1);
+            const QStringList clipped = ClippedWithTextsShown(panel, shown.Texts);
+            QVERIFY2(clipped.isEmpty(),
+                     qPrintable(QString::fromUtf8(run.Kind) + QStringLiteral(": ") +
+                                clipped.join(QStringLiteral("; "))));
         }
     }
 

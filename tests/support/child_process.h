@@ -3,6 +3,7 @@
 // standard error) on a pipe the test reads with a deadline.
 
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,8 +18,10 @@ namespace kmx::testing {
 
 class ChildProcess {
 public:
+    // realTime: scheduled first in, first out at the lowest real-time priority where the system
+    // allows it (else as usual), so that other programs busy on the computer cannot delay it.
     ChildProcess(const std::string& exe, const std::vector<std::string>& args,
-                 bool withStderr = false) {
+                 bool withStderr = false, bool realTime = false) {
         int out[2];
         if (::pipe(out) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -31,7 +34,20 @@ public:
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&Pid, exe.c_str(), &actions, nullptr, argv.data(), environ) != 0) Pid = -1;
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        if (realTime) {
+            sched_param param{};
+            param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+            posix_spawnattr_setschedpolicy(&attr, SCHED_FIFO);
+            posix_spawnattr_setschedparam(&attr, &param);
+            posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSCHEDULER);
+        }
+        if (posix_spawn(&Pid, exe.c_str(), &actions, &attr, argv.data(), environ) != 0 &&
+            (!realTime ||
+             posix_spawn(&Pid, exe.c_str(), &actions, nullptr, argv.data(), environ) != 0))
+            Pid = -1;
+        posix_spawnattr_destroy(&attr);
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         Out = out[0];

@@ -277,6 +277,72 @@ TEST(KmxTool, AnalyzePrintsTheTuningInEachFormat) {
         EXPECT_EQ(Kmx(dir, args).Status, 2) << args.back();
 }
 
+// The report is for people and follows --lang, as kmx's messages do; JSON and CSV are for
+// scripts and stay the same in every language.
+TEST(KmxTool, AnalyzeReportsInTheChosenLanguage) {
+    testing::TempDir dir;
+    testing::WriteBytes(dir.Path("v.KMX"), VMapFile());
+    engine::Workspace small = testing::VMapLists();  // two levels only
+    small.MessList.resize(10);
+    small.ErgList[1].resize(10);
+    testing::WriteBytes(dir.Path("small.KMX"), files::ParameterFileText(small));
+
+    const struct {
+        const char* Language;
+        std::string Report;        // of the V map
+        std::string Undetermined;  // a figure the map cannot give
+        std::string Refusal;       // of a map too small
+    } cases[] = {
+        {"de",
+         "Karte: 5 Frequenzen (1000 .. 16000 Hz) x 6 Pegel (0 .. 50 dB), 1 Wiederholungen\n"
+         "Fehlgeschlagen (X): 0 Antworten, ohne Daten: 0 Punkte\n"
+         "Spontanaktivität (0 dB): 0.00 +- 0.00 Spikes, Kriterium: 1.00 Spikes\n"
+         "CF: 4000 Hz\n"
+         "Minimale Schwelle: 10 dB\n"
+         "Q10: 1.41 (2828.4 .. 5656.9 Hz)\n",
+         "CF: nicht bestimmbar (keine Antwort über dem Kriterium)\n",
+         "kmx: small.KMX: Die Karte hat weniger als 3 x 3 gemessene Punkte.\n"},
+        {"en",
+         "Map: 5 frequencies (1000 .. 16000 Hz) x 6 levels (0 .. 50 dB), repetitions: 1\n"
+         "Failed responses (X): 0, points without data: 0\n"
+         "Spontaneous activity (0 dB): 0.00 +- 0.00 spikes, criterion: 1.00 spikes\n"
+         "CF: 4000 Hz\n"
+         "Minimum threshold: 10 dB\n"
+         "Q10: 1.41 (2828.4 .. 5656.9 Hz)\n",
+         "CF: not determinable (no response above the criterion)\n",
+         "kmx: small.KMX: The map has fewer than 3 x 3 measured points.\n"},
+    };
+    const Outcome json = Kmx(dir, {"analyze", "v.KMX", "--format", "json"});
+    const Outcome csv = Kmx(dir, {"analyze", "v.KMX", "--format", "csv", "--floor", "6"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        const Outcome text = Kmx(dir, {"--lang", c.Language, "analyze", "v.KMX"});
+        EXPECT_EQ(text.Status, 0) << text.Err;
+        EXPECT_EQ(text.Out.rfind(c.Report, 0), 0u) << text.Out;
+        const Outcome none = Kmx(dir, {"--lang", c.Language, "analyze", "v.KMX", "--floor", "6"});
+        EXPECT_NE(none.Out.find(c.Undetermined), std::string::npos) << none.Out;
+        const Outcome refused = Kmx(dir, {"--lang", c.Language, "analyze", "small.KMX"});
+        EXPECT_EQ(refused.Status, 1);
+        EXPECT_EQ(refused.Out, "");
+        EXPECT_EQ(refused.Err, c.Refusal);
+
+        EXPECT_EQ(Kmx(dir, {"--lang", c.Language, "analyze", "v.KMX", "--format", "json"}).Out,
+                  json.Out);
+        EXPECT_EQ(
+            Kmx(dir, {"--lang", c.Language, "analyze", "v.KMX", "--format", "csv", "--floor", "6"})
+                .Out,
+            csv.Out);
+    }
+    // Every line of the English report, the rows too, is English.
+    const Outcome english = Kmx(dir, {"--lang", "en", "analyze", "v.KMX"});
+    for (const char* german : {"Karte", "Pegel", "Schwelle", "Spikes", "Beste", "bestimmbar"})
+        EXPECT_EQ(english.Out.find(german), std::string::npos) << german << english.Out;
+    EXPECT_NE(english.Out.find("Threshold per frequency:\n  1000 Hz: 40 dB\n"), std::string::npos)
+        << english.Out;
+    EXPECT_NE(english.Out.find("Best frequency per level:\n  0 dB: -\n"), std::string::npos)
+        << english.Out;
+}
+
 TEST(KmxTool, ExportCsvWritesEveryPoint) {
     testing::TempDir dir;
     testing::WriteBytes(dir.Path("v.KMX"), VMapFile());

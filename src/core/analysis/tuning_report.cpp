@@ -63,48 +63,70 @@ std::string CsvField(const std::string& text) {
 
 }  // namespace
 
-std::string TuningReportText(const TuningResult& r) {
-    if (!r.Analysable) return r.Message.German() + "\n";
-    std::string out;
-    out += "Karte: " + std::to_string(r.FrequenciesHz.size()) + " Frequenzen (" +
-           Hz(r.FrequenciesHz.front()) + " .. " + Hz(r.FrequenciesHz.back()) + " Hz) x " +
-           std::to_string(r.LevelsDb.size()) + " Pegel (" + Db(r.LevelsDb.front()) + " .. " +
-           Db(r.LevelsDb.back()) + " dB), " + std::to_string(r.Repetitions) + " Wiederholungen\n";
-    out += "Fehlgeschlagen (X): " + std::to_string(r.FailedResponses) +
-           " Antworten, ohne Daten: " + std::to_string(r.PointsWithoutData) + " Punkte\n";
-    out += "Spontanaktivität (" + Db(r.SpontaneousLevelDb) +
-           " dB): " + FormatFixed(r.SpontaneousMean, 2) + " +- " + FormatFixed(r.SpontaneousSd, 2) +
-           " Spikes, Kriterium: " + FormatFixed(r.ResponseCriterion, 2) + " Spikes\n";
-    auto figure = [](const Figure& f, const std::string& text) {
-        return f.Value ? text : "nicht bestimmbar (" + f.Reason.German() + ")";
+std::vector<Text> TuningReportLines(const TuningResult& r) {
+    if (!r.Analysable) return {r.Message};
+    std::vector<Text> lines;
+    lines.push_back(KMX_TR("analysis",
+                           "Karte: %1 Frequenzen (%2 .. %3 Hz) x %4 Pegel (%5 .. %6 dB), %7 "
+                           "Wiederholungen")
+                        .Arg(std::to_string(r.FrequenciesHz.size()))
+                        .Arg(Hz(r.FrequenciesHz.front()))
+                        .Arg(Hz(r.FrequenciesHz.back()))
+                        .Arg(std::to_string(r.LevelsDb.size()))
+                        .Arg(Db(r.LevelsDb.front()))
+                        .Arg(Db(r.LevelsDb.back()))
+                        .Arg(std::to_string(r.Repetitions)));
+    lines.push_back(KMX_TR("analysis", "Fehlgeschlagen (X): %1 Antworten, ohne Daten: %2 Punkte")
+                        .Arg(std::to_string(r.FailedResponses))
+                        .Arg(std::to_string(r.PointsWithoutData)));
+    lines.push_back(
+        KMX_TR("analysis", "Spontanaktivität (%1 dB): %2 +- %3 Spikes, Kriterium: %4 Spikes")
+            .Arg(Db(r.SpontaneousLevelDb))
+            .Arg(FormatFixed(r.SpontaneousMean, 2))
+            .Arg(FormatFixed(r.SpontaneousSd, 2))
+            .Arg(FormatFixed(r.ResponseCriterion, 2)));
+    // The value as it is, or why there is none.
+    auto figure = [](const Figure& f, const std::string& value) {
+        return f.Value ? Text(value) : KMX_TR("analysis", "nicht bestimmbar (%1)").Arg(f.Reason);
     };
-    out += "CF: " +
-           figure(r.CharacteristicHz,
-                  r.CharacteristicHz.Value ? Hz(*r.CharacteristicHz.Value) + " Hz" : "") +
-           "\n";
-    out += "Minimale Schwelle: " +
-           figure(r.MinimumThresholdDb,
-                  r.MinimumThresholdDb.Value ? Db(*r.MinimumThresholdDb.Value) + " dB" : "") +
-           "\n";
+    lines.push_back(Text("CF: %1").Arg(
+        figure(r.CharacteristicHz,
+               r.CharacteristicHz.Value ? Hz(*r.CharacteristicHz.Value) + " Hz" : "")));
+    lines.push_back(
+        KMX_TR("analysis", "Minimale Schwelle: %1")
+            .Arg(figure(r.MinimumThresholdDb, r.MinimumThresholdDb.Value
+                                                  ? Db(*r.MinimumThresholdDb.Value) + " dB"
+                                                  : "")));
     for (const QFigure& q : r.Q) {
         if (!q.Measured && q.DbAbove != 10) continue;
-        out += "Q" + std::to_string(q.DbAbove) + ": " +
-               figure(q.Q, q.Q.Value ? FormatFixed(*q.Q.Value, 2) + " (" + Hz(q.LowHz) + " .. " +
-                                           Hz(q.HighHz) + " Hz)"
-                                     : "") +
-               "\n";
+        lines.push_back(
+            Text("Q%1: %2")
+                .Arg(std::to_string(q.DbAbove))
+                .Arg(figure(q.Q, q.Q.Value ? FormatFixed(*q.Q.Value, 2) + " (" + Hz(q.LowHz) +
+                                                 " .. " + Hz(q.HighHz) + " Hz)"
+                                           : "")));
     }
-    out += "Schwelle je Frequenz:\n";
+    lines.push_back(KMX_TR("analysis", "Schwelle je Frequenz:"));
     for (const auto& row : r.Thresholds)
-        out += "  " + Hz(row.FrequencyHz) +
-               " Hz: " + (row.ThresholdDb ? Db(*row.ThresholdDb) + " dB" : "-") + "\n";
-    out += "Beste Frequenz je Pegel:\n";
+        lines.push_back(Text("  %1 Hz: %2")
+                            .Arg(Hz(row.FrequencyHz))
+                            .Arg(row.ThresholdDb ? Db(*row.ThresholdDb) + " dB" : "-"));
+    lines.push_back(KMX_TR("analysis", "Beste Frequenz je Pegel:"));
     for (const auto& row : r.BestFrequencies)
-        out += "  " + Db(row.LevelDb) + " dB: " +
-               (row.BestFrequencyHz ? Hz(*row.BestFrequencyHz) + " Hz (" +
-                                          FormatFixed(row.BestResponse, 2) + " Spikes)"
-                                    : "-") +
-               "\n";
+        lines.push_back(Text("  %1 dB: %2")
+                            .Arg(Db(row.LevelDb))
+                            .Arg(row.BestFrequencyHz ? KMX_TR("analysis", "%1 Hz (%2 Spikes)")
+                                                           .Arg(Hz(*row.BestFrequencyHz))
+                                                           .Arg(FormatFixed(row.BestResponse, 2))
+                                                     : Text("-")));
+    return lines;
+}
+
+std::string TuningReportText(const TuningResult& result,
+                             const std::function<std::string(const Text&)>& language) {
+    std::string out;
+    for (const Text& line : TuningReportLines(result))
+        out += (language ? language(line) : line.German()) + "\n";
     return out;
 }
 

@@ -42,7 +42,8 @@ int AnalyzeCommand(const Args& args) {
     if (!LoadSettings(ws, parsed.Operands[0], prompts)) return ExitFailed;
     const analysis::TuningResult result = analysis::AnalyseTuning(ws, criterion);
     if (!result.Analysable) {
-        std::cerr << "kmx: " << parsed.Operands[0] << ": " << result.Message << '\n';
+        std::cerr << "kmx: " << parsed.Operands[0] << ": " << InMessageLanguage(result.Message)
+                  << '\n';
         return ExitFailed;
     }
     if (format == "json")
@@ -50,7 +51,7 @@ int AnalyzeCommand(const Args& args) {
     else if (format == "csv")
         std::cout << analysis::TuningReportCsv(result);
     else
-        std::cout << analysis::TuningReportText(result);
+        std::cout << analysis::TuningReportText(result, MessageLanguage());
     return ExitOk;
 }
 

@@ -29,7 +29,8 @@ std::function<std::string(const Text&)>& MessageLanguage();
 
 // Sets MessageLanguage by the language rule from --lang (`option`) and the locale, without the
 // window's saved choice (kmx reads no settings): English messages when the rule says so. What kmx
-// writes into files and onto standard output stays as it is. The option is kept for
+// writes into files and onto standard output for scripts stays as it is; a text for people there
+// (the report of `kmx analyze`) follows the messages. The option is kept for
 // MessageLanguageOption.
 void SetMessageLanguage(std::optional<Language> option);
 // The --lang given, for a program kmx starts on its behalf.
