@@ -11,13 +11,13 @@
 #include "files/parameter_file.h"
 #include "files/run_journal.h"
 #include "files/run_recovery.h"
+#include "hardware/device_model.h"
 #include "platform/posix_file_ops.h"
 #include "support/fake_clock.h"
 #include "support/file_fixtures.h"
 #include "support/model_serial_port.h"
 #include "support/recording_canvas.h"
 #include "support/recording_run_host.h"
-#include "tools/devsim/device_model.h"
 
 namespace kmx::analysis {
 namespace {
@@ -42,10 +42,10 @@ struct AdaptiveRig {
         ws.Params.Value[engine::ParamIndex(engine::T4Pause, 0)] = 100;
         Journal.RemoveWhenRunEnds = false;
     }
-    static devsim::DeviceOptions Device() {
-        devsim::DeviceOptions o;
+    static hardware::DeviceOptions Device() {
+        hardware::DeviceOptions o;
         o.PlayMs = 200;
-        o.Response = devsim::ResponseKind::Neuron;
+        o.Response = hardware::ResponseKind::Neuron;
         o.Neuron = {6000, 20, 4, 300, 25, 10};
         o.Seed = 3;
         return o;
@@ -60,7 +60,7 @@ struct AdaptiveRig {
 
     std::unique_ptr<engine::Workspace> Ws = std::make_unique<engine::Workspace>();
     testing::FakeClock Clock;
-    devsim::DeviceModel Model;
+    hardware::DeviceModel Model;
     testing::ModelSerialPort Port;
     device::DeviceLink Link;
     testing::RecordingRunHost Host{*Ws};
