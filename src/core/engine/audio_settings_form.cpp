@@ -154,6 +154,13 @@ void AudioSettingsForm::FollowFields(AudioInterface& audio) {
     MonitorProblem = audio.StartMonitor(*settings, why) ? Text() : Text(why);
 }
 
+std::optional<double> AudioSettingsForm::ThresholdLine() const {
+    const auto typed = ParseDotDouble(Field(AudioField::Threshold));
+    if (typed && ThresholdOk(*typed)) return typed;
+    if (Monitored) return Monitored->SpikeThreshold;
+    return std::nullopt;
+}
+
 void AudioSettingsForm::StopMonitor(AudioInterface& audio) {
     if (Monitored) audio.StopMonitor();
     Monitored.reset();

@@ -86,6 +86,9 @@ struct AudioSettingsForm {
     // name settings that differ from the ones it watches; while a field is wrong it keeps the
     // last good ones.
     void FollowFields(AudioInterface& audio);
+    // Where the live view draws the threshold: the typed one while it is right, else the one
+    // the monitor follows; nothing before any was right.
+    std::optional<double> ThresholdLine() const;
     // On close, whichever way.
     void StopMonitor(AudioInterface& audio);
 

@@ -137,7 +137,9 @@ TEST(AudioSettingsForm, TheMonitorFollowsTheFieldsWhileTheyNameGoodSettings) {
     form.Field(AudioField::Threshold) = "-";  // on the way to "-0.3": keeps the last good ones
     form.FollowFields(audio);
     EXPECT_EQ(audio.Starts.size(), 1u);
+    EXPECT_EQ(form.ThresholdLine(), 0.5);
     form.Field(AudioField::Threshold) = "-0.3";
+    EXPECT_EQ(form.ThresholdLine(), -0.3);  // drawn as typed, before the monitor follows
     form.Field(AudioField::MonitorPort) = "system:playback_3";
     form.FollowFields(audio);
     ASSERT_EQ(audio.Starts.size(), 2u);
@@ -163,6 +165,8 @@ TEST(AudioSettingsForm, WithoutAServerItSaysSoAndStartsNoMonitor) {
     AudioSettingsForm form;
     form.Fill(Settings({"a:1"}, "b:1", 0.5, 1, 0, 120, ""), audio);
     EXPECT_FALSE(form.ServerAnswers);
+    form.Field(AudioField::Threshold) = "0";
+    EXPECT_EQ(form.ThresholdLine(), std::nullopt);
     EXPECT_TRUE(form.PlaybackPorts.empty());
     EXPECT_EQ(form.Field(AudioField::Sine2Port), "a:1");  // the settings are still shown
     form.FollowFields(audio);
