@@ -90,13 +90,15 @@ void HardwareDialog::ShowForm() {
     HardSel->setCurrentIndex(HardSel->findText(QString::fromStdString(Form.HardSelText)));
     HardSel->setEditText(QString::fromStdString(Form.HardSelText));
 
+    // Filling the list changes the edit text on the way (and the form's port with it).
+    const QString port = QString::fromStdString(Form.ComSelectText);
     ComSelect->clear();
     for (const auto& name : Form.ComSelect) ComSelect->addItem(QString::fromStdString(name));
     // The stable names of USB adapters are long; the list opens wide enough to show them whole.
     ComSelect->view()->setMinimumWidth(ComSelect->view()->sizeHintForColumn(0) + 8);
-    const QString port = QString::fromStdString(Form.ComSelectText);
     ComSelect->setCurrentIndex(ComSelect->findText(port, Qt::MatchExactly));
     ComSelect->setEditText(port);
+    Form.ComSelectText = port.toStdString();
     AudioSettingsButton->setEnabled(Form.AudioSettingsEnabled());
 }
 

@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(log, QStringList{QStringLiteral("Message|Achtung|Totzeit ungültig! Erlaubt sind 0 "
                                                  "bis 1000 ms.")});
 
-        // The monitor followed the typing and was stopped on close; nothing was kept open.
+        // What OK took is the window's, and saved.
         AudioSettings expected;
         expected.OutputPorts = {"system:playback_1"};
         expected.SpikeThreshold = -0.3;
