@@ -121,7 +121,8 @@ engine::HardwareSelection HardwareDialog::ChooseHardware(std::int32_t hardwareCh
 }
 
 engine::AudioInterface& HardwareDialog::Audio() {
-    if (!AudioNow) AudioNow = AudioFactory ? AudioFactory() : MakeAudioInterface();
+    if (!AudioNow && AudioFactory) AudioNow = AudioFactory();
+    if (!AudioNow) AudioNow = MakeAudioInterface();
     return *AudioNow;
 }
 
