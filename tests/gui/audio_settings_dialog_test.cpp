@@ -32,7 +32,7 @@ public:
     std::vector<std::string> Entries(const std::string&) const override { return {}; }
 };
 
-// Hands out fakes that answer as `answers` says, and keeps the last one to look at.
+// Hands out fakes whose server answers as `Answers` says, and keeps the last one to look at.
 struct FakeAudioSystem {
     bool Answers = true;
     FakeAudioInterface* Last = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // An AudioInterface played by the test: whether a server answers, its ports, and a live input
-// that is a fixed shape (a sawtooth of spikes) at a fixed rate. It records every monitor start
-// and stop.
+// that is a fixed shape (quiet, a spike in every 8th column) at a fixed rate. It records every
+// monitor start and stop.
 
 #include <algorithm>
 #include <string>
@@ -20,7 +20,7 @@ public:
     // Given by StartMonitor as its reason when set.
     std::string Refusal;
     double Rate = 12.0;
-    // The peak of every 8th column (the others are quiet around zero).
+    // The peak of every 8th column (the others stay within ±0.05).
     float Peak = 0.8f;
 
     std::vector<engine::AudioSettings> Starts;
