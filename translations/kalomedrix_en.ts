@@ -2,6 +2,117 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="de">
 <context>
+    <name>AudioSettings</name>
+    <message>
+        <source>Bitte für Sinus 1 und Sinus 2 je einen Ausgang angeben oder beide Felder leer lassen!</source>
+        <translation>Please give an output for both sine 1 and sine 2, or leave both fields empty!</translation>
+    </message>
+    <message>
+        <source>Schwelle ungültig! Erlaubt ist eine Zahl von -1 bis 1 außer 0 (das Vorzeichen gibt die Richtung an).</source>
+        <translation>Invalid threshold! Allowed is a number from -1 to 1 other than 0 (its sign gives the direction).</translation>
+    </message>
+    <message>
+        <source>Totzeit ungültig! Erlaubt sind %1 bis %2 ms.</source>
+        <translation>Invalid dead time! Allowed are %1 to %2 ms.</translation>
+    </message>
+    <message>
+        <source>Zusätzliche Verzögerung ungültig! Erlaubt sind %1 bis %2 ms.</source>
+        <translation>Invalid extra delay! Allowed are %1 to %2 ms.</translation>
+    </message>
+    <message>
+        <source>Pegel bei Vollaussteuerung ungültig! Erlaubt sind %1 bis %2 dB.</source>
+        <translation>Invalid full-scale level! Allowed are %1 to %2 dB.</translation>
+    </message>
+    <message>
+        <source>Der Monitor-Ausgang darf keiner der Ausgänge für Sinus 1 und Sinus 2 sein!</source>
+        <translation>The monitor output must not be one of the outputs of sine 1 and sine 2!</translation>
+    </message>
+    <message>
+        <source>Kein JACK-Server antwortet.</source>
+        <translation>No JACK server answers.</translation>
+    </message>
+    <message>
+        <source>Spikes/s: %1</source>
+        <translation>Spikes/s: %1</translation>
+    </message>
+    <message>
+        <source>Audio-Schnittstelle</source>
+        <translation>Audio interface</translation>
+    </message>
+    <message>
+        <source>Sinus &amp;1 Ausgang:</source>
+        <translation>Sine &amp;1 output:</translation>
+    </message>
+    <message>
+        <source>erster physischer Ausgang</source>
+        <translation>first physical output</translation>
+    </message>
+    <message>
+        <source>Sinus &amp;2 Ausgang:</source>
+        <translation>Sine &amp;2 output:</translation>
+    </message>
+    <message>
+        <source>zweiter physischer Ausgang</source>
+        <translation>second physical output</translation>
+    </message>
+    <message>
+        <source>Spike-&amp;Eingang:</source>
+        <translation>Spike &amp;input:</translation>
+    </message>
+    <message>
+        <source>erster physischer Eingang</source>
+        <translation>first physical input</translation>
+    </message>
+    <message>
+        <source>&amp;Schwelle (Vollaussteuerung):</source>
+        <translation>&amp;Threshold (full scale):</translation>
+    </message>
+    <message>
+        <source>Das Vorzeichen ist die Richtung: +0.5 steigend durch die halbe Vollaussteuerung (TTL-Pulse), -0.3 fallend durch -0.3</source>
+        <translation>The sign is the direction: +0.5 rising through half full scale (TTL pulses), -0.3 falling through -0.3</translation>
+    </message>
+    <message>
+        <source>&amp;Totzeit nach einem Spike (ms):</source>
+        <translation>&amp;Dead time after a spike (ms):</translation>
+    </message>
+    <message>
+        <source>Zusätzliche &amp;Verzögerung (ms):</source>
+        <translation>E&amp;xtra delay (ms):</translation>
+    </message>
+    <message>
+        <source>Zu den Latenzen, die JACK meldet: Lautsprecherabstand, Wandler</source>
+        <translation>Added to the latencies JACK reports: speaker distance, converters</translation>
+    </message>
+    <message>
+        <source>&amp;Pegel bei Vollaussteuerung (dB):</source>
+        <translation>&amp;Full-scale level (dB):</translation>
+    </message>
+    <message>
+        <source>Der Pegel eines Sinus mit voller Aussteuerung</source>
+        <translation>The level of a sine at full scale</translation>
+    </message>
+    <message>
+        <source>&amp;Monitor-Ausgang:</source>
+        <translation>&amp;Monitor output:</translation>
+    </message>
+    <message>
+        <source>aus</source>
+        <translation>off</translation>
+    </message>
+    <message>
+        <source>Derselbe Ausgang wie für Sinus 1 spielt beide Töne gemischt</source>
+        <translation>The same output as for sine 1 plays both tones mixed</translation>
+    </message>
+    <message>
+        <source>Eingangssignal mit Schwelle</source>
+        <translation>Input signal with threshold</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>CalibrationDialog</name>
     <message>
         <source>Eichdaten Eingabe</source>
@@ -33,6 +144,14 @@
     <message>
         <source>Serielle Schnittstelle</source>
         <translation>Serial port</translation>
+    </message>
+    <message>
+        <source>Einstellungen der Audio-Schnittstelle</source>
+        <translation>Audio interface settings</translation>
+    </message>
+    <message>
+        <source>Einstellungen der Audio-Schnittstelle (Port JACK)</source>
+        <translation>Audio interface settings (port JACK)</translation>
     </message>
 </context>
 <context>

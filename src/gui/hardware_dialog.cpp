@@ -3,7 +3,9 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "gui/translation.h"
@@ -44,9 +46,25 @@ HardwareDialog::HardwareDialog(QWidget* parent, std::unique_ptr<engine::DeviceFo
 
     GroupBox1 = new QGroupBox(Tr(KMX_TR("HardwareDialog", "Serielle Schnittstelle")), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    auto* groupColumn = new QVBoxLayout(GroupBox1);
+    auto* groupRow = new QHBoxLayout(GroupBox1);
     ComSelect = EditableCombo(GroupBox1, QStringLiteral("ComSelect"), GroupBox1->title());
-    groupColumn->addWidget(ComSelect);
+    groupRow->addWidget(ComSelect, 1);
+    // The dialog's size is fixed and small: the button carries "…" and says what it opens in
+    // its tool tip and to assistive technology.
+    AudioSettingsButton = new QToolButton(GroupBox1);
+    AudioSettingsButton->setObjectName(QStringLiteral("AudioSettingsButton"));
+    AudioSettingsButton->setText(QStringLiteral("…"));
+    AudioSettingsButton->setAccessibleName(
+        Tr(KMX_TR("HardwareDialog", "Einstellungen der Audio-Schnittstelle")));
+    AudioSettingsButton->setToolTip(
+        Tr(KMX_TR("HardwareDialog", "Einstellungen der Audio-Schnittstelle (Port JACK)")));
+    groupRow->addWidget(AudioSettingsButton);
+    connect(AudioSettingsButton, &QToolButton::clicked, this,
+            &HardwareDialog::AudioSettingsClicked);
+    connect(ComSelect, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        Form.ComSelectText = text.toStdString();
+        AudioSettingsButton->setEnabled(Form.AudioSettingsEnabled());
+    });
     column->addWidget(GroupBox1);
     column->addStretch(1);
 
@@ -58,7 +76,9 @@ HardwareDialog::HardwareDialog(QWidget* parent, std::unique_ptr<engine::DeviceFo
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);  // OKButtonClick
 
     setTabOrder(HardSel, ComSelect);
-    setTabOrder(ComSelect, OKButton);
+    setTabOrder(ComSelect, AudioSettingsButton);
+    setTabOrder(AudioSettingsButton, OKButton);
+    AudioSettingsButton->setEnabled(Form.AudioSettingsEnabled());
 }
 
 HardwareDialog::~HardwareDialog() = default;
@@ -70,13 +90,16 @@ void HardwareDialog::ShowForm() {
     HardSel->setCurrentIndex(HardSel->findText(QString::fromStdString(Form.HardSelText)));
     HardSel->setEditText(QString::fromStdString(Form.HardSelText));
 
+    // Filling the list changes the edit text on the way (and the form's port with it).
+    const QString port = QString::fromStdString(Form.ComSelectText);
     ComSelect->clear();
     for (const auto& name : Form.ComSelect) ComSelect->addItem(QString::fromStdString(name));
     // The stable names of USB adapters are long; the list opens wide enough to show them whole.
     ComSelect->view()->setMinimumWidth(ComSelect->view()->sizeHintForColumn(0) + 8);
-    const QString port = QString::fromStdString(Form.ComSelectText);
     ComSelect->setCurrentIndex(ComSelect->findText(port, Qt::MatchExactly));
     ComSelect->setEditText(port);
+    Form.ComSelectText = port.toStdString();
+    AudioSettingsButton->setEnabled(Form.AudioSettingsEnabled());
 }
 
 void HardwareDialog::TakeForm() {
@@ -86,12 +109,21 @@ void HardwareDialog::TakeForm() {
 
 engine::HardwareSelection HardwareDialog::ChooseHardware(std::int32_t hardwareChoice,
                                                          const std::string& comPort) {
-    Form.Fill(hardwareChoice, comPort, *Folder);
+    AudioNow = AudioFactory ? AudioFactory() : nullptr;
+    Form.Fill(hardwareChoice, comPort, *Folder, AudioNow && AudioNow->ServerAnswers());
     ShowForm();
     HardSel->setFocus();
     exec();  // OK, the close box and Escape alike: the dialog has no Cancel
     TakeForm();
+    // The device in software makes its own connection when the hardware test chooses it.
+    AudioNow.reset();
     return {Form.ChosenHardware(), Form.ChosenPort()};
+}
+
+engine::AudioInterface& HardwareDialog::Audio() {
+    if (!AudioNow && AudioFactory) AudioNow = AudioFactory();
+    if (!AudioNow) AudioNow = MakeAudioInterface();
+    return *AudioNow;
 }
 
 }  // namespace kmx::gui

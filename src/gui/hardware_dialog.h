@@ -3,10 +3,12 @@
 #include <memory>
 
 #include "engine/hardware_form.h"
+#include "gui/audio_interface_factory.h"
 
 class QComboBox;
 class QGroupBox;
 class QPushButton;
+class QToolButton;
 
 namespace kmx::gui {
 
@@ -29,10 +31,20 @@ public:
     QComboBox* HardSel = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QComboBox* ComSelect = nullptr;
+    // "…" beside the port box: the settings of the device in software, while the port is "JACK".
+    QToolButton* AudioSettingsButton = nullptr;
     QPushButton* OKButton = nullptr;
+
+    // The audio system is asked anew at every showing whether a JACK server answers.
+    AudioInterfaceFactory AudioFactory = MakeAudioInterface;
+    // The one asked for this showing (made now when there is none), for the settings dialog.
+    engine::AudioInterface& Audio();
 
     static constexpr int ClientWidth = 206;
     static constexpr int ClientHeight = 148;
+
+signals:
+    void AudioSettingsClicked();
 
 private:
     void ShowForm();
@@ -40,6 +52,7 @@ private:
 
     std::unique_ptr<engine::DeviceFolder> Folder;
     engine::HardwareForm Form;
+    std::unique_ptr<engine::AudioInterface> AudioNow;
 };
 
 }  // namespace kmx::gui

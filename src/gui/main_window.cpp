@@ -26,6 +26,8 @@
 #include "display/response_plot.h"
 #include "engine/run_host.h"
 #include "gui/adaptive_run_control.h"
+#include "gui/audio_settings_dialog.h"
+#include "gui/audio_settings_store.h"
 #include "gui/command_file_control.h"
 #include "gui/param_dialog.h"
 #include "gui/picture.h"
@@ -135,6 +137,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     Timing = new TimingWindow(this);
     ParamDlg = new ParamDialog(this);
     Hardware = new HardwareDialog(this);
+    AudioDlg = new AudioSettingsDialog(Hardware);
+    AudioChoice = LoadAudioSettings();
+    connect(Hardware, &HardwareDialog::AudioSettingsClicked, this, &MainWindow::AudioSettingsClick);
     connect(&Receiver, &PortReceiver::LineLost, this, &MainWindow::PortLineLost,
             Qt::QueuedConnection);
 }

@@ -28,6 +28,7 @@ class QWidget;
 
 namespace kmx::gui {
 
+class AudioSettingsDialog;
 class CalibrationDialog;
 class ParamDialog;
 class CommandFileControl;
@@ -43,6 +44,8 @@ public:
 
     engine::Workspace& GetWorkspace() { return Ws; }
     app::MainState& GetState() { return State; }
+    // The settings of the device in software on JACK ("Audio-Schnittstelle"), as saved last.
+    const engine::AudioSettings& AudioSettings() const { return AudioChoice; }
 
     // The program's start before the window is shown: defaults, "Default.KMX", "Default.CAL".
     void StartUp();
@@ -72,6 +75,9 @@ public:
     // The dialogs, created hidden at start-up in this order and shown modally by their commands.
     TimingWindow* Timing = nullptr;
     HardwareDialog* Hardware = nullptr;
+    // Opened by the button beside the port box of the hardware dialog (its audio system comes
+    // from Hardware->AudioFactory).
+    AudioSettingsDialog* AudioDlg = nullptr;
 
     void ResetToDefaults();
     // "Starten": the whole measurement; returns when it has ended or was stopped. Does nothing
@@ -90,6 +96,8 @@ public:
     void UpdateDurationEstimate();
     // "Hardware": the dialog, then the test of the chosen hardware; the receiver follows the port.
     void Button3Click();
+    // "…" beside the port box: the settings dialog; the settings are saved when it closes with OK.
+    void AudioSettingsClick();
     // A press on the plot opens the timing window for the nearest measured point.
     void PaintBoxMouseDown(const QPoint& pos);
     // "Parameter" and the three generators.
@@ -151,6 +159,7 @@ private:
     // hardware test; a run does its own reading).
     PortReceiver Receiver{Port, Link};
     bool Syncing = false;
+    engine::AudioSettings AudioChoice;
     CalibrationDialog* EichForm = nullptr;  // "Eichdaten Eingabe", made on first use
     // A run or a tick of the command file under way: the event loop is served inside both.
     control::Activity Busy;

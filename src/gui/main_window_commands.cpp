@@ -25,6 +25,8 @@
 #include "engine/plan.h"
 #include "files/csv_export.h"
 #include "files/run_journal.h"
+#include "gui/audio_settings_dialog.h"
+#include "gui/audio_settings_store.h"
 #include "gui/calibration_dialog.h"
 #include "gui/command_file_control.h"
 #include "gui/main_window.h"
@@ -277,6 +279,10 @@ void MainWindow::Button3Click() {
     Receiver.Unwatch();
     engine::Button3Click(Ws, Port, Link, *Ask, *Hardware);
     Receiver.Watch();
+}
+
+void MainWindow::AudioSettingsClick() {
+    if (AudioDlg->Edit(AudioChoice, Hardware->Audio(), *Ask)) SaveAudioSettings(AudioChoice);
 }
 
 void MainWindow::PortLineLost() {

@@ -15,12 +15,14 @@
 
 #include "analysis/tuning_analysis.h"
 #include "display/plot_data.h"
+#include "gui/audio_settings_dialog.h"
 #include "gui/calibration_dialog.h"
 #include "gui/hardware_dialog.h"
 #include "gui/main_window.h"
 #include "gui/param_dialog.h"
 #include "gui/timing_window.h"
 #include "recording_seams.h"
+#include "support/fake_audio_interface.h"
 
 using kmx::gui::MainWindow;
 
@@ -169,6 +171,25 @@ private slots:
             const QStringList hidden = LabelsHidingTheirText(dialog);
             QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QLatin1Char('\n'))));
             dialog->hide();
+        }
+    }
+
+    // The spikes per second and, without a server, why the live view stays empty.
+    void theAudioSettingsTellTheRateAndWhyNothingIsDrawn() {
+        QStringList log;
+        kmx::testing::RecordingPrompts prompts{log};
+        for (const bool answers : {true, false}) {
+            kmx::testing::FakeAudioInterface audio;
+            audio.Answers = answers;
+            kmx::gui::AudioSettingsDialog dialog;
+            dialog.Open(kmx::engine::AudioSettings{}, audio, prompts);
+            dialog.show();
+            QCOMPARE(dialog.SpikeRate->text(),
+                     answers ? QStringLiteral("Spikes/s: 12") : QStringLiteral("Spikes/s: 0"));
+            QCOMPARE(dialog.MonitorState->text().isEmpty(), answers);
+            const QStringList hidden = LabelsHidingTheirText(&dialog);
+            dialog.reject();
+            QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QLatin1Char('\n'))));
         }
     }
 };

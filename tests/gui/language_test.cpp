@@ -3,6 +3,7 @@
 // widget is made, as the program does at its start.
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QInputDialog>
@@ -20,6 +21,7 @@
 #include <map>
 
 #include "gui/app_font.h"
+#include "gui/audio_settings_dialog.h"
 #include "gui/calibration_dialog.h"
 #include "gui/main_window.h"
 #include "gui/nwb_dialog.h"
@@ -27,6 +29,7 @@
 #include "gui/qt_desktop.h"
 #include "gui/qt_prompts.h"
 #include "gui/translation.h"
+#include "support/fake_audio_interface.h"
 #include "support/modal_script.h"
 
 using kmx::Language;
@@ -104,16 +107,17 @@ QStringList VisibleTexts(QWidget* root) {
 
 // German words of the window's own vocabulary; none may remain in English.
 const QStringList kGermanWords = {
-    "Datei",    "Neu",         "Laden",          "Speichern",    "Beenden",
-    "Bild",     "Kopiere",     "Kalibrierung",   "Hilfe",        "Werkzeuge",
-    "Balken",   "Farben",      "Tabelle",        "Messung",      "Wiederhol",
-    "Starten",  "Einfache",    "Achsenbezeich",  "Optionen",     "Anzeige",
-    "benutzen", "Zufall",      "Dateisteuerung", "Grafik",       "Kommentar",
-    "Sinus",    "Frequenz",    "Zeitliche",      "Löschen",      "Eichdaten",
-    "Punkt",    "Serielle",    "Schnittstelle",  "Dauer",        "Aus",
-    "Schritte", "Achse",       "zählen",         "Eichkurve",    "Eichpunkte",
-    "Bereit",   "Tuningkurve", "Sitzungsbeginn", "Versuchstier", "Vorschlag",
-    "Spezies"};
+    "Datei",       "Neu",           "Laden",          "Speichern",    "Beenden",
+    "Bild",        "Kopiere",       "Kalibrierung",   "Hilfe",        "Werkzeuge",
+    "Balken",      "Farben",        "Tabelle",        "Messung",      "Wiederhol",
+    "Starten",     "Einfache",      "Achsenbezeich",  "Optionen",     "Anzeige",
+    "benutzen",    "Zufall",        "Dateisteuerung", "Grafik",       "Kommentar",
+    "Sinus",       "Frequenz",      "Zeitliche",      "Löschen",      "Eichdaten",
+    "Punkt",       "Serielle",      "Schnittstelle",  "Dauer",        "Aus",
+    "Schritte",    "Achse",         "zählen",         "Eichkurve",    "Eichpunkte",
+    "Bereit",      "Tuningkurve",   "Sitzungsbeginn", "Versuchstier", "Vorschlag",
+    "Spezies",     "Eingang",       "Schwelle",       "Totzeit",      "Pegel",
+    "Verzögerung", "Einstellungen", "Abbrechen"};
 
 QStringList GermanWordsIn(const QStringList& texts) {
     QStringList found;
@@ -174,12 +178,22 @@ void FrequencyLevelMap(kmx::engine::Workspace& ws) {
 }
 
 struct ShownDialogs {
+    // Long port names, as PipeWire gives them.
+    kmx::testing::FakeAudioInterface Audio;
     MainWindow Window;
     kmx::gui::QtPrompts Prompts{&Window};
     kmx::gui::CalibrationDialog Calibration{&Window, Prompts};
     kmx::gui::NwbDialog Nwb{&Window};
 
     ShownDialogs() {
+        Audio.Playback = {"Built-in Audio Analog Stereo:playback_FL",
+                          "Built-in Audio Analog Stereo:playback_FR"};
+        Audio.Capture = {"Built-in Audio Analog Stereo:capture_FL"};
+        kmx::engine::AudioSettings settings;
+        settings.OutputPorts = Audio.Playback;
+        settings.InputPort = Audio.Capture[0];
+        Window.AudioDlg->Open(settings, Audio, Prompts);
+        Window.Hardware->ComSelect->setEditText(QStringLiteral("JACK"));  // its settings enabled
         Window.show();
         // The NWB form as "Export → NWB" fills it.
         Nwb.SessionStartEdit->setText(QStringLiteral("2024-03-01T09:30:00+01:00"));
@@ -191,7 +205,8 @@ struct ShownDialogs {
         }
     }
     std::vector<QWidget*> Dialogs() {
-        return {&Window, Window.Timing, Window.ParamDlg, Window.Hardware, &Calibration, &Nwb};
+        return {&Window,      Window.Timing, Window.ParamDlg, Window.Hardware, Window.AudioDlg,
+                &Calibration, &Nwb};
     }
 };
 
@@ -230,6 +245,9 @@ private slots:
             {w.Timing, "DelErg", "Löschen", "Delete"},
             {w.ParamDlg, "StepLabel", "     Step", "     Step"},
             {w.Hardware, "GroupBox1", "Serielle Schnittstelle", "Serial port"},
+            {w.AudioDlg, "DeadTimeLabel",
+             "&Totzeit nach einem Spike (ms):", "&Dead time after a spike (ms):"},
+            {w.AudioDlg, "CancelButton", "Abbrechen", "Cancel"},
             {&shown.Calibration, "Button1", "Punkt hinzufügen", "Add point"},
         };
         for (const Row& row : rows) {

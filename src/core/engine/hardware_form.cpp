@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/audio_settings.h"
 #include "engine/hardware_test.h"
 
 namespace kmx::engine {
@@ -48,7 +49,7 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::vector<std::string> ComSelectItems(const DeviceFolder& folder) {
+std::vector<std::string> ComSelectItems(const DeviceFolder& folder, bool jackAnswers) {
     std::vector<std::string> items;
     for (int n = 1; n <= 9; ++n) items.push_back("COM" + std::to_string(n) + ":");
 
@@ -61,6 +62,7 @@ std::vector<std::string> ComSelectItems(const DeviceFolder& folder) {
     for (const auto& name : byId)
         if (!name.empty() && name != "." && name != "..")
             items.push_back("/dev/serial/by-id/" + name);
+    if (jackAnswers) items.emplace_back(JackPortName);
     return items;
 }
 
@@ -72,13 +74,17 @@ std::int32_t HardSelIndex(std::string_view text) {
 }
 
 void HardwareForm::Fill(std::int32_t hardwareChoice, const std::string& comPort,
-                        const DeviceFolder& folder) {
+                        const DeviceFolder& folder, bool jackAnswers) {
     const bool listed =
         hardwareChoice >= 0 && static_cast<std::size_t>(hardwareChoice) < HardSelItems.size();
     HardSelText = listed ? std::string(HardSelItems[static_cast<std::size_t>(hardwareChoice)])
                          : std::string();
-    ComSelect = ComSelectItems(folder);
+    ComSelect = ComSelectItems(folder, jackAnswers);
     ComSelectText = comPort;
+}
+
+bool HardwareForm::AudioSettingsEnabled() const {
+    return IsJackPort(ComSelectText);
 }
 
 bool Button3Click(Workspace& ws, device::SerialPort& port, device::DeviceLink& link,

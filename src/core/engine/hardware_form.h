@@ -37,8 +37,9 @@ public:
 // The port names ComSelect offers: "COM1:" to "COM9:" (the first serial ports of the machine),
 // then the USB serial adapters this machine has now: /dev/ttyUSB* and /dev/ttyACM* in number
 // order, and their stable names under /dev/serial/by-id/, which stay the same whatever order the
-// adapters were plugged in.
-std::vector<std::string> ComSelectItems(const DeviceFolder& folder);
+// adapters were plugged in; last "JACK", the device in software on an audio interface, while a
+// JACK server answers.
+std::vector<std::string> ComSelectItems(const DeviceFolder& folder, bool jackAnswers = false);
 
 // The index of a HardSel text: the list entry it names (case and surrounding blanks do not
 // matter), -1 for a text that names none.
@@ -52,7 +53,11 @@ struct HardwareForm {
 
     // Fills the dialog from the window's HardwareChoice and ComPort; the port name is shown as
     // it is, whether in the list or not.
-    void Fill(std::int32_t hardwareChoice, const std::string& comPort, const DeviceFolder& folder);
+    void Fill(std::int32_t hardwareChoice, const std::string& comPort, const DeviceFolder& folder,
+              bool jackAnswers = false);
+    // The settings of the device in software ("Audio-Schnittstelle") belong to the port "JACK"
+    // alone: the button beside the port box opens them while that port is chosen or typed.
+    bool AudioSettingsEnabled() const;
     // What closing the dialog (OK or the close box alike) gives back.
     std::int32_t ChosenHardware() const { return HardSelIndex(HardSelText); }
     const std::string& ChosenPort() const { return ComSelectText; }

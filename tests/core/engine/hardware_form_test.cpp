@@ -99,6 +99,24 @@ TEST(HardwareForm, ShowsTheChoiceAndThePortAsTheyAre) {
     EXPECT_EQ(form.ChosenPort(), "COM12:");
 }
 
+TEST(HardwareForm, OffersJackWhileAServerAnswersAndItsSettingsForThatPortAlone) {
+    const FakeFolder folder(std::map<std::string, Names>{{"/dev", {"ttyUSB0"}}});
+    HardwareForm form;
+    form.Fill(HardwareDevice, "COM1:", folder, true);
+    EXPECT_EQ(form.ComSelect, Plus(ComNames, {"/dev/ttyUSB0", "JACK"}));
+    form.Fill(HardwareDevice, "JACK", folder, false);
+    EXPECT_EQ(form.ComSelect, Plus(ComNames, {"/dev/ttyUSB0"}));
+    EXPECT_EQ(form.ChosenPort(), "JACK");  // typed or kept, it is taken all the same
+
+    const std::pair<const char*, bool> ports[] = {
+        {"JACK", true},   {" jack ", true}, {"Jack", true},  {"COM1:", false},
+        {"JACK1", false}, {"", false},      {"JA CK", false}};
+    for (const auto& [port, enabled] : ports) {
+        form.ComSelectText = port;
+        EXPECT_EQ(form.AudioSettingsEnabled(), enabled) << port;
+    }
+}
+
 // The dialog as the user closes it: checks what it was shown with, gives back the answer.
 class ScriptedChooser final : public HardwareChooser {
 public:

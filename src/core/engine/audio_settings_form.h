@@ -1,0 +1,99 @@
+#pragma once
+// The settings dialog of the device in software on an audio interface ("Audio-Schnittstelle"),
+// as a form model: the fields' texts as the dialog shows them, the port lists its boxes offer,
+// the check of a close with OK, and the live look at the spike input that follows the fields
+// while the dialog is open. The Qt view copies texts in and out and calls these.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/prompts.h"
+#include "common/text.h"
+#include "engine/audio_interface.h"
+#include "engine/audio_settings.h"
+
+namespace kmx::engine {
+
+inline constexpr TextSource AudioSettingsCaption = KMX_TR("AudioSettings", "Audio-Schnittstelle");
+
+// The limits of the numbers a user sets (AudioSettings says what each means).
+inline constexpr double MaxAudioTimeMs = 1000.0;  // dead time and extra delay
+inline constexpr double MinFullScaleDb = 0.0;
+inline constexpr double MaxFullScaleDb = 250.0;
+
+// The fields in the order the dialog shows them.
+enum class AudioField {
+    Sine1Port,
+    Sine2Port,
+    InputPort,
+    Threshold,
+    DeadTimeMs,
+    ExtraDelayMs,
+    FullScaleDb,
+    MonitorPort
+};
+inline constexpr std::size_t AudioFieldCount = 8;
+
+struct AudioFieldError {
+    AudioField Field;
+    Text Message;
+};
+
+// The settings with every number outside its limits (a settings file edited by hand) put back
+// to its default; ports are taken as they are.
+AudioSettings SaneAudioSettings(AudioSettings settings);
+
+// "Spikes/s: 12", the rate rounded to a whole number.
+Text SpikeRateText(double spikesPerSecond);
+
+// The row of a value in full-scale units on a trace `height` rows high: +1 on the top row, -1 on
+// the bottom row, 0 in the middle; values beyond full scale stay on the edge rows.
+int TraceRow(double value, int height);
+
+struct AudioSettingsForm {
+    // Empty port fields: sine 1 and sine 2 on the first two physical playback ports, the spike
+    // input on the first physical capture port, the monitor off. The same port for both sines
+    // plays them mixed on it.
+    std::array<std::string, AudioFieldCount> Fields;
+    std::vector<std::string> PlaybackPorts;
+    std::vector<std::string> CapturePorts;
+    // Whether a server answered when the dialog was opened.
+    bool ServerAnswers = false;
+    // What the live view says instead of the trace (no server, the monitor refused); empty while
+    // the monitor runs.
+    Text MonitorProblem;
+
+    std::string& Field(AudioField field) { return Fields[static_cast<std::size_t>(field)]; }
+    const std::string& Field(AudioField field) const {
+        return Fields[static_cast<std::size_t>(field)];
+    }
+
+    // What the dialog shows on opening: the settings' texts and the ports the audio system has
+    // now.
+    void Fill(const AudioSettings& settings, AudioInterface& audio);
+    // The settings the fields name, or the first field that is wrong and why.
+    std::optional<AudioSettings> Parsed(AudioFieldError* error = nullptr) const;
+    // The check of a close with OK: the first wrong field is reported ("Achtung") and given back
+    // so that the view can put the cursor there; nothing when every field is right.
+    std::optional<AudioField> Validate(Prompts& prompts) const;
+    // After an accepted close (Validate found nothing wrong).
+    void WriteBack(AudioSettings& settings) const;
+
+    // After the dialog opened and after every edit: the monitor follows the fields whenever they
+    // name settings that differ from the ones it watches; while a field is wrong it keeps the
+    // last good ones.
+    void FollowFields(AudioInterface& audio);
+    // Where the live view draws the threshold: the typed one while it is right, else the one
+    // the monitor follows; nothing before any was right.
+    std::optional<double> ThresholdLine() const;
+    // On close, whichever way.
+    void StopMonitor(AudioInterface& audio);
+
+private:
+    std::optional<AudioSettings> Monitored;
+};
+
+}  // namespace kmx::engine

@@ -1,0 +1,204 @@
+#include "engine/audio_settings_form.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "support/fake_audio_interface.h"
+#include "support/scripted_prompts.h"
+
+namespace kmx::engine {
+namespace {
+
+using testing::FakeAudioInterface;
+using testing::ScriptedPrompts;
+using Fields = std::array<std::string, AudioFieldCount>;
+
+AudioSettings Settings(std::vector<std::string> out, std::string in, double threshold,
+                       double deadMs, double delayMs, double fullScaleDb, std::string monitor) {
+    return {std::move(out), std::move(in), threshold,         deadMs,
+            delayMs,        fullScaleDb,   std::move(monitor)};
+}
+
+TEST(AudioSettingsForm, ShowsTheSettingsAndGivesThemBackUnchanged) {
+    struct Case {
+        const char* What;
+        AudioSettings Given;
+        Fields Shown;
+    };
+    const Case cases[] = {
+        {"the defaults: empty ports, a rising half-scale threshold",
+         AudioSettings{},
+         {"", "", "", "+0.5", "1", "0", "120", ""}},
+        {"two tones on two ports, a falling threshold, monitor on",
+         Settings({"system:playback_3", "system:playback_4"}, "system:capture_2", -0.25, 0.5, 2.75,
+                  110.5, "system:playback_1"),
+         {"system:playback_3", "system:playback_4", "system:capture_2", "-0.25", "0.5", "2.75",
+          "110.5", "system:playback_1"}},
+        {"one port plays both tones mixed",
+         Settings({"Built-in Audio:playback_FL"}, "", 1.0, 0.0, 0.0, 0.0, ""),
+         {"Built-in Audio:playback_FL", "Built-in Audio:playback_FL", "", "+1", "0", "0", "0", ""}},
+    };
+    FakeAudioInterface audio;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        AudioSettingsForm form;
+        form.Fill(c.Given, audio);
+        EXPECT_EQ(form.Fields, c.Shown);
+        EXPECT_EQ(form.PlaybackPorts, audio.Playback);
+        EXPECT_EQ(form.CapturePorts, audio.Capture);
+        ScriptedPrompts prompts;
+        EXPECT_EQ(form.Validate(prompts), std::nullopt);
+        AudioSettings back;
+        back.FullScaleDb = 99.0;  // every field is written back, none kept
+        form.WriteBack(back);
+        EXPECT_EQ(back, c.Given);
+    }
+}
+
+TEST(AudioSettingsForm, ReportsTheFirstWrongFieldOnOk) {
+    const std::string outputs =
+        "Bitte für Sinus 1 und Sinus 2 je einen Ausgang angeben oder beide Felder leer lassen!";
+    const std::string threshold =
+        "Schwelle ungültig! Erlaubt ist eine Zahl von -1 bis 1 außer 0 (das Vorzeichen gibt die "
+        "Richtung an).";
+    const std::string deadTime = "Totzeit ungültig! Erlaubt sind 0 bis 1000 ms.";
+    const std::string delay = "Zusätzliche Verzögerung ungültig! Erlaubt sind 0 bis 1000 ms.";
+    const std::string fullScale = "Pegel bei Vollaussteuerung ungültig! Erlaubt sind 0 bis 250 dB.";
+    const std::string monitor =
+        "Der Monitor-Ausgang darf keiner der Ausgänge für Sinus 1 und Sinus 2 sein!";
+    struct Case {
+        AudioField Field;
+        const char* Typed;
+        std::optional<AudioField> Wrong;
+        std::string Message;
+    };
+    const Case cases[] = {
+        {AudioField::Threshold, "0", AudioField::Threshold, threshold},
+        {AudioField::Threshold, "-0", AudioField::Threshold, threshold},
+        {AudioField::Threshold, "1.01", AudioField::Threshold, threshold},
+        {AudioField::Threshold, "-1.5", AudioField::Threshold, threshold},
+        {AudioField::Threshold, "0,5", AudioField::Threshold, threshold},
+        {AudioField::Threshold, "", AudioField::Threshold, threshold},
+        {AudioField::Threshold, "nan", AudioField::Threshold, threshold},
+        {AudioField::Threshold, " -1 ", std::nullopt, ""},
+        {AudioField::Threshold, "1e-3", std::nullopt, ""},
+        {AudioField::DeadTimeMs, "-0.1", AudioField::DeadTimeMs, deadTime},
+        {AudioField::DeadTimeMs, "1000.5", AudioField::DeadTimeMs, deadTime},
+        {AudioField::DeadTimeMs, "0", std::nullopt, ""},
+        {AudioField::ExtraDelayMs, "-3", AudioField::ExtraDelayMs, delay},
+        {AudioField::ExtraDelayMs, "2 ms", AudioField::ExtraDelayMs, delay},
+        {AudioField::ExtraDelayMs, "1000", std::nullopt, ""},
+        {AudioField::FullScaleDb, "300", AudioField::FullScaleDb, fullScale},
+        {AudioField::FullScaleDb, "-1", AudioField::FullScaleDb, fullScale},
+        {AudioField::FullScaleDb, "inf", AudioField::FullScaleDb, fullScale},
+        {AudioField::Sine1Port, "system:playback_1", AudioField::Sine2Port, outputs},
+        {AudioField::Sine2Port, "system:playback_1", AudioField::Sine1Port, outputs},
+        {AudioField::Sine2Port, "  ", std::nullopt, ""},  // blanks are an empty field
+        {AudioField::MonitorPort, "system:playback_9", std::nullopt, ""},
+    };
+    FakeAudioInterface audio;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        AudioSettingsForm form;
+        form.Fill(AudioSettings{}, audio);
+        form.Field(c.Field) = c.Typed;
+        ScriptedPrompts prompts;
+        if (c.Wrong) prompts.ExpectMessage("Achtung", c.Message);
+        EXPECT_EQ(form.Validate(prompts), c.Wrong);
+    }
+
+    // The monitor on a port a tone plays on; the first wrong field is the one reported.
+    AudioSettingsForm form;
+    form.Fill(Settings({"a:1", "a:2"}, "", 0.5, 1, 0, 120, " a:2 "), audio);
+    ScriptedPrompts prompts;
+    prompts.ExpectMessage("Achtung", monitor);
+    EXPECT_EQ(form.Validate(prompts), AudioField::MonitorPort);
+    form.Field(AudioField::DeadTimeMs) = "x";
+    prompts.ExpectMessage("Achtung", deadTime);
+    EXPECT_EQ(form.Validate(prompts), AudioField::DeadTimeMs);
+}
+
+TEST(AudioSettingsForm, TheMonitorFollowsTheFieldsWhileTheyNameGoodSettings) {
+    FakeAudioInterface audio;
+    AudioSettingsForm form;
+    form.Fill(AudioSettings{}, audio);
+    form.FollowFields(audio);
+    ASSERT_EQ(audio.Starts.size(), 1u);
+    EXPECT_EQ(audio.Starts.back(), AudioSettings{});
+    form.FollowFields(audio);  // nothing changed: not started again
+    form.Field(AudioField::Threshold) = "+0.50";
+    form.FollowFields(audio);  // the same value written otherwise
+    EXPECT_EQ(audio.Starts.size(), 1u);
+
+    form.Field(AudioField::Threshold) = "-";  // on the way to "-0.3": keeps the last good ones
+    form.FollowFields(audio);
+    EXPECT_EQ(audio.Starts.size(), 1u);
+    EXPECT_EQ(form.ThresholdLine(), 0.5);
+    form.Field(AudioField::Threshold) = "-0.3";
+    EXPECT_EQ(form.ThresholdLine(), -0.3);  // drawn as typed, before the monitor follows
+    form.Field(AudioField::MonitorPort) = "system:playback_3";
+    form.FollowFields(audio);
+    ASSERT_EQ(audio.Starts.size(), 2u);
+    EXPECT_EQ(audio.Starts.back().SpikeThreshold, -0.3);
+    EXPECT_EQ(audio.Starts.back().MonitorPort, "system:playback_3");
+    EXPECT_EQ(form.MonitorProblem.German(), "");
+
+    audio.Refusal = "Port system:capture_7 gibt es nicht";
+    form.Field(AudioField::InputPort) = "system:capture_7";
+    form.FollowFields(audio);
+    EXPECT_EQ(form.MonitorProblem.German(), audio.Refusal);
+    form.FollowFields(audio);  // a refused start is not repeated on every edit
+    EXPECT_EQ(audio.Starts.size(), 3u);
+
+    form.StopMonitor(audio);
+    form.StopMonitor(audio);
+    EXPECT_EQ(audio.Stops, 1);
+}
+
+TEST(AudioSettingsForm, WithoutAServerItSaysSoAndStartsNoMonitor) {
+    FakeAudioInterface audio;
+    audio.Answers = false;
+    AudioSettingsForm form;
+    form.Fill(Settings({"a:1"}, "b:1", 0.5, 1, 0, 120, ""), audio);
+    EXPECT_FALSE(form.ServerAnswers);
+    form.Field(AudioField::Threshold) = "0";
+    EXPECT_EQ(form.ThresholdLine(), std::nullopt);
+    EXPECT_TRUE(form.PlaybackPorts.empty());
+    EXPECT_EQ(form.Field(AudioField::Sine2Port), "a:1");  // the settings are still shown
+    form.FollowFields(audio);
+    form.StopMonitor(audio);
+    EXPECT_TRUE(audio.Starts.empty());
+    EXPECT_EQ(audio.Stops, 0);
+    EXPECT_EQ(form.MonitorProblem.German(), "Kein JACK-Server antwortet.");
+}
+
+TEST(SaneAudioSettings, PutsNumbersOutsideTheirLimitsBackToTheirDefaults) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const AudioSettings defaults;
+    const AudioSettings good = Settings({"a:1"}, "b:1", -1.0, 1000.0, 0.0, 250.0, "c:1");
+    EXPECT_EQ(SaneAudioSettings(good), good);
+    const AudioSettings bad = Settings({"a:1"}, "b:1", 0.0, -1.0, nan, 251.0, "c:1");
+    EXPECT_EQ(SaneAudioSettings(bad),
+              Settings({"a:1"}, "b:1", defaults.SpikeThreshold, defaults.DeadTimeMs,
+                       defaults.ExtraDelayMs, defaults.FullScaleDb, "c:1"));
+    EXPECT_EQ(SaneAudioSettings(Settings({}, "", 2.0, 0, 0, 120, "")).SpikeThreshold, 0.5);
+}
+
+TEST(AudioTrace, RowsAndRateText) {
+    const std::tuple<double, int, int> rows[] = {
+        {1.0, 101, 0}, {-1.0, 101, 100}, {0.0, 101, 50}, {0.5, 101, 25},
+        {3.0, 101, 0}, {-7.0, 101, 100}, {0.0, 1, 0},    {0.0, 0, 0},
+    };
+    for (const auto& [value, height, row] : rows)
+        EXPECT_EQ(TraceRow(value, height), row) << value << " on " << height;
+    EXPECT_EQ(SpikeRateText(12.4).German(), "Spikes/s: 12");
+    EXPECT_EQ(SpikeRateText(0.0).German(), "Spikes/s: 0");
+    EXPECT_EQ(SpikeRateText(-1.0).German(), "Spikes/s: 0");
+}
+
+}  // namespace
+}  // namespace kmx::engine
