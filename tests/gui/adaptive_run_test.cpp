@@ -35,6 +35,19 @@ private:
     const kmx::engine::Workspace& Ws;
 };
 
+// The stop box's last detail text, taken as the box is hidden.
+class StopBoxWatch : public QObject {
+public:
+    QString Said;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && watched->objectName() == QStringLiteral("StopBox"))
+            if (auto* box = qobject_cast<QMessageBox*>(watched)) Said = box->informativeText();
+        return false;
+    }
+};
+
 // 2 kHz to 32 kHz in 16 logarithmic steps against 0 to 80 dB in 5 dB steps.
 void FrequencyLevelMap(kmx::engine::Workspace& ws) {
     ws.LogStimulusBox = true;
@@ -50,9 +63,7 @@ void FrequencyLevelMap(kmx::engine::Workspace& ws) {
 }  // namespace
 
 class AdaptiveRunTest : public QObject {
-    Q_OBJECT
-private slots:
-    void theButtonSitsBelowStartenWithItsName() {
+    Q_OBJECT private slots : void theButtonSitsBelowStartenWithItsName() {
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -76,13 +87,13 @@ private slots:
 
         PaintCounter paints(ws);
         w.PaintBox->installEventFilter(&paints);
-        QString said;
-        QTimer::singleShot(0, &w, [&] {
-            // The first time the run serves the event loop: the stop box says what it does.
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                said = box->informativeText();
-        });
+        // What the stop box says when it closes at the run's end: the run may serve the event
+        // loop too seldom for a look while it is up.
+        StopBoxWatch watch;
+        qApp->installEventFilter(&watch);
         QTest::mouseClick(w.AdaptivBut, Qt::LeftButton);
+        qApp->removeEventFilter(&watch);
+        const QString said = watch.Said;
 
         std::size_t presentations = 0;
         for (int r = 1; r <= ws.MAnzWieder; ++r)
