@@ -29,21 +29,6 @@ std::string ShownValue(std::int32_t p, std::string_view text) {
     return v ? FloatToDotStr(Shown(p, *v)) : std::string();
 }
 
-// The pairs of a response, split and read as the other exports read them.
-template <typename Visit>
-void ForEachPair(std::string_view response, Visit&& visit) {
-    while (!response.empty()) {
-        const auto semi = response.find(';');
-        const std::string_view pair = response.substr(0, semi);
-        response = semi == std::string_view::npos ? std::string_view{} : response.substr(semi + 1);
-        const auto comma = pair.find(',');
-        const double time = LeadingDotDouble(pair.substr(0, comma));
-        const std::int32_t count =
-            comma == std::string_view::npos ? 0 : LeadingDigits(pair.substr(comma + 1));
-        visit(time, count);
-    }
-}
-
 }  // namespace
 
 std::string CsvHeader(const Workspace& ws) {
@@ -74,7 +59,7 @@ std::optional<std::string> CsvExportText(const Workspace& ws) {
             } else if (response.empty()) {
                 out += rep + ",0,\r\n";
             } else {
-                ForEachPair(response, [&](double time, std::int32_t count) {
+                engine::ForEachResponsePair(response, [&](double time, std::int32_t count) {
                     out += rep + FloatToDotStr(time) + "," + std::to_string(count) + ",\r\n";
                 });
             }

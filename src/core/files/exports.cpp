@@ -53,26 +53,30 @@ bool AsciiLessNoCase(const std::string& a, const std::string& b) {
         });
 }
 
-bool Confirmed(const std::string& fileName, Prompts& prompts, Overwrite overwrite) {
-    if (overwrite == Overwrite::Always || !FileExists(fileName)) return true;
-    return prompts.YesNo(KMX_TR("files", "Export"),
-                         KMX_TR("files", "Achtung, Datei vorhanden, überschreiben?"));
-}
-
 bool WriteExport(const std::string& fileName, const std::optional<std::string>& text,
                  Prompts& prompts, FileOps& fileOps) {
     if (!text) {
-        prompts.Message(CautionCaption,
-                        Text(KMX_TR("files",
-                                    "Der Export nach %1 würde größer als 1 GB; es wurde nichts "
-                                    "geschrieben!"))
-                            .Arg(fileName));
+        ReportExportTooLarge(fileName, prompts);
         return false;
     }
     return SafeWriteFile(fileName, *text, fileOps, prompts);
 }
 
 }  // namespace
+
+bool ExportConfirmed(const std::string& fileName, Prompts& prompts, Overwrite overwrite) {
+    if (overwrite == Overwrite::Always || !FileExists(fileName)) return true;
+    return prompts.YesNo(KMX_TR("files", "Export"),
+                         KMX_TR("files", "Achtung, Datei vorhanden, überschreiben?"));
+}
+
+void ReportExportTooLarge(const std::string& fileName, Prompts& prompts) {
+    prompts.Message(CautionCaption,
+                    Text(KMX_TR("files",
+                                "Der Export nach %1 würde größer als 1 GB; es wurde nichts "
+                                "geschrieben!"))
+                        .Arg(fileName));
+}
 
 std::string PaddedPointValue(std::string_view value) {
     const std::size_t head = std::min(value.find('.'), value.size());
@@ -235,7 +239,7 @@ std::optional<std::string> Spike2ExportText(const Workspace& ws) {
 
 bool ExportMatlab(const Workspace& ws, const std::string& fileName, Prompts& prompts,
                   FileOps& fileOps, Overwrite overwrite) {
-    if (!Confirmed(fileName, prompts, overwrite)) return false;
+    if (!ExportConfirmed(fileName, prompts, overwrite)) return false;
     std::error_code ec;
     std::string fullPath = std::filesystem::absolute(fileName, ec).lexically_normal().string();
     if (ec) fullPath = fileName;
@@ -244,7 +248,7 @@ bool ExportMatlab(const Workspace& ws, const std::string& fileName, Prompts& pro
 
 bool ExportPlain(const Workspace& ws, const std::string& fileName, Prompts& prompts,
                  FileOps& fileOps, Overwrite overwrite) {
-    if (!Confirmed(fileName, prompts, overwrite)) return false;
+    if (!ExportConfirmed(fileName, prompts, overwrite)) return false;
     const bool summed = prompts.YesNo(KMX_TR("files", "Datei exportieren"),
                                       KMX_TR("files", "Datenmittelung durchführen?"));
     const bool sorted =
@@ -254,7 +258,7 @@ bool ExportPlain(const Workspace& ws, const std::string& fileName, Prompts& prom
 
 bool ExportSpike2(const Workspace& ws, const std::string& fileName, Prompts& prompts,
                   FileOps& fileOps, Overwrite overwrite) {
-    if (!Confirmed(fileName, prompts, overwrite)) return false;
+    if (!ExportConfirmed(fileName, prompts, overwrite)) return false;
     return WriteExport(fileName, Spike2ExportText(ws), prompts, fileOps);
 }
 

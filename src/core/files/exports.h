@@ -40,6 +40,11 @@ std::optional<std::string> Spike2ExportText(const engine::Workspace& ws);
 
 enum class Overwrite { Ask, Always };
 
+// Every export's question before it replaces a file (Overwrite::Ask), and its refusal of a file
+// over 1 GB.
+bool ExportConfirmed(const std::string& fileName, Prompts& prompts, Overwrite overwrite);
+void ReportExportTooLarge(const std::string& fileName, Prompts& prompts);
+
 // The commands after their save dialogs. With Overwrite::Ask an existing file is only replaced
 // after "Achtung, Datei vorhanden, überschreiben?" (caption "Export") was answered Yes. The plain
 // export then asks "Datenmittelung durchführen?" and "Daten sortieren?" (caption "Datei

@@ -85,21 +85,6 @@ std::string CountedPhases(std::int32_t flags) {
     return text;
 }
 
-// The pairs of a response, read as the other exports read them.
-template <typename Visit>
-void ForEachPair(std::string_view response, Visit&& visit) {
-    while (!response.empty()) {
-        const auto semi = response.find(';');
-        const std::string_view pair = response.substr(0, semi);
-        response = semi == std::string_view::npos ? std::string_view{} : response.substr(semi + 1);
-        const auto comma = pair.find(',');
-        const double time = LeadingDotDouble(pair.substr(0, comma));
-        const std::int32_t count =
-            comma == std::string_view::npos ? 0 : LeadingDigits(pair.substr(comma + 1));
-        visit(time, count);
-    }
-}
-
 struct Presentation {
     int Repetition = 0;
     std::size_t Point = 0;
@@ -383,7 +368,7 @@ std::optional<HierarchicalData> NwbFileContent(const Workspace& ws, const NwbOpt
     for (int r = 1; r <= reps; ++r) {
         const auto& list = ws.ErgList[static_cast<std::size_t>(r)];
         for (std::size_t j = 0; j < list.size() && j < ws.MessList.size(); ++j) {
-            ForEachPair(list[j], [&](double, std::int32_t n) {
+            engine::ForEachResponsePair(list[j], [&](double, std::int32_t n) {
                 // Capped just above the limit: a damaged file cannot make the sum wrap.
                 spikeTotal = std::min(spikeTotal + static_cast<std::uint64_t>(std::max(n, 0)),
                                       MaxSpikes + 1);
@@ -404,7 +389,7 @@ std::optional<HierarchicalData> NwbFileContent(const Workspace& ws, const NwbOpt
             p.Failed = list[j] == engine::FailedResponse;
             double endMs = CycleMs(p.Params);
             if (!p.Failed) {
-                ForEachPair(list[j], [&](double t, std::int32_t n) {
+                engine::ForEachResponsePair(list[j], [&](double t, std::int32_t n) {
                     for (std::int32_t k = 1; k <= n; ++k)
                         spikeTimes.push_back((timeMs + t + static_cast<double>(k) / (n + 1.0)) /
                                              1000.0);
@@ -758,19 +743,12 @@ bool ExportNwb(const Workspace& ws, const std::string& sourceFile, const std::st
         prompts.Message(CautionCaption, NwbSessionStartMessage(*options.SessionStart));
         return false;
     }
-    if (overwrite == Overwrite::Ask && FileExists(fileName) &&
-        !prompts.YesNo(KMX_TR("files", "Export"),
-                       KMX_TR("files", "Achtung, Datei vorhanden, überschreiben?")))
-        return false;
+    if (!ExportConfirmed(fileName, prompts, overwrite)) return false;
     const auto content = NwbFileContent(ws, options, *session, uuids);
     std::string error;
     const auto image = content ? writer.FileImage(*content, error) : std::nullopt;
     if (!content || (image && image->size() > MaxExportBytes)) {
-        prompts.Message(CautionCaption,
-                        Text(KMX_TR("files",
-                                    "Der Export nach %1 würde größer als 1 GB; es wurde nichts "
-                                    "geschrieben!"))
-                            .Arg(fileName));
+        ReportExportTooLarge(fileName, prompts);
         return false;
     }
     if (!image) {
