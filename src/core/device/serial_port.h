@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/text.h"
+
 namespace kmx::device {
 
 class SerialPort {
@@ -45,6 +47,10 @@ public:
     // True once the line has gone away under an open port (an adapter pulled out, the other end
     // of a pseudo-terminal closed). Reading gives nothing from then on; close and reopen.
     virtual bool LineLost() const { return false; }
+    // Why the last Open failed, for the user, where the port knows more than the hardware
+    // test's own message says (the device in software: no JACK server, a port missing); empty
+    // otherwise.
+    virtual Text OpenFailure() const { return {}; }
 };
 
 }  // namespace kmx::device

@@ -25,7 +25,8 @@ inline constexpr TextSource HardwareMissingMessage =
     KMX_TR("device", "Konnte Kalomedrix Hardware nicht finden!");
 
 // Closes the port; then, if ws.HardwareChoice is the hardware (0), makes up to 10 attempts: open
-// ws.ComPort (a failed open shows the "belegt" box and ends the attempts), reset the decoder, set
+// ws.ComPort (a failed open shows the "belegt" box, or the port's own reason when it gives one,
+// and ends the attempts), reset the decoder, set
 // 38400 baud, empty the event buffer, send identify and wait once (0.1 s) for its answer. On an
 // answer: send stop, show "gefunden", empty the buffer again; the port stays open. An attempt
 // without an answer closes the port. Without an answer in any attempt: the "nicht finden" box
