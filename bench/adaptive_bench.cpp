@@ -33,7 +33,7 @@ struct Map {
     int Presentations = 0;
 };
 
-Map Measure(const devsim::NeuronParams& neuron, std::uint64_t seed, bool adaptive) {
+Map Measure(const hardware::NeuronParams& neuron, std::uint64_t seed, bool adaptive) {
     auto ws = kmx::testing::TuningMapSettings();
     NoPrompts ask;
     const int presentations =
@@ -45,7 +45,7 @@ void AdaptiveAgainstFullMap(benchmark::State& state, std::size_t which) {
     const kmx::testing::TuningNeuron& n = kmx::testing::TuningNeurons[which];
     const std::vector<double> grid = engine::BuildPlanAxes(*kmx::testing::TuningMapSettings()).X;
     const std::size_t cfIndex = n.CfIndex;
-    const devsim::NeuronParams neuron = kmx::testing::WithCf(n, grid);
+    const hardware::NeuronParams neuron = kmx::testing::WithCf(n, grid);
     const Map full = Measure(neuron, 11, false);
     Map adaptive;
     for (auto _ : state) adaptive = Measure(neuron, 111, true);

@@ -71,7 +71,7 @@ void BM_DecodeFrames(benchmark::State& state) {
 // Command + acknowledgement through the real termios port and the emulator on a
 // pseudo-terminal; the emulator's pacing (38400 baud both ways) is the argument.
 void BM_CommandRoundTripOnPty(benchmark::State& state) {
-    kmx::devsim::DeviceOptions options;
+    kmx::hardware::DeviceOptions options;
     options.Pace = state.range(0) != 0;
     kmx::devsim::PtyDevice device(options);
     std::string error;
@@ -118,7 +118,7 @@ double ProcessCpuSeconds() {
 // Waiting 10 s for an acknowledgement that never comes, the way a stalled run does: the 0.1 s
 // wait repeated, the idle hook called. Goal: under 1 % of one core.
 void BM_CpuWhileWaiting10s(benchmark::State& state) {
-    kmx::devsim::DeviceOptions options;
+    kmx::hardware::DeviceOptions options;
     options.Fault.Silent = true;
     kmx::devsim::PtyDevice device(options);
     std::string error;

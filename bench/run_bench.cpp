@@ -27,11 +27,11 @@
 #include "device/device_link.h"
 #include "engine/measurement_run.h"
 #include "files/run_journal.h"
+#include "hardware/device_model.h"
 #include "platform/monotonic_clock.h"
 #include "platform/posix_file_ops.h"
 #include "platform/posix_serial_port.h"
 #include "support/child_process.h"
-#include "tools/devsim/device_model.h"
 #include "tools/devsim/pty_server.h"
 
 namespace {
@@ -92,7 +92,7 @@ double ThreadCpuSeconds() {
 }
 
 void BM_PacedRunOnPty(benchmark::State& state) {
-    devsim::DeviceOptions options;
+    hardware::DeviceOptions options;
     options.Pace = true;
     options.PlayMs = 0;
     options.SettleMs = 1;
@@ -128,7 +128,8 @@ void BM_PacedRunOnPty(benchmark::State& state) {
         const long sleeps = ThreadSleeps() - sleepsStart;
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double wire = static_cast<double>(port.Written + port.Read) * devsim::ByteMs / 1000.0;
+        const double wire =
+            static_cast<double>(port.Written + port.Read) * hardware::ByteMs / 1000.0;
         state.SetIterationTime(wall);
         state.counters["points"] = static_cast<double>(ws->ErgList[1].size());
         state.counters["bytes"] = static_cast<double>(port.Written + port.Read);

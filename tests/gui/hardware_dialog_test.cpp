@@ -107,7 +107,7 @@ private slots:
     }
 
     void theWindowFindsTheEmulatedHardwareMeasuresAndFallsBackWhenTheLineGoes() {
-        kmx::devsim::DeviceOptions options;
+        kmx::hardware::DeviceOptions options;
         options.PlayMs = 20;
         kmx::testing::DeviceOnPty device(options);
         QVERIFY2(device.Ok(), device.Why().c_str());

@@ -16,11 +16,11 @@
 #include "analysis/tuning_analysis.h"
 #include "engine/plan.h"
 #include "files/parameter_file.h"
+#include "hardware/device_model.h"
 #include "support/child_process.h"
 #include "support/file_fixtures.h"
 #include "support/scripted_prompts.h"
 #include "support/tuning_map.h"
-#include "tools/devsim/device_model.h"
 
 namespace kmx::analysis {
 namespace {
@@ -32,7 +32,7 @@ std::string Number(double v) {
 }
 
 // The full map: the fixed plan against the same model in memory, on a fake clock.
-TuningResult FullMap(const devsim::NeuronParams& neuron, std::uint64_t seed, int& presentations) {
+TuningResult FullMap(const hardware::NeuronParams& neuron, std::uint64_t seed, int& presentations) {
     auto ws = testing::TuningMapSettings();
     testing::ScriptedPrompts ask;
     presentations = testing::RunOnModelNeuron(*ws, neuron, seed, 20, ask, false).Presentations;
@@ -64,7 +64,7 @@ TEST(AdaptiveProcess, KmxAnalyzeOfTheAdaptiveFileGivesTheFullMapsFigures) {
         Running r;
         r.Played = dir.Path(std::string(c.Name) + ".played");
         r.Result = dir.Path(std::string(c.Name) + ".KMX");
-        const devsim::NeuronParams& n = c.Neuron;
+        const hardware::NeuronParams& n = c.Neuron;
         r.Devsim = std::make_unique<testing::ChildProcess>(
             KMX_DEVSIM_EXE, std::vector<std::string>{"--play-ms",
                                                      "20",
@@ -113,7 +113,7 @@ TEST(AdaptiveProcess, KmxAnalyzeOfTheAdaptiveFileGivesTheFullMapsFigures) {
         const auto threshold = JsonFigure(json, "min_threshold_dB");
         const auto q10 = JsonFigure(json, "q10");
 
-        const devsim::NeuronParams neuron = testing::WithCf(c, grid);
+        const hardware::NeuronParams neuron = testing::WithCf(c, grid);
         int fullPresentations = 0;
         const TuningResult full = FullMap(neuron, 3, fullPresentations);
         ASSERT_TRUE(full.CharacteristicHz.Value && full.Q[0].Q.Value);

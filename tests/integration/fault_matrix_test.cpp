@@ -59,7 +59,7 @@ private:
 
 struct FaultRow {
     const char* Name;
-    std::function<void(devsim::Faults&)> Fault;
+    std::function<void(hardware::Faults&)> Fault;
     bool Completes;             // the run ends by itself; otherwise only the stop ends it
     std::size_t MinPoints;      // points (of all repetitions) that were measured before the fault
     int HangUpAfterFrames = 0;  // > 0: the emulator goes away after this many frames
@@ -91,29 +91,30 @@ std::size_t PointsMeasured(const Workspace& ws) {
 
 TEST(DeviceFaultMatrix, NoCrashNoEndlessRunAndTheMeasuredPointsAreKept) {
     const std::vector<FaultRow> rows = {
-        {"no acknowledgement", [](devsim::Faults& f) { f.NoAck = {30}; }, false, 4},
+        {"no acknowledgement", [](hardware::Faults& f) { f.NoAck = {30}; }, false, 4},
         {"late acknowledgement",
-         [](devsim::Faults& f) {
+         [](hardware::Faults& f) {
              f.LateAck = {{30, 400.0}};
          },
          true, 12},
-        {"lost byte", [](devsim::Faults& f) { f.DropByte = {200}; }, true, 12},
-        {"extra byte", [](devsim::Faults& f) { f.ExtraByte = {200}; }, true, 12},
-        {"event on channel 12", [](devsim::Faults& f) { f.Channel12AfterFrame = {26}; }, false, 3},
-        {"flood over the event buffer", [](devsim::Faults& f) { f.FloodAfterFrame = 26; }, false, 3,
-         0, true},
+        {"lost byte", [](hardware::Faults& f) { f.DropByte = {200}; }, true, 12},
+        {"extra byte", [](hardware::Faults& f) { f.ExtraByte = {200}; }, true, 12},
+        {"event on channel 12", [](hardware::Faults& f) { f.Channel12AfterFrame = {26}; }, false,
+         3},
+        {"flood over the event buffer", [](hardware::Faults& f) { f.FloodAfterFrame = 26; }, false,
+         3, 0, true},
         {"silence after identify",
-         [](devsim::Faults& f) {
+         [](hardware::Faults& f) {
              for (int n = 2; n < 400; ++n) f.NoAck.push_back(n);
          },
          false, 0},
-        {"line hung up mid-run", [](devsim::Faults&) {}, false, 3, 28},
-        {"identify answered at the 4th attempt", [](devsim::Faults& f) { f.IdentifyFrom = 4; },
+        {"line hung up mid-run", [](hardware::Faults&) {}, false, 3, 28},
+        {"identify answered at the 4th attempt", [](hardware::Faults& f) { f.IdentifyFrom = 4; },
          true, 12},
     };
     for (const FaultRow& row : rows) {
         SCOPED_TRACE(row.Name);
-        devsim::DeviceOptions options;
+        hardware::DeviceOptions options;
         options.PlayMs = 20;
         row.Fault(options.Fault);
         testing::DeviceOnPty device(options);

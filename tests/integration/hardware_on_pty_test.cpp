@@ -79,7 +79,7 @@ TEST(HardwareOnPty, TheHardwareTestFindsTheDeviceWhenItAnswersAndOnlyThen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        devsim::DeviceOptions options;
+        hardware::DeviceOptions options;
         options.Fault.IdentifyFrom = c.AnswersFrom;
         options.Fault.Silent = c.Silent;
         testing::DeviceOnPty device(options);
@@ -107,7 +107,7 @@ TEST(HardwareOnPty, TheHardwareTestFindsTheDeviceWhenItAnswersAndOnlyThen) {
 }
 
 TEST(HardwareOnPty, AWaitForASilentDeviceBlocksOnThePortInsteadOfSpinning) {
-    devsim::DeviceOptions options;
+    hardware::DeviceOptions options;
     options.Fault.Silent = true;
     testing::DeviceOnPty device(options);
     ASSERT_TRUE(device.Ok()) << device.Why();
@@ -171,7 +171,7 @@ TEST(HardwareOnPty, CommandsReachTheDeviceByteForByteAndAreAcknowledged) {
 }
 
 TEST(HardwareOnPty, TheExchangesOfARunArriveInTheirOrder) {
-    devsim::DeviceOptions options;
+    hardware::DeviceOptions options;
     options.PlayMs = 30.0;
     testing::DeviceOnPty device(options);
     ASSERT_TRUE(device.Ok()) << device.Why();
@@ -228,7 +228,7 @@ TEST(HardwareOnPty, ALostOrExtraByteOnTheLineCostsAtMostOneAcknowledgement) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        devsim::DeviceOptions options;
+        hardware::DeviceOptions options;
         options.Fault.DropByte = c.Drop;
         options.Fault.ExtraByte = c.Extra;
         testing::DeviceOnPty device(options);
@@ -246,7 +246,7 @@ TEST(HardwareOnPty, ALostOrExtraByteOnTheLineCostsAtMostOneAcknowledgement) {
 }
 
 TEST(HardwareOnPty, AFloodOverTheBufferEmptiesItAndSendsStop) {
-    devsim::DeviceOptions options;
+    hardware::DeviceOptions options;
     options.Fault.FloodAfterFrame = 1;
     testing::DeviceOnPty device(options);
     ASSERT_TRUE(device.Ok()) << device.Why();
@@ -266,7 +266,7 @@ TEST(HardwareOnPty, AFloodOverTheBufferEmptiesItAndSendsStop) {
 }
 
 TEST(HardwareOnPty, AnEventAboveChannel11StopsTheDevice) {
-    devsim::DeviceOptions options;
+    hardware::DeviceOptions options;
     options.Fault.Channel12AfterFrame = {1};
     testing::DeviceOnPty device(options);
     ASSERT_TRUE(device.Ok()) << device.Why();

@@ -23,7 +23,7 @@ namespace kmx::engine {
 namespace {
 
 TEST(RunOnPty, TheBytesOfAWholeRunAreThoseWorkedOutByHand) {
-    devsim::DeviceOptions options;
+    hardware::DeviceOptions options;
     options.PlayMs = 30;
     testing::DeviceOnPty device(options);
     ASSERT_TRUE(device.Ok()) << device.Why();

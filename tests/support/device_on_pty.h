@@ -12,7 +12,7 @@ namespace kmx::testing {
 
 class DeviceOnPty {
 public:
-    explicit DeviceOnPty(devsim::DeviceOptions options = {}) : Device(std::move(options)) {
+    explicit DeviceOnPty(hardware::DeviceOptions options = {}) : Device(std::move(options)) {
         Started = Device.Start(Error);
     }
 
@@ -21,7 +21,7 @@ public:
     const std::string& Why() const { return Error; }
     const std::string& Path() const { return Device.Path(); }
 
-    std::vector<devsim::ReceivedFrame> Frames() const { return Device.Frames(); }
+    std::vector<hardware::ReceivedFrame> Frames() const { return Device.Frames(); }
     std::vector<device::Frame> FrameBytes() const {
         std::vector<device::Frame> bytes;
         for (const auto& frame : Device.Frames()) bytes.push_back(frame.Bytes);

@@ -12,13 +12,14 @@
 
 #include "device/serial_port.h"
 #include "fake_clock.h"
-#include "tools/devsim/device_model.h"
+#include "hardware/device_model.h"
 
 namespace kmx::testing {
 
 class ModelSerialPort final : public device::SerialPort {
 public:
-    ModelSerialPort(devsim::DeviceModel& model, FakeClock& clock) : Model(model), TheClock(clock) {}
+    ModelSerialPort(hardware::DeviceModel& model, FakeClock& clock)
+        : Model(model), TheClock(clock) {}
 
     bool Open(const std::string& name) override {
         ++Opens;
@@ -83,7 +84,7 @@ private:
         Incoming.insert(Incoming.end(), bytes.begin(), bytes.end());
     }
 
-    devsim::DeviceModel& Model;
+    hardware::DeviceModel& Model;
     FakeClock& TheClock;
     bool PortOpen = false;
     std::deque<std::uint8_t> Incoming;

@@ -14,10 +14,10 @@
 #include "device/device_link.h"
 #include "engine/measurement_run.h"
 #include "engine/workspace.h"
+#include "hardware/device_model.h"
 #include "support/fake_clock.h"
 #include "support/model_serial_port.h"
 #include "support/recording_run_host.h"
-#include "tools/devsim/device_model.h"
 
 namespace kmx::testing {
 
@@ -39,8 +39,8 @@ inline std::unique_ptr<engine::Workspace> TuningMapSettings() {
 
 struct TuningNeuron {
     const char* Name;
-    std::size_t CfIndex;          // the characteristic frequency's step on the map's X axis
-    devsim::NeuronParams Neuron;  // its CF is filled in from the grid (WithCf)
+    std::size_t CfIndex;            // the characteristic frequency's step on the map's X axis
+    hardware::NeuronParams Neuron;  // its CF is filled in from the grid (WithCf)
 };
 
 // The three neurons of the analysis tests, then a steep one with a high spontaneous rate, a
@@ -53,8 +53,8 @@ inline const TuningNeuron TuningNeurons[] = {
 };
 
 // The neuron with its CF on its step of `grid` (the map's X values in mHz).
-inline devsim::NeuronParams WithCf(const TuningNeuron& n, const std::vector<double>& grid) {
-    devsim::NeuronParams neuron = n.Neuron;
+inline hardware::NeuronParams WithCf(const TuningNeuron& n, const std::vector<double>& grid) {
+    hardware::NeuronParams neuron = n.Neuron;
     neuron.CharacteristicHz = grid[n.CfIndex] / 1000;
     return neuron;
 }
@@ -74,16 +74,16 @@ struct TuningRun {
 };
 
 // The settings of ws measured on the hardware emulating `neuron`, adaptively or by the fixed plan.
-inline TuningRun RunOnModelNeuron(engine::Workspace& ws, const devsim::NeuronParams& neuron,
+inline TuningRun RunOnModelNeuron(engine::Workspace& ws, const hardware::NeuronParams& neuron,
                                   std::uint64_t seed, int playMs, Prompts& ask, bool adaptive) {
     ws.HardwareChoice = engine::HardwareDevice;
-    devsim::DeviceOptions options;
+    hardware::DeviceOptions options;
     options.PlayMs = playMs;
-    options.Response = devsim::ResponseKind::Neuron;
+    options.Response = hardware::ResponseKind::Neuron;
     options.Neuron = neuron;
     options.Seed = seed;
     FakeClock clock;
-    devsim::DeviceModel model(options);
+    hardware::DeviceModel model(options);
     ModelSerialPort port(model, clock);
     port.Open("sim");
     device::DeviceLink link(port, clock, ws.Events);

@@ -104,8 +104,8 @@ Other:
 
 DevsimCommandLine ParseDevsimArgs(const std::vector<std::string>& args) {
     DevsimCommandLine line;
-    DeviceOptions& device = line.Device;
-    Faults& fault = device.Fault;
+    hardware::DeviceOptions& device = line.Device;
+    hardware::Faults& fault = device.Fault;
 
     for (std::size_t i = 0; i < args.size() && line.Error.empty(); ++i) {
         std::string name = args[i];
@@ -162,9 +162,9 @@ DevsimCommandLine ParseDevsimArgs(const std::vector<std::string>& args) {
         } else if (name == "--model") {
             if (!needValue()) break;
             if (value == "random")
-                device.Response = ResponseKind::Random;
+                device.Response = hardware::ResponseKind::Random;
             else if (value == "neuron")
-                device.Response = ResponseKind::Neuron;
+                device.Response = hardware::ResponseKind::Neuron;
             else
                 fail("random or neuron, not \"" + value + "\"");
         } else if (name == "--seed") {

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/devsim/device_model.h"
+#include "hardware/device_model.h"
 
 namespace kmx::devsim {
 
 struct DevsimCommandLine {
-    DeviceOptions Device;
+    hardware::DeviceOptions Device;
     std::string LogPath;     // empty: no log
     std::string PlayedPath;  // empty: the number of points played is not written
     // --jack: the model neuron as a JACK client instead of the device on a pseudo-terminal.

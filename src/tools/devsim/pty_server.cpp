@@ -21,7 +21,7 @@ std::string Errno(const char* what) {
 
 }  // namespace
 
-std::string FrameLogLine(const ReceivedFrame& frame) {
+std::string FrameLogLine(const hardware::ReceivedFrame& frame) {
     char line[96];
     std::snprintf(line, sizeof line, "%12.3f ms  %02X %02X %02X  channel %2d  value %5u",
                   frame.TimeMs, frame.Bytes[0], frame.Bytes[1], frame.Bytes[2], frame.Channel,
@@ -29,7 +29,7 @@ std::string FrameLogLine(const ReceivedFrame& frame) {
     return line;
 }
 
-PtyServer::PtyServer(DeviceOptions options) : Model(std::move(options)) {}
+PtyServer::PtyServer(hardware::DeviceOptions options) : Model(std::move(options)) {}
 
 PtyServer::~PtyServer() {
     Close();
@@ -150,7 +150,7 @@ bool PtyServer::Serve(int stopFd, std::string& error) {
     }
 }
 
-std::vector<ReceivedFrame> PtyServer::Frames() const {
+std::vector<hardware::ReceivedFrame> PtyServer::Frames() const {
     std::lock_guard lock(FramesMutex);
     return FramesSeen;
 }
@@ -161,7 +161,7 @@ bool PtyServer::WaitForFrames(std::size_t count, int timeoutMs) const {
                                   [&] { return FramesSeen.size() >= count; });
 }
 
-PtyDevice::PtyDevice(DeviceOptions options) : Server(std::move(options)) {}
+PtyDevice::PtyDevice(hardware::DeviceOptions options) : Server(std::move(options)) {}
 
 PtyDevice::~PtyDevice() {
     Stop();

@@ -10,13 +10,13 @@
 #include <thread>
 #include <vector>
 
-#include "tools/devsim/device_model.h"
+#include "hardware/device_model.h"
 
 namespace kmx::devsim {
 
 class PtyServer {
 public:
-    explicit PtyServer(DeviceOptions options);
+    explicit PtyServer(hardware::DeviceOptions options);
     ~PtyServer();
     PtyServer(const PtyServer&) = delete;
     PtyServer& operator=(const PtyServer&) = delete;
@@ -39,14 +39,14 @@ public:
     int PointsPlayed() const { return Model.PointsStarted(); }
 
     // The frames received so far (safe from any thread).
-    std::vector<ReceivedFrame> Frames() const;
+    std::vector<hardware::ReceivedFrame> Frames() const;
     // Waits until at least count frames have been received or timeoutMs have passed.
     bool WaitForFrames(std::size_t count, int timeoutMs) const;
 
 private:
     void TakeNewFrames();
 
-    DeviceModel Model;
+    hardware::DeviceModel Model;
     int Master = -1;
     int SlaveHold = -1;  // keeps the line up while the program has the port closed
     std::string SlavePath;
@@ -54,14 +54,14 @@ private:
 
     mutable std::mutex FramesMutex;
     mutable std::condition_variable FramesChanged;
-    std::vector<ReceivedFrame> FramesSeen;
+    std::vector<hardware::ReceivedFrame> FramesSeen;
 };
 
 // A PtyServer on its own thread (tests and benchmarks): started by Start, ended by Stop or the
 // destructor.
 class PtyDevice {
 public:
-    explicit PtyDevice(DeviceOptions options);
+    explicit PtyDevice(hardware::DeviceOptions options);
     ~PtyDevice();
     PtyDevice(const PtyDevice&) = delete;
     PtyDevice& operator=(const PtyDevice&) = delete;
@@ -70,7 +70,7 @@ public:
     // Ends the thread and closes the pseudo-terminal.
     void Stop();
     const std::string& Path() const { return Server.Path(); }
-    std::vector<ReceivedFrame> Frames() const { return Server.Frames(); }
+    std::vector<hardware::ReceivedFrame> Frames() const { return Server.Frames(); }
     bool WaitForFrames(std::size_t count, int timeoutMs) const {
         return Server.WaitForFrames(count, timeoutMs);
     }
@@ -83,6 +83,6 @@ private:
 };
 
 // One line of the frame log: time in ms, the three bytes, channel and value.
-std::string FrameLogLine(const ReceivedFrame& frame);
+std::string FrameLogLine(const hardware::ReceivedFrame& frame);
 
 }  // namespace kmx::devsim

@@ -5,7 +5,7 @@
 
 namespace kmx::devsim {
 
-SampleNeuron::SampleNeuron(const NeuronParams& neuron, double sampleRate, double fullScaleDb,
+SampleNeuron::SampleNeuron(const hardware::NeuronParams& neuron, double sampleRate, double fullScaleDb,
                            std::uint64_t seed)
     : Neuron(neuron),
       Rate(sampleRate),
@@ -51,7 +51,7 @@ void SampleNeuron::Tick() noexcept {
     Heard = Listen();
     if (Heard.Sound && !before) ++OnsetCount;
     double rate = std::max(0.0, Neuron.SpontaneousPerS);
-    if (Heard.Sound) rate += DrivenRate(Neuron, Heard.Hz, Heard.Db);
+    if (Heard.Sound) rate += hardware::DrivenRate(Neuron, Heard.Hz, Heard.Db);
     const double fire = 1.0 - std::exp(-rate / 1000.0);
     const double draw = static_cast<double>(Rng() >> 11) * (1.0 / 9007199254740992.0);
     if (draw < fire) {

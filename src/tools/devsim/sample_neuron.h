@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/devsim/response_model.h"
+#include "hardware/response_model.h"
 
 namespace kmx::devsim {
 
@@ -28,7 +28,7 @@ public:
     // Below this RMS (full-scale units, about -130 dB under full scale) the input is silence.
     static constexpr double SilenceRms = 3e-7;
 
-    SampleNeuron(const NeuronParams& neuron, double sampleRate, double fullScaleDb,
+    SampleNeuron(const hardware::NeuronParams& neuron, double sampleRate, double fullScaleDb,
                  std::uint64_t seed);
 
     void Process(const float* in, float* out, std::uint32_t frames) noexcept;
@@ -50,10 +50,10 @@ private:
     Hearing Listen() const;
     void Tick() noexcept;
 
-    NeuronParams Neuron;
+    hardware::NeuronParams Neuron;
     double Rate;
     double FullScaleDb;
-    ResponseRng Rng;
+    hardware::ResponseRng Rng;
     std::vector<float> Window;  // the last WindowMs of input, a ring
     std::size_t Next = 0;
     std::uint32_t FramesPerMs;

@@ -20,7 +20,7 @@ struct Measured {
     int Presentations = 0;  // as the device counts them
 };
 
-Measured Measure(const devsim::NeuronParams& neuron, std::uint64_t seed, bool adaptive) {
+Measured Measure(const hardware::NeuronParams& neuron, std::uint64_t seed, bool adaptive) {
     Measured m{testing::TuningMapSettings()};
     testing::ScriptedPrompts ask;
     const testing::TuningRun run =
@@ -35,7 +35,7 @@ TEST(AdaptiveTuningRun, GivesTheFullMapsFiguresFromAQuarterOfItsPresentations) {
     std::uint64_t seed = 11;
     for (const testing::TuningNeuron& c : testing::TuningNeurons) {
         SCOPED_TRACE(c.Name);
-        const devsim::NeuronParams neuron = testing::WithCf(c, grid);
+        const hardware::NeuronParams neuron = testing::WithCf(c, grid);
         const Measured full = Measure(neuron, seed, false);
         const Measured adaptive = Measure(neuron, seed + 100, true);
         ++seed;

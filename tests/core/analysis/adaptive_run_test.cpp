@@ -11,11 +11,11 @@
 #include "engine/plan.h"
 #include "engine/spike_list.h"
 #include "engine/stimulus_commands.h"
+#include "hardware/device_model.h"
 #include "support/fake_clock.h"
 #include "support/model_serial_port.h"
 #include "support/recording_run_host.h"
 #include "support/scripted_prompts.h"
-#include "tools/devsim/device_model.h"
 
 namespace kmx::analysis {
 namespace {
@@ -57,11 +57,11 @@ struct Rig {
         ws.WiederholText = "3";
         ws.Params.Value[engine::ParamIndex(engine::T4Pause, 0)] = 100;
     }
-    static devsim::DeviceOptions Device() {
-        devsim::DeviceOptions o;
+    static hardware::DeviceOptions Device() {
+        hardware::DeviceOptions o;
         o.PlayMs = 200;
         o.KeepHistory = true;
-        o.Response = devsim::ResponseKind::Neuron;
+        o.Response = hardware::ResponseKind::Neuron;
         o.Neuron = {6000, 20, 4, 300, 25, 10};
         o.Seed = 3;
         return o;
@@ -73,7 +73,7 @@ struct Rig {
 
     std::unique_ptr<engine::Workspace> Ws = std::make_unique<engine::Workspace>();
     testing::FakeClock Clock;
-    devsim::DeviceModel Model;
+    hardware::DeviceModel Model;
     testing::ModelSerialPort Port;
     device::DeviceLink Link;
     testing::RecordingRunHost Host{*Ws};
@@ -125,7 +125,7 @@ TEST(AdaptiveRun, SendsForEveryPointTheFramesOfTheFixedPlanAndPlaysWhatItChose) 
     ASSERT_EQ(played.size(), points.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
         const engine::TStimulusParams p = engine::PointToParams(*rig.Ws, points[i].PointText);
-        const devsim::Tone tone = devsim::ToneOf(played[i].Stimulus, 0);
+        const hardware::Tone tone = hardware::ToneOf(played[i].Stimulus, 0);
         EXPECT_NEAR(tone.FrequencyHz, p.Value[engine::ParamIndex(engine::Frequency, 0)] / 1000.0,
                     2.5)
             << i;

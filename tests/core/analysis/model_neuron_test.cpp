@@ -8,11 +8,11 @@
 #include "analysis/tuning_analysis.h"
 #include "engine/measurement_run.h"
 #include "engine/plan.h"
+#include "hardware/device_model.h"
 #include "support/fake_clock.h"
 #include "support/model_serial_port.h"
 #include "support/recording_run_host.h"
 #include "support/scripted_prompts.h"
-#include "tools/devsim/device_model.h"
 
 namespace kmx::analysis {
 namespace {
@@ -20,13 +20,13 @@ namespace {
 struct NeuronCase {
     const char* Name;
     std::size_t CfIndex;  // the CF is this frequency of the grid
-    devsim::NeuronParams Neuron;
+    hardware::NeuronParams Neuron;
 };
 
 // A run of 2 kHz to 32 kHz in 32 logarithmic steps (an eighth of an octave) against 0 to 80 dB
 // in 2 dB steps, 5 repetitions, against the model neuron.
 // Without `run` only the settings.
-std::unique_ptr<engine::Workspace> MeasureMap(const devsim::NeuronParams& neuron,
+std::unique_ptr<engine::Workspace> MeasureMap(const hardware::NeuronParams& neuron,
                                               std::uint64_t seed, bool run = true) {
     auto ws = std::make_unique<engine::Workspace>();
     ws->HardwareChoice = engine::HardwareDevice;
@@ -43,13 +43,13 @@ std::unique_ptr<engine::Workspace> MeasureMap(const devsim::NeuronParams& neuron
     ws->Params.Value[engine::ParamIndex(6, 0)] = 100;  // a short pause keeps the run quick
     if (!run) return ws;
 
-    devsim::DeviceOptions options;
+    hardware::DeviceOptions options;
     options.PlayMs = 300;
-    options.Response = devsim::ResponseKind::Neuron;
+    options.Response = hardware::ResponseKind::Neuron;
     options.Neuron = neuron;
     options.Seed = seed;
     testing::FakeClock clock;
-    devsim::DeviceModel model(options);
+    hardware::DeviceModel model(options);
     testing::ModelSerialPort port(model, clock);
     port.Open("sim");
     device::DeviceLink link(port, clock, ws->Events);
@@ -78,7 +78,7 @@ TEST(TuningOfTheModelNeuron, FindsCfThresholdAndQ10) {
     std::uint64_t seed = 7;
     for (const NeuronCase& c : neurons) {
         SCOPED_TRACE(c.Name);
-        devsim::NeuronParams neuron = c.Neuron;
+        hardware::NeuronParams neuron = c.Neuron;
         neuron.CharacteristicHz = grid[c.CfIndex] / 1000;
         const auto ws = MeasureMap(neuron, seed++);
         ASSERT_EQ(ws->MessList.size(), 32u * 41u);

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/hardware_test.h"
+#include "hardware/device_model.h"
 #include "support/fake_clock.h"
 #include "support/model_serial_port.h"
 #include "support/scripted_prompts.h"
-#include "tools/devsim/device_model.h"
 
 namespace kmx::engine {
 namespace {
@@ -115,9 +115,9 @@ public:
 };
 
 struct Bench {
-    explicit Bench(devsim::DeviceOptions options = {}) : model(std::move(options)) {}
+    explicit Bench(hardware::DeviceOptions options = {}) : model(std::move(options)) {}
     Workspace ws;
-    devsim::DeviceModel model;
+    hardware::DeviceModel model;
     testing::FakeClock clock;
     testing::ModelSerialPort port{model, clock};
     device::DeviceLink link{port, clock, ws.Events};
@@ -150,7 +150,7 @@ TEST(Button3Click, TestsTheChosenHardwareOnThePortAsTyped) {
     for (const Case c : {Case{"COM12:", 1, true, 1}, Case{"/dev/ttyUSB0", 3, true, 3},
                          Case{"/dev/serial/by-id/usb-x", 11, false, 10}}) {
         SCOPED_TRACE(c.Port);
-        devsim::DeviceOptions options;
+        hardware::DeviceOptions options;
         options.Fault.IdentifyFrom = c.AnswersFrom;
         Bench bench(options);
         ScriptedChooser chooser({HardwareDevice, c.Port});

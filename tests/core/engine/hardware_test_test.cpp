@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "hardware/device_model.h"
 #include "support/fake_clock.h"
 #include "support/fake_serial_port.h"
 #include "support/model_serial_port.h"
 #include "support/scripted_prompts.h"
-#include "tools/devsim/device_model.h"
 
 namespace kmx::engine {
 namespace {
@@ -24,7 +24,7 @@ const std::string BusyCaption(PortBusyCaption);
 
 // The emulated hardware on an in-memory line, and the program's side of it.
 struct Bench {
-    explicit Bench(devsim::DeviceOptions options = {}) : model(std::move(options)) {
+    explicit Bench(hardware::DeviceOptions options = {}) : model(std::move(options)) {
         ws.HardwareChoice = HardwareDevice;
         ws.ComPort = "COM3:";
     }
@@ -35,7 +35,7 @@ struct Bench {
     }
 
     Workspace ws;
-    devsim::DeviceModel model;
+    hardware::DeviceModel model;
     testing::FakeClock clock;
     testing::ModelSerialPort port{model, clock};
     device::DeviceLink link{port, clock, ws.Events};
@@ -49,7 +49,7 @@ TEST(TestHardware, FindsTheHardwareAtTheAttemptItFirstAnswers) {
     };
     for (const Case c :
          {Case{1, true, 1}, Case{3, true, 3}, Case{10, true, 10}, Case{11, false, 10}}) {
-        devsim::DeviceOptions options;
+        hardware::DeviceOptions options;
         options.Fault.IdentifyFrom = c.AnswersFrom;
         Bench bench(options);
         ScriptedPrompts prompts;
@@ -73,7 +73,7 @@ TEST(TestHardware, FindsTheHardwareAtTheAttemptItFirstAnswers) {
 }
 
 TEST(TestHardware, EachAttemptWaitsATenthOfASecond) {
-    devsim::DeviceOptions options;
+    hardware::DeviceOptions options;
     options.Fault.Silent = true;
     Bench bench(options);
     ScriptedPrompts prompts;

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "hardware/device_model.h"
 #include "support/fake_clock.h"
 #include "support/model_serial_port.h"
-#include "tools/devsim/device_model.h"
 
 namespace kmx::engine {
 namespace {
 
 // The emulated hardware on an in-memory line at fake time; the port is open at 38400 baud.
 struct Bench {
-    explicit Bench(devsim::DeviceOptions options = {}) : model(std::move(options)) {
+    explicit Bench(hardware::DeviceOptions options = {}) : model(std::move(options)) {
         port.Open("COM1:");
         port.SetBaudRate(38400);
     }
@@ -23,7 +23,7 @@ struct Bench {
     }
 
     Workspace ws;
-    devsim::DeviceModel model;
+    hardware::DeviceModel model;
     testing::FakeClock clock;
     testing::ModelSerialPort port{model, clock};
     device::DeviceLink link{port, clock, ws.Events};
@@ -34,7 +34,7 @@ bool Contains(const std::string& text, const std::string& part) {
 }
 
 TEST(LinkTiming, APacedDeviceAnswersEveryCommandAtTheWiresPace) {
-    devsim::DeviceOptions options;
+    hardware::DeviceOptions options;
     options.Pace = true;
     Bench bench(options);
     bench.ws.SentParams = bench.ws.Params;  // as after a run
@@ -60,7 +60,7 @@ TEST(LinkTiming, APacedDeviceAnswersEveryCommandAtTheWiresPace) {
 }
 
 TEST(LinkTiming, CountsLateAndLostAcknowledgementsAndNamesThem) {
-    devsim::DeviceOptions options;
+    hardware::DeviceOptions options;
     options.Fault.LateAck = {{3, 300.0}};
     options.Fault.NoAck = {6, 9};
     Bench bench(options);

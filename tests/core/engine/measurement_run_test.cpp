@@ -9,6 +9,7 @@
 #include "engine/plan.h"
 #include "engine/response_acquisition.h"
 #include "engine/spike_list.h"
+#include "hardware/device_model.h"
 #include "support/fake_clock.h"
 #include "support/fake_serial_port.h"
 #include "support/model_serial_port.h"
@@ -16,7 +17,6 @@
 #include "support/scripted_prompts.h"
 #include "support/stimulus_command_print.h"
 #include "support/two_by_three_run.h"
-#include "tools/devsim/device_model.h"
 
 namespace kmx::engine {
 namespace {
@@ -29,13 +29,13 @@ using testing::SweepTwoByThree;
 
 // The program against the emulated hardware in memory, on a fake clock.
 struct Rig {
-    explicit Rig(devsim::DeviceOptions options = DefaultDevice())
+    explicit Rig(hardware::DeviceOptions options = DefaultDevice())
         : Model(std::move(options)), Port(Model, Clock), Link(Port, Clock, Ws->Events) {
         Ws->HardwareChoice = HardwareDevice;
         Port.Open("sim");
     }
-    static devsim::DeviceOptions DefaultDevice() {
-        devsim::DeviceOptions o;
+    static hardware::DeviceOptions DefaultDevice() {
+        hardware::DeviceOptions o;
         o.PlayMs = 1100;  // longer than programming a point: events arrive while collecting
         o.KeepHistory = true;
         return o;
@@ -52,7 +52,7 @@ struct Rig {
 
     std::unique_ptr<Workspace> Ws = std::make_unique<Workspace>();
     FakeClock Clock;
-    devsim::DeviceModel Model;
+    hardware::DeviceModel Model;
     testing::ModelSerialPort Port;
     device::DeviceLink Link;
     RecordingRunHost Host{*Ws};

@@ -5,6 +5,9 @@
 namespace kmx::devsim {
 namespace {
 
+using hardware::DeviceOptions;
+using hardware::ResponseKind;
+
 TEST(ParseDevsimArgs, ReadsEveryOptionInBothSpellings) {
     const auto line = ParseDevsimArgs({"--play-ms",
                                        "0",

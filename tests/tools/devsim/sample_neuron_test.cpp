@@ -52,7 +52,7 @@ TEST(SampleNeuron, HearsFrequencyAndLevelFromTheSamples) {
 }
 
 TEST(SampleNeuron, FiresAtTheModelsRateWithShortFullScalePulses) {
-    NeuronParams params;
+    hardware::NeuronParams params;
     params.CharacteristicHz = 5000;
     params.ThresholdDb = 30;
     params.SpontaneousPerS = 10;

@@ -1,11 +1,11 @@
-#include "tools/devsim/device_model.h"
+#include "hardware/device_model.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-namespace kmx::devsim {
+namespace kmx::hardware {
 namespace {
 
 using device::FrameContent;
@@ -263,4 +263,4 @@ TEST(DeviceModel, TheSameSeedGivesTheSameResponses) {
 }
 
 }  // namespace
-}  // namespace kmx::devsim
+}  // namespace kmx::hardware

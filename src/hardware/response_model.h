@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-namespace kmx::devsim {
+namespace kmx::hardware {
 
 // The stimulus as the hardware holds it: the last value received on each channel (16..22 for
 // sine 1, 24..30 for sine 2), in the hardware's units.
@@ -71,4 +71,4 @@ double DrivenRate(const NeuronParams& neuron, double frequencyHz, double levelDb
 std::vector<SpikeBin> NeuronResponse(const LoadedStimulus& stimulus, const NeuronParams& neuron,
                                      ResponseRng& rng);
 
-}  // namespace kmx::devsim
+}  // namespace kmx::hardware

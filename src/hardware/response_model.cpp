@@ -1,10 +1,10 @@
-#include "tools/devsim/response_model.h"
+#include "hardware/response_model.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
-namespace kmx::devsim {
+namespace kmx::hardware {
 
 namespace {
 
@@ -114,4 +114,4 @@ std::vector<SpikeBin> NeuronResponse(const LoadedStimulus& stimulus, const Neuro
     return result;
 }
 
-}  // namespace kmx::devsim
+}  // namespace kmx::hardware

@@ -1,8 +1,8 @@
-#include "tools/devsim/response_model.h"
+#include "hardware/response_model.h"
 
 #include <gtest/gtest.h>
 
-namespace kmx::devsim {
+namespace kmx::hardware {
 namespace {
 
 // The default stimulus as the program programs it: 5 kHz, 4 dB (level code 5 * 257), start
@@ -100,4 +100,4 @@ TEST(RandomResponse, GivesOneToTenSpikesInsideTheWindow) {
 }
 
 }  // namespace
-}  // namespace kmx::devsim
+}  // namespace kmx::hardware

@@ -1,34 +1,39 @@
 #pragma once
 // The stimulus hardware as the program sees it on the serial line, in memory: bytes in, bytes
-// out, on a clock the caller drives (milliseconds, never going backwards). kmx-devsim serves it
-// on a pseudo-terminal; tests drive it directly.
+// out, on a clock the caller drives (milliseconds, never going backwards). What playing a point
+// means is a hook (PointPlayer): the emulator plays each point for a fixed play time and draws
+// its spikes from a response model (kmx-devsim serves it on a pseudo-terminal; tests drive it
+// directly); the device in software on an audio interface plays the point's cycle on the sample
+// clock and reports the spikes it detected.
 //
 // Behaviour:
 // - identify (channel 1): answered on channel 2.
 // - a command on channels 16..30: stored as the loaded stimulus and acknowledged (channel 9).
 // - start (3): acknowledged, then an end of window (7), then the points: for each, a ready (5)
-//   at which the loaded stimulus is latched as the point to play; the point is played for the
-//   play time; then its time bases (11) and spikes (6) from the response model, in time order,
+//   at which the loaded stimulus is latched as the point to play; the player plays the point
+//   and says when its window has ended; then its time bases (11) and spikes (6), in time order,
 //   and an end of window (7). Commands received while a point plays load the next one.
 // - stop (4): acknowledged; the device idles.
 // The next point's ready waits until the program has loaded it: after the end of window, and
 // when commands came since the last ready, until the line has been quiet for the settle time
-// after the last acknowledgement; without any command, one more play time (at least
-// IdleReadyMs) is let pass. So even a play time of 0 never plays a half-loaded point and never
-// floods the line.
+// after the last acknowledgement; without any command, the player's repeat time (the emulator:
+// one more play time, at least IdleReadyMs) is let pass. So even a play time of 0 never plays a
+// half-loaded point and never floods the line. A player that plays points back to back is told
+// of the next point as soon as it has settled while the one before still plays.
 //
 // Received frames are found by their header bit; bytes outside a frame are counted as stray.
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "device/frame.h"
-#include "tools/devsim/response_model.h"
+#include "hardware/response_model.h"
 
-namespace kmx::devsim {
+namespace kmx::hardware {
 
 // One byte on a 38400-baud line with 8N1 framing (10 bits): 3 frames take 2.34 ms.
 inline constexpr double ByteMs = 10.0 * 1000.0 / 38400.0;
@@ -59,6 +64,51 @@ struct DeviceOptions {
     bool KeepHistory = false;  // remember every played point (tests compare against it)
 };
 
+// What playing a point means.
+class PointPlayer {
+public:
+    virtual ~PointPlayer() = default;
+    // The point latched at a ready (sent at atMs) starts playing.
+    virtual void Start(const LoadedStimulus& stimulus, double atMs) = 0;
+    // When the window of the point playing has ended and its spikes are all known; none while
+    // that is not known yet.
+    virtual std::optional<double> WindowEndMs() const = 0;
+    // The spikes of the window that has ended, in time order.
+    virtual std::vector<SpikeBin> Response(const LoadedStimulus& stimulus) = 0;
+    // After a window, how long the device waits for commands before it plays the loaded point
+    // again.
+    virtual double RepeatAfterMs() const = 0;
+    // True when the player is to be told of the next point once it has settled (Next).
+    virtual bool PlaysBackToBack() const { return false; }
+    // The next point, loaded and settled while one plays; Start follows with the stimulus
+    // latched at its ready (the same one unless commands came in between).
+    virtual void Next(const LoadedStimulus& stimulus, double atMs) {
+        (void)stimulus;
+        (void)atMs;
+    }
+    // The device was stopped and idles.
+    virtual void Stop() {}
+};
+
+// The emulator's player: every point plays for the play time; its spikes come from the
+// response model.
+class EmulatedPlayer final : public PointPlayer {
+public:
+    explicit EmulatedPlayer(const DeviceOptions& options);
+    void Start(const LoadedStimulus& stimulus, double atMs) override;
+    std::optional<double> WindowEndMs() const override;
+    std::vector<SpikeBin> Response(const LoadedStimulus& stimulus) override;
+    double RepeatAfterMs() const override;
+
+private:
+    double PlayMs;
+    double IdleReadyMs;
+    ResponseKind Kind;
+    NeuronParams Neuron;
+    ResponseRng Rng;
+    std::optional<double> EndMs;
+};
+
 // One played point: the stimulus latched at its ready and the spikes of its window.
 struct PlayedPoint {
     LoadedStimulus Stimulus{};
@@ -74,7 +124,13 @@ struct ReceivedFrame {
 
 class DeviceModel {
 public:
+    // The emulator: points played by an EmulatedPlayer.
     explicit DeviceModel(DeviceOptions options);
+    // Points played by `player`, which must outlive the model. Of the options, the settle time,
+    // the pacing, the faults and KeepHistory apply.
+    DeviceModel(DeviceOptions options, PointPlayer& player);
+    DeviceModel(const DeviceModel&) = delete;
+    DeviceModel& operator=(const DeviceModel&) = delete;
 
     // A byte from the program, written at atMs.
     void Receive(std::uint8_t byte, double atMs);
@@ -111,13 +167,15 @@ private:
     void HandleByte(std::uint8_t byte, double atMs);
     void HandleFrame(double atMs);
     void Acknowledge(double atMs);
+    std::optional<double> NextHandOffMs() const;
     void StartPoint(double atMs);
     void EndWindow(double atMs);
     void Emit(int channel, std::uint16_t value, double atMs);
     void EmitByte(std::uint8_t byte, double atMs);
 
     DeviceOptions Options;
-    ResponseRng Rng;
+    std::unique_ptr<EmulatedPlayer> OwnPlayer;
+    PointPlayer* Player;
 
     // Line in.
     std::deque<std::pair<double, std::uint8_t>> Input;
@@ -139,13 +197,13 @@ private:
     std::vector<SpikeBin> Response;
     std::vector<PlayedPoint> Played;
     Phase State = Phase::Idle;
-    double WindowEndMs = 0.0;
     double WindowEndedMs = 0.0;
     int CommandsSinceReady = 0;
+    bool NextHandedOff = false;
     double LastCommandDoneMs = 0.0;
     int Points = 0;
     int Identifies = 0;
     int Acks = 0;
 };
 
-}  // namespace kmx::devsim
+}  // namespace kmx::hardware

@@ -1,8 +1,8 @@
-#include "tools/devsim/device_model.h"
+#include "hardware/device_model.h"
 
 #include <algorithm>
 
-namespace kmx::devsim {
+namespace kmx::hardware {
 
 using namespace device;
 
@@ -15,7 +15,39 @@ bool Contains(const std::vector<T>& list, U value) {
 
 }  // namespace
 
-DeviceModel::DeviceModel(DeviceOptions options) : Options(std::move(options)), Rng(Options.Seed) {}
+EmulatedPlayer::EmulatedPlayer(const DeviceOptions& options)
+    : PlayMs(options.PlayMs),
+      IdleReadyMs(options.IdleReadyMs),
+      Kind(options.Response),
+      Neuron(options.Neuron),
+      Rng(options.Seed) {}
+
+void EmulatedPlayer::Start(const LoadedStimulus& stimulus, double atMs) {
+    (void)stimulus;
+    EndMs = atMs + std::max(0.0, PlayMs);
+}
+
+std::optional<double> EmulatedPlayer::WindowEndMs() const {
+    return EndMs;
+}
+
+std::vector<SpikeBin> EmulatedPlayer::Response(const LoadedStimulus& stimulus) {
+    EndMs.reset();
+    return Kind == ResponseKind::Neuron ? NeuronResponse(stimulus, Neuron, Rng)
+                                        : RandomResponse(stimulus, Rng);
+}
+
+double EmulatedPlayer::RepeatAfterMs() const {
+    return std::max(PlayMs, IdleReadyMs);
+}
+
+DeviceModel::DeviceModel(DeviceOptions options)
+    : Options(std::move(options)),
+      OwnPlayer(std::make_unique<EmulatedPlayer>(Options)),
+      Player(OwnPlayer.get()) {}
+
+DeviceModel::DeviceModel(DeviceOptions options, PointPlayer& player)
+    : Options(std::move(options)), Player(&player) {}
 
 void DeviceModel::Receive(std::uint8_t byte, double atMs) {
     AdvanceTo(atMs);
@@ -29,7 +61,14 @@ void DeviceModel::Receive(std::uint8_t byte, double atMs) {
 double DeviceModel::ReadyAtMs() const {
     if (CommandsSinceReady > 0)
         return std::max(WindowEndedMs, LastCommandDoneMs + Options.SettleMs);
-    return WindowEndedMs + std::max(Options.PlayMs, Options.IdleReadyMs);
+    return WindowEndedMs + Player->RepeatAfterMs();
+}
+
+std::optional<double> DeviceModel::NextHandOffMs() const {
+    if (State != Phase::Playing || CommandsSinceReady == 0 || NextHandedOff ||
+        !Player->PlaysBackToBack())
+        return std::nullopt;
+    return LastCommandDoneMs + Options.SettleMs;
 }
 
 std::optional<double> DeviceModel::NextStepMs() const {
@@ -39,7 +78,10 @@ std::optional<double> DeviceModel::NextStepMs() const {
     };
     if (!Input.empty()) consider(Input.front().first);
     for (const Timer& timer : Timers) consider(timer.AtMs);
-    if (State == Phase::Playing) consider(WindowEndMs);
+    if (State == Phase::Playing) {
+        if (const std::optional<double> end = Player->WindowEndMs()) consider(*end);
+        if (const std::optional<double> handOff = NextHandOffMs()) consider(*handOff);
+    }
     if (State == Phase::WaitingReady) consider(ReadyAtMs());
     return next;
 }
@@ -74,9 +116,18 @@ void DeviceModel::Step(double atMs) {
             return;
         }
     }
-    if (State == Phase::Playing && WindowEndMs <= atMs) {
-        EndWindow(atMs);
-        return;
+    if (State == Phase::Playing) {
+        const std::optional<double> end = Player->WindowEndMs();
+        if (end && *end <= atMs) {
+            EndWindow(atMs);
+            return;
+        }
+        const std::optional<double> handOff = NextHandOffMs();
+        if (handOff && *handOff <= atMs) {
+            NextHandedOff = true;
+            Player->Next(Stimulus, atMs);
+            return;
+        }
     }
     if (State == Phase::WaitingReady && ReadyAtMs() <= atMs) StartPoint(atMs);
 }
@@ -114,11 +165,13 @@ void DeviceModel::HandleFrame(double atMs) {
         StartPoint(atMs);
     } else if (channel == ChannelStop) {
         Acknowledge(atMs);
+        if (State != Phase::Idle) Player->Stop();
         State = Phase::Idle;
     } else if (channel >= FirstSine1Channel && channel <= 30) {
         Stimulus[static_cast<std::size_t>(channel)] = command.Value;
         Acknowledge(atMs);
         ++CommandsSinceReady;
+        NextHandedOff = false;
     }
 
     if (Contains(Options.Fault.Channel12AfterFrame, frameNumber)) Emit(12, 0, atMs);
@@ -148,15 +201,14 @@ void DeviceModel::StartPoint(double atMs) {
     Emit(ChannelReady, 0, atMs);
     Playing = Stimulus;
     State = Phase::Playing;
-    WindowEndMs = atMs + std::max(0.0, Options.PlayMs);
     CommandsSinceReady = 0;
+    NextHandedOff = false;
+    Player->Start(Playing, atMs);
     ++Points;
 }
 
 void DeviceModel::EndWindow(double atMs) {
-    Response = Options.Response == ResponseKind::Neuron
-                   ? NeuronResponse(Playing, Options.Neuron, Rng)
-                   : RandomResponse(Playing, Rng);
+    Response = Player->Response(Playing);
     if (Options.KeepHistory) Played.push_back({Playing, Response});
     const std::vector<SpikeBin>& spikes = Response;
     // A time base before the spikes of each further 256 ms: the program adds its value * 256 to
@@ -207,4 +259,4 @@ std::size_t DeviceModel::TakeOutput(double nowMs, std::vector<std::uint8_t>& out
     return count;
 }
 
-}  // namespace kmx::devsim
+}  // namespace kmx::hardware
