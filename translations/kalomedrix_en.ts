@@ -848,6 +848,14 @@ About %5 left</translation>
         <translation>%1
 %2</translation>
     </message>
+    <message>
+        <source>Messung nicht gestartet: Punkt %1, Sinus %2: %3 Hz liegt über der Grenze von %4 Hz (0.45 × Abtastrate).</source>
+        <translation>Measurement not started: point %1, sine %2: %3 Hz is above the limit of %4 Hz (0.45 × sample rate).</translation>
+    </message>
+    <message>
+        <source>Messung nicht gestartet: Punkt %1: beide Sinus zusammen erreichen %2 dB über Vollaussteuerung (Grenze: 0 dB).</source>
+        <translation>Measurement not started: point %1: both sines together reach %2 dB above full scale (limit: 0 dB).</translation>
+    </message>
 </context>
 <context>
     <name>files</name>

@@ -80,6 +80,8 @@ public:
     // The clock's source itself, read without touching the link's state (the run paces its
     // online plot by it, in simulation too).
     Clock& TimeSource() { return TheClock; }
+    // The port the link works on (a run asks it whether it plays through an audio interface).
+    const SerialPort& Line() const { return Port; }
     // The stamp of an event being stored. Events stored within one tick of the clock's source
     // get stamps 0.0001 units apart, so stamps of successive events always increase.
     double EventTimeStamp();

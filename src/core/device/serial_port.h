@@ -4,11 +4,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/text.h"
 
 namespace kmx::device {
+
+// What a port that plays the stimulus through an audio interface tells about its output: the
+// sample rate and the level in dB of a full-scale sine.
+struct AudioPlayback {
+    double SampleRate = 0.0;
+    double FullScaleDb = 0.0;
+};
 
 class SerialPort {
 public:
@@ -51,6 +59,9 @@ public:
     // test's own message says (the device in software: no JACK server, a port missing); empty
     // otherwise.
     virtual Text OpenFailure() const { return {}; }
+    // Set while the port plays through an audio interface (the device in software): a run then
+    // first checks that every point fits its output. None on a serial port.
+    virtual std::optional<AudioPlayback> Playback() const { return std::nullopt; }
 };
 
 }  // namespace kmx::device

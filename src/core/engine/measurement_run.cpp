@@ -6,6 +6,7 @@
 
 #include "common/number_text.h"
 #include "device/frame.h"
+#include "engine/audio_limits.h"
 #include "engine/calibration_table.h"
 #include "engine/plan.h"
 #include "engine/response_acquisition.h"
@@ -139,6 +140,17 @@ RunOutcome StartenButClick(RunContext& run) {
         run.Ask.Message(CautionCaption, PlanTooLargeMessage());
         finish();
         return RunOutcome::Refused;
+    }
+    // Through an audio interface, every point must fit the output before anything is played.
+    if (HardwareMode(ws)) {
+        if (const auto output = run.Link.Line().Playback()) {
+            if (const auto fault =
+                    CheckAudioLimits(ws, plan.Points, LevelCorrectionOf(ws), *output)) {
+                run.Ask.Message(CautionCaption, AudioLimitMessage(*fault));
+                finish();
+                return RunOutcome::Refused;
+            }
+        }
     }
     const PointList& points = plan.Points;
     const std::size_t p = points.size();

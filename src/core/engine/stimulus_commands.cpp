@@ -29,6 +29,10 @@ bool IsOff(double amplitude, int sine) {
 
 }  // namespace
 
+std::uint16_t FrequencyValue(double frequency) {
+    return Wire(R(frequency / 2500.0 * 1.024));
+}
+
 std::int64_t LevelSteps(double amplitude, double frequency, const LevelCorrection& correction) {
     const double correctionDb = correction ? correction(frequency / 1000.0) : 0.0;
     return R((correctionDb + amplitude / 1000.0) / 0.375);
@@ -65,8 +69,7 @@ std::vector<StimulusCommand> HardwareStimulusCommands(Workspace& ws, const TStim
     for (int sine = 0; sine <= 1; ++sine) {
         const int base = sine == 0 ? 16 : 24;
         auto changed = [&](int param) { return Changed(point, sent, param, sine); };
-        if (changed(Frequency))
-            out.push_back({base, Wire(R(El(working, Frequency, sine) / 2500.0 * 1.024))});
+        if (changed(Frequency)) out.push_back({base, FrequencyValue(El(working, Frequency, sine))});
         if (changed(Amplitude) || ws.CalibUse) level(sine, base + 1);
         if (changed(StartDelay)) {
             // Sine 2's start delay counts from the start of sine 1 on the hardware.

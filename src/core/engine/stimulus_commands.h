@@ -26,6 +26,9 @@ inline constexpr std::int64_t MaxLevelSteps = 320;
 // Sent for sine 2 at the off amplitude.
 inline constexpr std::uint16_t SineOffCode = 0xFFFF;
 
+// The 16-bit value of a frequency in mHz: Round(f / 2500 x 1.024), that is Round(Hz x 0.4096).
+std::uint16_t FrequencyValue(double frequency);
+
 // n = Round((correction(f / 1000) + a / 1000) / 0.375), ties to even.
 std::int64_t LevelSteps(double amplitude, double frequency, const LevelCorrection& correction);
 
