@@ -1,6 +1,7 @@
 #include "platform/port_by_name.h"
 
 #include "engine/audio_settings.h"
+#include "engine/hardware_test.h"
 
 namespace kmx::platform {
 
@@ -14,8 +15,8 @@ bool PortByName::Open(const std::string& name) {
 Text PortByName::OpenFailure() const {
     if (!IsAudio()) return Active->OpenFailure();
     const std::string why = AudioError ? AudioError() : std::string();
-    if (why.empty()) return KMX_TR("device", "Das Audiogerät (JACK) lässt sich nicht öffnen.");
-    return KMX_TR("device", "Das Audiogerät (JACK) lässt sich nicht öffnen: %1").Arg(why);
+    if (why.empty()) return engine::AudioDeviceClosedMessage;
+    return engine::AudioDeviceClosedBecauseMessage.Arg(why);
 }
 
 }  // namespace kmx::platform

@@ -21,6 +21,12 @@ inline constexpr TextSource PortBusyMessage =
     KMX_TR("device", "Serielle Schnittstelle belegt (evtl. Programm neustarten?)!");
 inline constexpr TextSource HardwareTestCaption = KMX_TR("device", "Hardware Test");
 inline constexpr TextSource HardwareFoundMessage = KMX_TR("device", "Kalomedrix Hardware gefunden");
+// The port's own reason when the device in software (the port "JACK") does not open; %1 says
+// what JACK answered.
+inline constexpr TextSource AudioDeviceClosedMessage =
+    KMX_TR("device", "Das Audiogerät (JACK) lässt sich nicht öffnen.");
+inline constexpr TextSource AudioDeviceClosedBecauseMessage =
+    KMX_TR("device", "Das Audiogerät (JACK) lässt sich nicht öffnen: %1");
 inline constexpr TextSource HardwareMissingMessage =
     KMX_TR("device", "Konnte Kalomedrix Hardware nicht finden!");
 

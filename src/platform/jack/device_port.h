@@ -1,7 +1,8 @@
 #pragma once
 // The port through which the program talks to the hardware, as the hardware dialog and
 // `kmx --port` name it: the serial port, or for "JACK" the device in software on JACK (its audio
-// host a JACK client named "kalomedrix").
+// host a JACK client named "kalomedrix"). A drop-in for the serial port: every call goes to the
+// port the last Open chose (see PortByName).
 
 #include <memory>
 #include <string>
@@ -14,14 +15,29 @@
 
 namespace kmx::platform {
 
-class DevicePort {
+class DevicePort final : public device::SerialPort {
 public:
     explicit DevicePort(const engine::AudioSettings& settings = {});
     DevicePort(const DevicePort&) = delete;
     DevicePort& operator=(const DevicePort&) = delete;
-    ~DevicePort();
+    ~DevicePort() override;
 
-    device::SerialPort& Port() { return *ByName; }
+    bool Open(const std::string& name) override { return ByName->Open(name); }
+    bool IsOpen() const override { return ByName->IsOpen(); }
+    bool SetBaudRate(std::uint16_t baud) override { return ByName->SetBaudRate(baud); }
+    void WriteByte(std::uint8_t byte) override { ByName->WriteByte(byte); }
+    void WriteBytes(const std::uint8_t* bytes, std::size_t count) override {
+        ByName->WriteBytes(bytes, count);
+    }
+    bool ReadByte(std::uint8_t& byte) override { return ByName->ReadByte(byte); }
+    bool WaitReadable(int timeoutMs) override { return ByName->WaitReadable(timeoutMs); }
+    void SetWakeCount(int count) override { ByName->SetWakeCount(count); }
+    void Close() override { ByName->Close(); }
+    int Descriptor() const override { return ByName->Descriptor(); }
+    bool LineLost() const override { return ByName->LineLost(); }
+    Text OpenFailure() const override { return ByName->OpenFailure(); }
+    std::optional<device::AudioPlayback> Playback() const override { return ByName->Playback(); }
+
     PosixSerialPort& Serial() { return SerialPort; }
     // The settings the next open of "JACK" uses (the port is closed first when it is the audio
     // device's).

@@ -242,8 +242,7 @@ int RunCommand(const Args& args) {
         }
     }
 
-    platform::DevicePort device(audio);
-    device::SerialPort& port = device.Port();
+    platform::DevicePort port(audio);
     platform::MonotonicClock clock;
     device::DeviceLink link(port, clock, ws->Events);
     ws->HardwareChoice = engine::SimulationMode;
@@ -270,10 +269,10 @@ int RunCommand(const Args& args) {
         InterruptStops interrupt(ws->Measuring);
         outcome = adaptive ? analysis::AdaptiveTuningRun(run) : engine::StartenButClick(run);
     }
-    if (device.IsAudio())
+    if (port.IsAudio())
         std::cerr << InMessageLanguage(
                          KMX_TR("kmx", "JACK: %1 Punkte nach einem Aussetzer (xrun) wiederholt")
-                             .Arg(std::to_string(device.Replayed())))
+                             .Arg(std::to_string(port.Replayed())))
                   << '\n';
     if (lineLost) engine::HardwareLineLost(*ws, port, prompts);
     port.Close();
@@ -318,8 +317,7 @@ int ProbeCommand(const Args& args) {
 
     StderrPrompts prompts;
     auto ws = std::make_unique<engine::Workspace>();
-    platform::DevicePort device(audio);
-    device::SerialPort& port = device.Port();
+    platform::DevicePort port(audio);
     platform::MonotonicClock clock;
     device::DeviceLink link(port, clock, ws->Events);
     const bool found = FindHardware(*ws, port, link, prompts, portName);
@@ -334,9 +332,9 @@ int ProbeCommand(const Args& args) {
             .count();
     });
     const std::string verdict = engine::LinkVerdict(figures);
-    std::cout << PrintTiming(figures, device.IsAudio() ? std::string("JACK")
-                                                       : platform::LowLatencyText(
-                                                             device.Serial().LowLatencyState()))
+    std::cout << PrintTiming(figures, port.IsAudio() ? std::string("JACK")
+                                                     : platform::LowLatencyText(
+                                                           port.Serial().LowLatencyState()))
               << verdict << '\n';
     port.Close();
     return verdict == engine::LinkOkVerdict ? ExitOk : ExitFailed;
