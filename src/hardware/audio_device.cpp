@@ -7,6 +7,13 @@
 
 namespace kmx::hardware {
 
+namespace {
+
+// The program keeps 200 time bases of 256 ms per response.
+constexpr int MaxWindowMs = 200 * 256;
+
+}  // namespace
+
 // What playing a point means on the audio interface: the engine plays it on the sample clock,
 // its spikes are those the engine detected within its cycle.
 class AudioDevice::Player final : public PointPlayer {
@@ -102,6 +109,10 @@ public:
         return result;
     }
 
+    int WindowMs(const LoadedStimulus& stimulus) const override {
+        const double ms = Ms(FramesOf(stimulus, Rate, FullScaleDb).Cycle);
+        return std::clamp(static_cast<int>(std::ceil(ms)), 1, MaxWindowMs);
+    }
     double RepeatAfterMs() const override { return IdleReadyMs; }
     bool PlaysBackToBack() const override { return true; }
 

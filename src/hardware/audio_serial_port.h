@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "device/serial_port.h"
 #include "engine/audio_settings.h"
@@ -54,6 +55,9 @@ public:
     bool LineLost() const override { return Lost.load(); }
     std::optional<device::AudioPlayback> Playback() const override;
 
+    // The settings the next Open starts the host and the device with.
+    void SetSettings(engine::AudioSettings settings) { Settings = std::move(settings); }
+    const engine::AudioSettings& CurrentSettings() const { return Settings; }
     // Why the last Open failed, for the user.
     const std::string& LastError() const { return Error; }
     // Points played again after an xrun since the last Open.

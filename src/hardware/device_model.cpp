@@ -213,7 +213,7 @@ void DeviceModel::EndWindow(double atMs) {
     const std::vector<SpikeBin>& spikes = Response;
     // A time base before the spikes of each further 256 ms: the program adds its value * 256 to
     // the low 8 bits of the spike times that follow it.
-    const int window = WindowMs(Playing);
+    const int window = Player->WindowMs(Playing);
     auto spike = spikes.begin();
     for (int base = 0; base * 256 < window; ++base) {
         if (base > 0) Emit(ChannelTimeBase, static_cast<std::uint16_t>(base), atMs);

@@ -75,6 +75,10 @@ public:
     virtual std::optional<double> WindowEndMs() const = 0;
     // The spikes of the window that has ended, in time order.
     virtual std::vector<SpikeBin> Response(const LoadedStimulus& stimulus) = 0;
+    // The response window in whole ms: the time bases reach to it.
+    virtual int WindowMs(const LoadedStimulus& stimulus) const {
+        return hardware::WindowMs(stimulus);
+    }
     // After a window, how long the device waits for commands before it plays the loaded point
     // again.
     virtual double RepeatAfterMs() const = 0;

@@ -143,12 +143,17 @@ TEST(AudioDevice, OneToneOutputMixesBothTones) {
 }
 
 // Points loaded in time play back to back: each starts on the sample after the previous one's
-// cycle, so the run lasts the sum of its cycles.
+// cycle, so the run lasts the sum of its cycles. A spike belongs to the point whose cycle it
+// fell in.
 TEST(AudioDevice, PointsLoadedInTimePlayBackToBack) {
     AudioRig rig(48000.0);
     const std::vector<double> pauses = {10.0, 23.4, 31.0};
     std::vector<ToneSpec> points;
     for (double t4 : pauses) points.push_back({2000, 81, 5, 2, 20, 3, t4});
+    const double cycle1Ms = 5.0 + 2.0 + 20.0 + 3.0 + pauses[0];
+    rig.Host.Input.assign(rig.FramesOf(200.0), 0.0f);
+    rig.Host.Input[rig.FramesOf(cycle1Ms - 0.5)] = 1.0f;
+    rig.Host.Input[rig.FramesOf(cycle1Ms + 10.5)] = 1.0f;
     rig.Load(Loaded(points[0], Off()));
     rig.Send(ChannelStart, 0);
     for (int k = 1; k <= 3; ++k) {
@@ -167,6 +172,10 @@ TEST(AudioDevice, PointsLoadedInTimePlayBackToBack) {
         searchFrom = start;
     }
     EXPECT_EQ(rig.Device->Model().PointsStarted(), 3);
+    using Bins = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(rig.Spikes(1), (Bins{{static_cast<int>(cycle1Ms) - 1, 1}}));
+    EXPECT_EQ(rig.Spikes(2), (Bins{{10, 1}}));
+    EXPECT_EQ(rig.Spikes(3), Bins{});
 }
 
 struct Pulse {

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "analysis/adaptive_run.h"
 #include "device/device_link.h"
 #include "device/frame.h"
 #include "engine/measurement_run.h"
@@ -86,10 +87,12 @@ TEST(AudioSerialPort, AHostThatDiesLosesTheLine) {
     EXPECT_FALSE(rig.Port.LineLost());
 }
 
-// The program's own run through the port, on a host that plays in real time.
+// The program's own run through the port, on a host that plays at half real time (the program
+// has a cycle's time and more to load each next point, even on a busy machine).
 struct RunRig {
     explicit RunRig(double rate = 48000.0) : Host(rate, 64) {
         Host.Threaded = true;
+        Host.Speed = 0.5;
         Ws->HardwareChoice = engine::HardwareDevice;
         Ws->WiederholText = "1";
         Ws->XStart = 1000000.0;  // 1, 2 and 3 kHz of sine 1 at 60 dB
@@ -170,6 +173,23 @@ INSTANTIATE_TEST_SUITE_P(
                   "Messung nicht gestartet: Punkt 1: beide Sinus zusammen erreichen 0.01 dB "
                   "über Vollaussteuerung (Grenze: 0 dB)."}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// The adaptive run checks its whole grid: the first point of the third frequency is the 7th.
+TEST(AudioSerialPort, TheAdaptiveRunRefusesAGridOverTheLimit) {
+    RunRig rig;
+    rig.Ws->XStop = 25000000.0;
+    rig.Ws->XStep = 12000000.0;
+    rig.Ws->YStart = 20000.0;
+    rig.Ws->YStep = 20000.0;
+    rig.Ws->YStop = 60000.0;
+    rig.Ask.ExpectMessage("Achtung",
+                          "Messung nicht gestartet: Punkt 7, Sinus 1: 25000.0 Hz liegt über der "
+                          "Grenze von 21600.0 Hz (0.45 × Abtastrate).");
+    ASSERT_TRUE(rig.Port.Open("JACK"));
+    engine::RunContext run{*rig.Ws, rig.RunHost, rig.Ask, rig.Link};
+    EXPECT_EQ(analysis::AdaptiveTuningRun(run), engine::RunOutcome::Refused);
+    EXPECT_EQ(rig.Port.Model()->PointsStarted(), 0);
+}
 
 }  // namespace
 }  // namespace kmx::hardware

@@ -8,6 +8,7 @@
 #include "common/prompts.h"
 #include "common/text.h"
 #include "device/frame.h"
+#include "engine/audio_limits.h"
 #include "engine/plan.h"
 #include "engine/spike_list.h"
 
@@ -87,6 +88,17 @@ engine::RunOutcome AdaptiveTuningRun(engine::RunContext& run, const TuningSearch
     if (axes.X.size() < 3 || axes.Y.size() < 3)
         return refuse(KMX_TR("analysis",
                              "Die adaptive Messung braucht mindestens 3 Frequenzen und 3 Pegel!"));
+    // Through an audio interface, every point of the grid must fit the output.
+    if (ws.HardwareChoice == engine::HardwareDevice) {
+        if (const auto output = run.Link.Line().Playback()) {
+            engine::PointList grid;
+            for (double x : axes.X)
+                for (double y : axes.Y) grid.push_back(engine::PointText(x, y));
+            if (const auto fault =
+                    engine::CheckAudioLimits(ws, grid, engine::LevelCorrectionOf(ws), *output))
+                return refuse(engine::AudioLimitMessage(*fault));
+        }
+    }
 
     TuningSearchSettings settings = tuning;
     settings.Frequencies = axes.X.size();

@@ -37,7 +37,9 @@ void ProgramStimulus(RunContext& run, const TStimulusParams& point);
 std::string CollectResponse(RunContext& run);
 
 enum class RunOutcome {
-    Refused,    // a bad repetition count or a plan too large: nothing was measured or changed
+    // a bad repetition count, a plan too large or, through an audio interface, a point its
+    // output cannot play: nothing was measured or changed
+    Refused,
     Completed,  // every point of every repetition
     Stopped,    // the stop box was confirmed; what was measured is kept
 };
