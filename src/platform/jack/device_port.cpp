@@ -2,22 +2,20 @@
 
 namespace kmx::platform {
 
-DevicePort::DevicePort(const engine::AudioSettings& settings) {
-    SetAudioSettings(settings);
-}
-
-DevicePort::~DevicePort() {
-    if (ByName) ByName->Close();
-}
-
-void DevicePort::SetAudioSettings(const engine::AudioSettings& settings) {
-    if (ByName && ByName->IsAudio()) ByName->Close();
-    Settings = settings;
-    ByName.reset();
-    Audio = std::make_unique<hardware::AudioSerialPort>(Host, Settings);
+DevicePort::DevicePort(const engine::AudioSettings& settings)
+    : Audio(std::make_unique<hardware::AudioSerialPort>(Host, settings)) {
     hardware::AudioSerialPort* audio = Audio.get();
     ByName =
         std::make_unique<PortByName>(SerialPort, *Audio, [audio] { return audio->LastError(); });
+}
+
+DevicePort::~DevicePort() {
+    ByName->Close();
+}
+
+void DevicePort::SetAudioSettings(const engine::AudioSettings& settings) {
+    if (ByName->IsAudio()) ByName->Close();
+    Audio->SetSettings(settings);
 }
 
 }  // namespace kmx::platform

@@ -42,7 +42,7 @@ public:
     // The settings the next open of "JACK" uses (the port is closed first when it is the audio
     // device's).
     void SetAudioSettings(const engine::AudioSettings& settings);
-    const engine::AudioSettings& AudioSettings() const { return Settings; }
+    const engine::AudioSettings& AudioSettings() const { return Audio->CurrentSettings(); }
     // True while the device in software is the port in use.
     bool IsAudio() const { return ByName->IsAudio(); }
     // Points the device in software played again after an xrun since it was opened.
@@ -50,7 +50,6 @@ public:
 
 private:
     PosixSerialPort SerialPort;
-    engine::AudioSettings Settings;
     JackAudioHost Host;
     std::unique_ptr<hardware::AudioSerialPort> Audio;
     std::unique_ptr<PortByName> ByName;
