@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "device/device_link.h"
@@ -14,11 +15,19 @@
 #include "platform/monotonic_clock.h"
 #include "support/jack_server.h"
 #include "support/recording_run_host.h"
-#include "support/scripted_prompts.h"
 
 namespace {
 
 using namespace kmx;
+
+class NoPrompts final : public Prompts {
+public:
+    void Message(const Text&, const Text&) override {}
+    bool YesNo(const Text&, const Text&) override { return false; }
+    std::optional<std::string> Input(const Text&, const Text&, const std::string&) override {
+        return std::nullopt;
+    }
+};
 
 // 10 frequencies x 10 levels, once; each cycle 5 + 2 + 20 + 2 + 10 ms = 39 ms.
 constexpr double CycleMs = 39.0;
@@ -42,12 +51,12 @@ void Settings(engine::Workspace& ws) {
 
 void BM_HundredPointsOverTheirCycles(benchmark::State& state) {
     const int rate = static_cast<int>(state.range(0));
-    testing::JackServer server(rate);
+    kmx::testing::JackServer server(rate);
     if (!server.Answers()) {
         state.SkipWithError("jackd did not start");
         return;
     }
-    testing::ChildProcess neuron(KMX_DEVSIM_EXE, {"--jack", "--server", server.Name});
+    kmx::testing::ChildProcess neuron(KMX_DEVSIM_EXE, {"--jack", "--server", server.Name});
     const std::string client = neuron.NextLine(10000);
     server.SetAsDefault();
     engine::AudioSettings audio;
@@ -60,14 +69,14 @@ void BM_HundredPointsOverTheirCycles(benchmark::State& state) {
         platform::DevicePort port(audio);
         platform::MonotonicClock clock;
         device::DeviceLink link(port, clock, ws->Events);
-        testing::ScriptedPrompts ask;
+        NoPrompts ask;
         ws->HardwareChoice = engine::HardwareDevice;
         ws->ComPort = "JACK";
         if (!engine::TestHardware(*ws, port, link, ask)) {
             state.SkipWithError("the device in software did not answer");
             return;
         }
-        testing::RecordingRunHost host(*ws);
+        kmx::testing::RecordingRunHost host(*ws);
         engine::RunContext run{*ws, host, ask, link};
         const auto start = std::chrono::steady_clock::now();
         engine::StartenButClick(run);

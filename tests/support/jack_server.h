@@ -25,12 +25,13 @@ public:
         Name = "kmx-test-" + std::to_string(::getpid()) + "-" + std::to_string(++started);
         Rate = sampleRate;
         Period = periodFrames;
+        // Its output goes nowhere: a pipe nobody reads could fill with its xrun messages and
+        // stop the server.
         Process = std::make_unique<ChildProcess>(
-            "/usr/bin/jackd",
-            std::vector<std::string>{"--no-realtime", "-n", Name, "-d", "dummy", "-r",
-                                     std::to_string(sampleRate), "-p",
-                                     std::to_string(periodFrames)},
-            true);
+            "/bin/sh", std::vector<std::string>{
+                           "-c", "exec /usr/bin/jackd --no-realtime -n " + Name + " -d dummy -r " +
+                                     std::to_string(sampleRate) + " -p " +
+                                     std::to_string(periodFrames) + " >/dev/null 2>&1"});
     }
 
     ~JackServer() {
