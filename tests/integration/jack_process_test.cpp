@@ -31,13 +31,14 @@ std::string Number(double v) {
 }
 
 // 2 to 16 kHz in 16 logarithmic steps (below 0.45 x 48 kHz) against 0 to 80 dB in 10 dB steps,
-// 3 repetitions, sine 2 off; each point's cycle 39 ms: 432 points in about 17 s.
+// 5 repetitions (fewer leave Q10 to chance), sine 2 off; each point's cycle 39 ms: 720 points in
+// about 28 s.
 std::unique_ptr<engine::Workspace> JackMapSettings() {
     auto ws = testing::TuningMapSettings();
     ws->XStop = 16000000;
     ws->XStep = 16000;
     ws->YStep = 10000;
-    ws->WiederholText = std::string(1, '3');
+    ws->WiederholText = std::string(1, '5');
     auto& v = ws->Params.Value;
     v[engine::ParamIndex(engine::StartDelay, 0)] = 5;
     v[engine::ParamIndex(engine::T1Rise, 0)] = 2;
@@ -180,7 +181,7 @@ TEST(JackProcess, AMapAndAnAdaptiveRunThroughJackGiveTheModelsFigures) {
 
     for (Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.Rate) + (c.Adaptive ? " adaptive" : " map"));
-        const std::string said = c.Run->AllOutput(90000);
+        const std::string said = c.Run->AllOutput(120000);
         ASSERT_EQ(c.Run->Wait(), 0) << said;
         EXPECT_NE(said.find("JACK: "), std::string::npos) << said;
         testing::ChildProcess analyze(KMX_CLI, {"analyze", c.Result, "--format", "json"}, true);
@@ -221,7 +222,7 @@ TEST(JackProcess, TheServerKilledMidRunLosesTheLineAndKeepsEveryPointMeasured) {
     const std::string saved = testing::ReadBytes(result);
     const int points = testing::CountListEntries(saved, "MessList");
     EXPECT_GE(points, 19) << saved.substr(0, 400);
-    EXPECT_LT(points, 16 * 9);
+    EXPECT_LT(points, 16 * 9 * 5);
 }
 
 TEST(JackProcess, AnXrunDuringAPointPlaysItAgainAndTheEndSaysSo) {

@@ -1,5 +1,5 @@
 #pragma once
-// A JACK server of the test's own: `jackd --no-realtime -n <unique name> -d dummy`, no sound card.
+// A JACK server of the test's own: `jackd --no-realtime -n kmx-test-N -d dummy`, no sound card.
 // The dummy driver keeps time with a timer, and reports an xrun whenever that wakes late: with
 // periods of 1024 frames or more that is rare even on a busy machine. Started on construction;
 // Answers waits, with a deadline, until a client can connect. Programs the test starts find it
@@ -21,8 +21,11 @@ namespace kmx::testing {
 class JackServer {
 public:
     explicit JackServer(int sampleRate, int periodFrames = 1024) {
+        // JACK keeps a machine-wide table of at most 8 servers, and gives the entry of a server
+        // that died without leaving (as the test that kills one does) only to a new server of the
+        // same name: the names repeat from run to run, one per server alive at a time.
         static int started = 0;
-        Name = "kmx-test-" + std::to_string(::getpid()) + "-" + std::to_string(++started);
+        Name = "kmx-test-" + std::to_string(++started % 4);
         Rate = sampleRate;
         Period = periodFrames;
         // Its output goes nowhere: a pipe nobody reads could fill with its xrun messages and
