@@ -6,6 +6,7 @@
 // --extra-delay, as a user gives the delay JACK does not know.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -173,11 +174,25 @@ TEST(JackProcess, AMapAndAnAdaptiveRunThroughJackGiveTheModelsFigures) {
         cases.push_back(std::move(c));
     }
 
-    auto full = JackMapSettings();
-    testing::ScriptedPrompts ask;
-    testing::RunOnModelNeuron(*full, NeuronOnGrid(grid), 3, 20, ask, false);
-    const TuningResult expected = AnalyseTuning(*full);
-    ASSERT_TRUE(expected.CharacteristicHz.Value && expected.Q[0].Q.Value);
+    // The same map on the neuron model in memory, the median of seven seeds: one map of five
+    // repetitions leaves Q10 to chance by more than the tolerance's own width.
+    std::vector<double> cfs, thresholds, q10s;
+    for (std::uint64_t seed = 1; seed <= 7; ++seed) {
+        auto full = JackMapSettings();
+        testing::ScriptedPrompts ask;
+        testing::RunOnModelNeuron(*full, NeuronOnGrid(grid), seed, 20, ask, false);
+        const TuningResult figures = AnalyseTuning(*full);
+        ASSERT_TRUE(figures.CharacteristicHz.Value && figures.Q[0].Q.Value);
+        cfs.push_back(*figures.CharacteristicHz.Value);
+        thresholds.push_back(*figures.MinimumThresholdDb.Value);
+        q10s.push_back(*figures.Q[0].Q.Value);
+    }
+    auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + 3, v.end());
+        return v[3];
+    };
+    const double expectedCf = median(cfs), expectedThreshold = median(thresholds),
+                 expectedQ10 = median(q10s);
 
     for (Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.Rate) + (c.Adaptive ? " adaptive" : " map"));
@@ -194,14 +209,13 @@ TEST(JackProcess, AMapAndAnAdaptiveRunThroughJackGiveTheModelsFigures) {
             "%6d Hz %-8s: CF %8.1f Hz  threshold %4.1f dB  Q10 %.2f  (in memory: CF %8.1f "
             "Hz  threshold %4.1f dB  Q10 %.2f)\n",
             c.Rate, c.Adaptive ? "adaptive" : "map", cf.value_or(0), threshold.value_or(-1),
-            q10.value_or(0), *expected.CharacteristicHz.Value, *expected.MinimumThresholdDb.Value,
-            *expected.Q[0].Q.Value);
+            q10.value_or(0), expectedCf, expectedThreshold, expectedQ10);
         ASSERT_TRUE(cf && threshold && q10) << json;
         const long step = testing::NearestStep(grid, *cf);
         EXPECT_LE(std::abs(step - static_cast<long>(CfIndex)), 2);
-        EXPECT_LE(std::abs(step - testing::NearestStep(grid, *expected.CharacteristicHz.Value)), 2);
-        EXPECT_LE(std::abs(*threshold - *expected.MinimumThresholdDb.Value), 5.0);
-        EXPECT_NEAR(*q10, *expected.Q[0].Q.Value, 0.25 * *expected.Q[0].Q.Value);
+        EXPECT_LE(std::abs(step - testing::NearestStep(grid, expectedCf)), 2);
+        EXPECT_LE(std::abs(*threshold - expectedThreshold), 5.0);
+        EXPECT_NEAR(*q10, expectedQ10, 0.25 * expectedQ10);
     }
 }
 
