@@ -5,8 +5,8 @@
 
 namespace kmx::devsim {
 
-SampleNeuron::SampleNeuron(const hardware::NeuronParams& neuron, double sampleRate, double fullScaleDb,
-                           std::uint64_t seed)
+SampleNeuron::SampleNeuron(const hardware::NeuronParams& neuron, double sampleRate,
+                           double fullScaleDb, std::uint64_t seed)
     : Neuron(neuron),
       Rate(sampleRate),
       FullScaleDb(fullScaleDb),
