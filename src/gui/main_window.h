@@ -14,9 +14,9 @@
 #include "gui/qt_prompts.h"
 #include "gui/timing_window.h"
 #include "platform/hdf5_writer.h"
+#include "platform/jack/device_port.h"
 #include "platform/monotonic_clock.h"
 #include "platform/posix_file_ops.h"
-#include "platform/posix_serial_port.h"
 
 class QAction;
 class QCheckBox;
@@ -152,7 +152,7 @@ private:
     platform::Hdf5Writer NwbWriter;
     files::NwbForm NwbFields;
     // The device link: the port is closed (simulation) until the hardware test opens it.
-    platform::PosixSerialPort Port;
+    platform::DevicePort Port;  // the serial port, or "JACK": the device in software
     platform::MonotonicClock Clock;
     device::DeviceLink Link{Port, Clock, Ws.Events};
     // Decodes what the hardware sends while no run is under way (hooked after a successful

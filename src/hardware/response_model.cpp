@@ -85,6 +85,14 @@ std::vector<SpikeBin> RandomResponse(const LoadedStimulus& stimulus, ResponseRng
     return result;
 }
 
+double DrivenRate(const NeuronParams& neuron, double frequencyHz, double levelDb) {
+    if (frequencyHz <= 0.0 || neuron.CharacteristicHz <= 0.0) return 0.0;
+    const double octaves = std::abs(std::log2(frequencyHz / neuron.CharacteristicHz));
+    const double threshold = neuron.ThresholdDb + neuron.TuningDbPerOctave * octaves;
+    const double above = (levelDb - threshold) / std::max(neuron.DynamicRangeDb, 1e-9);
+    return std::clamp(above, 0.0, 1.0) * neuron.MaxDrivenPerS;
+}
+
 std::vector<SpikeBin> NeuronResponse(const LoadedStimulus& stimulus, const NeuronParams& neuron,
                                      ResponseRng& rng) {
     const int window = WindowMs(stimulus);
@@ -92,11 +100,8 @@ std::vector<SpikeBin> NeuronResponse(const LoadedStimulus& stimulus, const Neuro
     std::array<double, 2> drive{};
     for (int s = 0; s < 2; ++s) {
         const Tone& tone = tones[static_cast<std::size_t>(s)];
-        if (!tone.On || tone.FrequencyHz <= 0.0 || neuron.CharacteristicHz <= 0.0) continue;
-        const double octaves = std::abs(std::log2(tone.FrequencyHz / neuron.CharacteristicHz));
-        const double threshold = neuron.ThresholdDb + neuron.TuningDbPerOctave * octaves;
-        const double above = (tone.LevelDb - threshold) / std::max(neuron.DynamicRangeDb, 1e-9);
-        drive[static_cast<std::size_t>(s)] = std::clamp(above, 0.0, 1.0) * neuron.MaxDrivenPerS;
+        if (!tone.On) continue;
+        drive[static_cast<std::size_t>(s)] = DrivenRate(neuron, tone.FrequencyHz, tone.LevelDb);
     }
     std::vector<SpikeBin> result;
     for (int t = 0; t < window; ++t) {

@@ -59,6 +59,11 @@ using ResponseRng = std::mt19937_64;
 // Random: 1 to 10 spikes at random milliseconds of the window, 1 to 5 per millisecond.
 std::vector<SpikeBin> RandomResponse(const LoadedStimulus& stimulus, ResponseRng& rng);
 
+// The neuron's driven rate in spikes/s for a tone of this frequency and level: 0 at the tuning
+// curve's threshold (the threshold at CF plus the rise per octave away from it), growing to the
+// full driven rate over the dynamic range.
+double DrivenRate(const NeuronParams& neuron, double frequencyHz, double levelDb);
+
 // Neuron: each millisecond draws a Poisson count at the spontaneous rate plus, for each tone that
 // sounds at that moment, its drive scaled by the envelope. The drive grows from 0 at the tuning
 // curve's threshold to full over the dynamic range. Driven spikes fall only inside the played

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "common/text.h"
+
 namespace kmx::device {
 
 // What a port that plays the stimulus through an audio interface tells about its output: the
@@ -53,6 +55,10 @@ public:
     // True once the line has gone away under an open port (an adapter pulled out, the other end
     // of a pseudo-terminal closed). Reading gives nothing from then on; close and reopen.
     virtual bool LineLost() const { return false; }
+    // Why the last Open failed, for the user, where the port knows more than the hardware
+    // test's own message says (the device in software: no JACK server, a port missing); empty
+    // otherwise.
+    virtual Text OpenFailure() const { return {}; }
     // Set while the port plays through an audio interface (the device in software): a run then
     // first checks that every point fits its output. None on a serial port.
     virtual std::optional<AudioPlayback> Playback() const { return std::nullopt; }

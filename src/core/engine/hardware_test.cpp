@@ -14,7 +14,11 @@ bool TestHardware(Workspace& ws, device::SerialPort& port, device::DeviceLink& l
     bool found = false;
     for (int attempt = 0; attempt < HardwareTestAttempts && !found; ++attempt) {
         if (!port.Open(ws.ComPort)) {
-            prompts.Message(PortBusyCaption, PortBusyMessage);
+            const Text why = port.OpenFailure();
+            if (why.SourcePattern().empty())
+                prompts.Message(PortBusyCaption, PortBusyMessage);
+            else
+                prompts.Message(HardwareTestCaption, why);
             break;
         }
         link.ResetDecoder();

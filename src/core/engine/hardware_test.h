@@ -21,11 +21,18 @@ inline constexpr TextSource PortBusyMessage =
     KMX_TR("device", "Serielle Schnittstelle belegt (evtl. Programm neustarten?)!");
 inline constexpr TextSource HardwareTestCaption = KMX_TR("device", "Hardware Test");
 inline constexpr TextSource HardwareFoundMessage = KMX_TR("device", "Kalomedrix Hardware gefunden");
+// The port's own reason when the device in software (the port "JACK") does not open; %1 says
+// what JACK answered.
+inline constexpr TextSource AudioDeviceClosedMessage =
+    KMX_TR("device", "Das Audiogerät (JACK) lässt sich nicht öffnen.");
+inline constexpr TextSource AudioDeviceClosedBecauseMessage =
+    KMX_TR("device", "Das Audiogerät (JACK) lässt sich nicht öffnen: %1");
 inline constexpr TextSource HardwareMissingMessage =
     KMX_TR("device", "Konnte Kalomedrix Hardware nicht finden!");
 
 // Closes the port; then, if ws.HardwareChoice is the hardware (0), makes up to 10 attempts: open
-// ws.ComPort (a failed open shows the "belegt" box and ends the attempts), reset the decoder, set
+// ws.ComPort (a failed open shows the "belegt" box, or the port's own reason when it gives one,
+// and ends the attempts), reset the decoder, set
 // 38400 baud, empty the event buffer, send identify and wait once (0.1 s) for its answer. On an
 // answer: send stop, show "gefunden", empty the buffer again; the port stays open. An attempt
 // without an answer closes the port. Without an answer in any attempt: the "nicht finden" box

@@ -42,8 +42,8 @@ constexpr Command kCommands[] = {
      "(in Hz), one per line, as applied with \"Kal. benutzen\" checked.",
      CalibrationCommand},
     {"run",
-     "FILE.KMX --out RESULT.KMX [--port PATH] [--calibration FILE.CAL] [--journal FILE] "
-     "[--adaptive]",
+     "FILE.KMX --out RESULT.KMX [--port PATH|jack [JACK OPTIONS]] [--calibration FILE.CAL] "
+     "[--journal FILE] [--adaptive]",
      "Runs one measurement with the settings of FILE.KMX and saves settings and results as\n"
      "RESULT.KMX. Without --port the run is simulated (the random source starts afresh, so\n"
      "the same settings give the same result file). With --port the hardware test runs\n"
@@ -62,10 +62,29 @@ constexpr Command kCommands[] = {
      "frequency, Y the level of sine 1, else exit 1): each next point is chosen from the\n"
      "responses so far, until the threshold is bracketed at the frequencies that decide CF,\n"
      "threshold and Q10, or at most points x repetitions presentations. The result holds\n"
-     "each point presented once, its presentations as repetitions; kmx analyze reads it.",
+     "each point presented once, its presentations as repetitions; kmx analyze reads it.\n"
+     "--port jack runs on the device in software on an audio interface through JACK\n"
+     "(the server JACK_DEFAULT_SERVER names, else \"default\"; kmx never starts one): the\n"
+     "tones play on JACK outputs, the spikes come from a JACK input. Its options:\n"
+     "  --jack-out PORT[,PORT]  where sine 1 and sine 2 play (one port: both mixed on it);\n"
+     "                          default the first two physical playback ports\n"
+     "  --jack-in PORT          the input carrying the spikes (a discriminator's TTL pulses\n"
+     "                          or an amplifier's signal); default the first physical capture\n"
+     "  --spike-threshold X     the threshold in full-scale units, its sign the polarity\n"
+     "                          (default 0.5: a rising edge through half scale)\n"
+     "  --dead-time MS          no second spike within MS after one (default 1)\n"
+     "  --extra-delay MS        added to the latencies JACK reports (default 0)\n"
+     "  --full-scale-db DB      the level of a full-scale sine (default 120)\n"
+     "A point the device could not play cleanly (a JACK xrun) is played again; the run's\n"
+     "end says how many were. A frequency above 0.45 x the sample rate, or two tones whose\n"
+     "peaks add above full scale: the run does not start.\n"
+     "A line lost mid-run (the cable pulled; the JACK server or a port gone) ends the run\n"
+     "as the stop box does: the message, every point measured saved, then exit 1.",
      RunCommand},
-    {"probe", "--port PATH [--timing [--count N]]",
+    {"probe", "--port PATH|jack [JACK OPTIONS] [--timing [--count N]]",
      "Runs the hardware test alone on the port: exit 0 when the hardware answered.\n"
+     "--port jack tests the device in software through JACK with the JACK options of run;\n"
+     "without a server it says why and exits 1.\n"
      "--timing then sends N harmless commands (the pause of sine 2, default N = 200) and\n"
      "prints the round trip to each acknowledgement as median, 95th and 99th percentile and\n"
      "maximum beside the wire's minimum (1.56 ms), then a verdict: \"Verbindung in Ordnung\"\n"

@@ -8,16 +8,19 @@
 #include <memory>
 
 #include "analysis/adaptive_run.h"
+#include "audio_options.h"
 #include "calibration/calibration_file.h"
 #include "cli_support.h"
 #include "common/number_text.h"
 #include "device/device_link.h"
+#include "engine/hardware_form.h"
 #include "engine/hardware_test.h"
 #include "engine/link_timing.h"
 #include "engine/measurement_run.h"
 #include "files/parameter_file.h"
 #include "files/run_journal.h"
 #include "files/save_fallback.h"
+#include "platform/jack/device_port.h"
 #include "platform/monotonic_clock.h"
 #include "platform/posix_file_ops.h"
 #include "platform/posix_serial_port.h"
@@ -74,6 +77,33 @@ public:
 private:
     std::string LastStatus;
 };
+
+// Takes the options of the device in software out of args into `settings`; the rest stay in
+// `rest`. Returns what was wrong, or nothing. `given` tells whether any was there.
+std::string TakeAudioOptions(const Args& args, engine::AudioSettings& settings, Args& rest,
+                             bool& given) {
+    given = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::string value;
+        const auto eq = name.find('=');
+        const bool inline_ = name.rfind("--", 0) == 0 && eq != std::string::npos;
+        if (inline_) name = name.substr(0, eq);
+        if (!IsAudioOption(name)) {
+            rest.push_back(args[i]);
+            continue;
+        }
+        if (inline_) {
+            value = args[i].substr(eq + 1);
+        } else {
+            if (i + 1 >= args.size()) return name + " needs a value";
+            value = args[++i];
+        }
+        if (std::string error = SetAudioOption(name, value, settings); !error.empty()) return error;
+        given = true;
+    }
+    return {};
+}
 
 // Takes "--name value" pairs out of args into the given strings; the rest are operands.
 std::string SplitValueOptions(
@@ -164,10 +194,15 @@ std::string PrintTiming(const engine::LinkTiming& figures, const std::string& dr
 int RunCommand(const Args& args) {
     Args operands;
     std::string out, portName, calibrationFile, journalPath;
+    engine::AudioSettings audio;
+    Args rest;
+    bool audioGiven = false;
+    if (const std::string error = TakeAudioOptions(args, audio, rest, audioGiven); !error.empty())
+        return UsageError(error);
     // --adaptive: the points chosen one by one from the responses (analysis/adaptive_run.h).
     Args valueArgs;
     bool adaptive = false;
-    for (const auto& arg : args) {
+    for (const auto& arg : rest) {
         if (arg == "--adaptive")
             adaptive = true;
         else
@@ -182,6 +217,8 @@ int RunCommand(const Args& args) {
     if (!error.empty()) return UsageError(error);
     if (operands.size() != 1) return UsageError("run takes one parameter file");
     if (out.empty()) return UsageError("run needs --out RESULT.KMX");
+    if (audioGiven && !engine::IsJackPort(portName))
+        return UsageError("the --jack-... and spike options belong to --port jack");
 
     StderrPrompts prompts;
     auto ws = std::make_unique<engine::Workspace>();
@@ -205,11 +242,21 @@ int RunCommand(const Args& args) {
         }
     }
 
-    platform::PosixSerialPort port;
+    platform::DevicePort port(audio);
     platform::MonotonicClock clock;
     device::DeviceLink link(port, clock, ws->Events);
     ws->HardwareChoice = engine::SimulationMode;
     if (!portName.empty() && !FindHardware(*ws, port, link, prompts, portName)) return ExitFailed;
+
+    // A line that goes away mid-run (the cable pulled, the JACK server or a port gone) ends the
+    // run as the stop box does; what was measured is saved.
+    bool lineLost = false;
+    link.SetIdleHook([&] {
+        if (port.LineLost() && ws->Measuring) {
+            lineLost = true;
+            ws->Measuring.Set(false);
+        }
+    });
 
     StderrRunHost host;
     platform::PosixFileOps fileOps;
@@ -222,21 +269,32 @@ int RunCommand(const Args& args) {
         InterruptStops interrupt(ws->Measuring);
         outcome = adaptive ? analysis::AdaptiveTuningRun(run) : engine::StartenButClick(run);
     }
+    if (port.IsAudio())
+        std::cerr << InMessageLanguage(
+                         KMX_TR("kmx", "JACK: %1 Punkte nach einem Aussetzer (xrun) wiederholt")
+                             .Arg(std::to_string(port.Replayed())))
+                  << '\n';
+    if (lineLost) engine::HardwareLineLost(*ws, port, prompts);
     port.Close();
     if (outcome == engine::RunOutcome::Refused) return ExitFailed;
 
     // The journal goes once the result is in a file, where asked or in the fallback.
     const int status = SaveResult(*ws, out, operands[0], prompts);
     if (status != ExitFailed) journal.Remove();
-    return status;
+    return lineLost && status == ExitOk ? ExitFailed : status;
 }
 
 int ProbeCommand(const Args& args) {
     Args operands;
     std::string portName, countText;
     Args rest;
+    engine::AudioSettings audio;
+    Args others;
+    bool audioGiven = false;
+    if (const std::string error = TakeAudioOptions(args, audio, others, audioGiven); !error.empty())
+        return UsageError(error);
     bool timing = false;
-    for (const auto& arg : args) {
+    for (const auto& arg : others) {
         if (arg == "--timing")
             timing = true;
         else
@@ -254,9 +312,12 @@ int ProbeCommand(const Args& args) {
                               std::to_string(MaxTimingCount));
     }
 
+    if (audioGiven && !engine::IsJackPort(portName))
+        return UsageError("the --jack-... and spike options belong to --port jack");
+
     StderrPrompts prompts;
     auto ws = std::make_unique<engine::Workspace>();
-    platform::PosixSerialPort port;
+    platform::DevicePort port(audio);
     platform::MonotonicClock clock;
     device::DeviceLink link(port, clock, ws->Events);
     const bool found = FindHardware(*ws, port, link, prompts, portName);
@@ -271,8 +332,10 @@ int ProbeCommand(const Args& args) {
             .count();
     });
     const std::string verdict = engine::LinkVerdict(figures);
-    std::cout << PrintTiming(figures, platform::LowLatencyText(port.LowLatencyState())) << verdict
-              << '\n';
+    std::cout << PrintTiming(figures, port.IsAudio() ? std::string("JACK")
+                                                     : platform::LowLatencyText(
+                                                           port.Serial().LowLatencyState()))
+              << verdict << '\n';
     port.Close();
     return verdict == engine::LinkOkVerdict ? ExitOk : ExitFailed;
 }

@@ -80,10 +80,23 @@ Faults (each may be given more than once where it takes a number):
   --identify-from N     answer identify only from the N-th request on
                         (the hardware test then finds the device at its N-th attempt)
 
+As a JACK client (the model neuron behind a discriminator, on an audio interface):
+  --jack                be a JACK client named kmx-devsim instead of serving a pseudo-
+                        terminal; the first line on standard output is the client's name (JACK
+                        may add a number), its ports are NAME:in and NAME:out. It hears the
+                        stimulus on its input, measures frequency and level from the samples
+                        every millisecond (the last 4 ms: rising zero crossings, RMS) and
+                        answers on its output with a pulse of 1.0 for 0.2 ms per spike, as the
+                        neuron options above (--cf ... --dynamic-range, --seed) describe it
+  --server NAME         the JACK server (default: JACK_DEFAULT_SERVER, else "default")
+  --full-scale-db DB    the level of a full-scale sine (default 120)
+  --stall-at-onset N    at the N-th sound after silence, the process callback blocks for
+                        three periods, so the server reports an xrun
+
 Other:
   --log FILE            write every frame received, with its time, to FILE
   --played FILE         when ended, write the number of points played (each ready
-                        begins one) to FILE
+                        begins one; with --jack, each sound after silence) to FILE
   --help                this text
   --version             the package version
 )";
@@ -209,6 +222,19 @@ DevsimCommandLine ParseDevsimArgs(const std::vector<std::string>& args) {
             fault.Silent = true;
         } else if (name == "--identify-from") {
             count(fault.IdentifyFrom);
+        } else if (name == "--jack") {
+            noValue();
+            line.Jack = true;
+        } else if (name == "--server") {
+            if (!needValue()) break;
+            if (value.empty())
+                fail("needs a server name");
+            else
+                line.Server = value;
+        } else if (name == "--full-scale-db") {
+            number(line.FullScaleDb, false);
+        } else if (name == "--stall-at-onset") {
+            count(line.StallAtOnset);
         } else if (name == "--log") {
             if (!needValue()) break;
             if (value.empty())

@@ -12,6 +12,11 @@ struct DevsimCommandLine {
     hardware::DeviceOptions Device;
     std::string LogPath;     // empty: no log
     std::string PlayedPath;  // empty: the number of points played is not written
+    // --jack: the model neuron as a JACK client instead of the device on a pseudo-terminal.
+    bool Jack = false;
+    std::string Server;          // empty: JACK's own rule (JACK_DEFAULT_SERVER, else "default")
+    double FullScaleDb = 120.0;  // the level of a full-scale sine
+    int StallAtOnset = 0;        // 0: never; else the process callback stalls at that onset
     bool Help = false;
     bool Version = false;
     std::string Error;  // empty when the arguments were understood

@@ -10,6 +10,7 @@
 
 #include "kmx_version.h"
 #include "tools/devsim/devsim_options.h"
+#include "tools/devsim/jack_neuron.h"
 #include "tools/devsim/pty_server.h"
 
 namespace {
@@ -21,6 +22,38 @@ extern "C" void OnSignal(int) {
     const char stop = 's';
     [[maybe_unused]] const ssize_t n = ::write(StopPipe[1], &stop, 1);
     errno = saved;
+}
+
+bool WritePlayed(const std::string& path, long long count) {
+    if (path.empty()) return true;
+    std::FILE* played = std::fopen(path.c_str(), "w");
+    if (played == nullptr) {
+        std::perror(path.c_str());
+        return false;
+    }
+    std::fprintf(played, "%lld\n", count);
+    std::fclose(played);
+    return true;
+}
+
+// The model neuron on JACK until it is ended or the server goes.
+int ServeOnJack(const kmx::devsim::DevsimCommandLine& line) {
+    kmx::devsim::JackNeuron neuron(line);
+    std::string error;
+    if (!neuron.Open(error)) {
+        std::fprintf(stderr, "kmx-devsim: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s\n", neuron.Name().c_str());
+    std::fflush(stdout);
+    const bool ok = neuron.Serve(StopPipe[0], error);
+    neuron.Close();
+    if (!WritePlayed(line.PlayedPath, neuron.Onsets())) return 1;
+    if (!ok) {
+        std::fprintf(stderr, "kmx-devsim: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -61,6 +94,8 @@ int main(int argc, char** argv) {
     ::sigaction(SIGINT, &action, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
 
+    if (line.Jack) return ServeOnJack(line);
+
     PtyServer server(line.Device);
     std::string error;
     if (!server.Open(error)) {
@@ -73,15 +108,7 @@ int main(int argc, char** argv) {
 
     const bool ok = server.Serve(StopPipe[0], error);
     if (log) std::fclose(log);
-    if (!line.PlayedPath.empty()) {
-        if (std::FILE* played = std::fopen(line.PlayedPath.c_str(), "w")) {
-            std::fprintf(played, "%d\n", server.PointsPlayed());
-            std::fclose(played);
-        } else {
-            std::perror(line.PlayedPath.c_str());
-            return 1;
-        }
-    }
+    if (!WritePlayed(line.PlayedPath, server.PointsPlayed())) return 1;
     if (!ok) {
         std::fprintf(stderr, "kmx-devsim: %s\n", error.c_str());
         return 1;

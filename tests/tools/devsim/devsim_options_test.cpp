@@ -75,23 +75,49 @@ TEST(ParseDevsimArgs, ReadsEveryOptionInBothSpellings) {
 
 TEST(ParseDevsimArgs, RefusesWhatItDoesNotUnderstand) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--play-ms"},        {"--play-ms", "-1"},     {"--play-ms", "1x"},
-        {"--play-ms", "nan"}, {"--model", "dog"},      {"--no-ack", "0"},
-        {"--late-ack", "3"},  {"--late-ack", "a:5"},   {"--flood", "2:0"},
-        {"--flood", "2:1.5"}, {"--identify-from", ""}, {"--pace=1"},
-        {"--log", ""},        {"--frobnicate"},        {"COM1:"},
+        {"--play-ms"},
+        {"--play-ms", "-1"},
+        {"--play-ms", "1x"},
+        {"--play-ms", "nan"},
+        {"--model", "dog"},
+        {"--no-ack", "0"},
+        {"--late-ack", "3"},
+        {"--late-ack", "a:5"},
+        {"--flood", "2:0"},
+        {"--flood", "2:1.5"},
+        {"--identify-from", ""},
+        {"--pace=1"},
+        {"--log", ""},
+        {"--frobnicate"},
+        {"COM1:"},
         {"--seed", "-3"},
+        {"--server", ""},
+        {"--stall-at-onset", "0"},
+        {"--full-scale-db", "-3"},
+        {"--jack=1"},
     };
     for (const auto& args : bad) EXPECT_NE(ParseDevsimArgs(args).Error, "") << args[0];
+}
+
+TEST(ParseDevsimArgs, ReadsTheOptionsOfTheNeuronOnJack) {
+    const auto line = ParseDevsimArgs(
+        {"--jack", "--server", "test-1", "--full-scale-db=100", "--stall-at-onset", "4"});
+    ASSERT_EQ(line.Error, "");
+    EXPECT_TRUE(line.Jack);
+    EXPECT_EQ(line.Server, "test-1");
+    EXPECT_EQ(line.FullScaleDb, 100.0);
+    EXPECT_EQ(line.StallAtOnset, 4);
+    EXPECT_FALSE(ParseDevsimArgs({}).Jack);
 }
 
 TEST(DevsimHelp, DocumentsEveryOption) {
     const std::string help = DevsimHelp();
     for (const char* option :
-         {"--play-ms", "--settle-ms", "--pace",          "--model",      "--seed",
-          "--cf",      "--threshold", "--spont",         "--max-rate",   "--tuning",
-          "--no-ack",  "--late-ack",  "--drop-byte",     "--extra-byte", "--event12",
-          "--flood",   "--silent",    "--identify-from", "--log",        "--help"})
+         {"--play-ms", "--settle-ms", "--pace",          "--model",         "--seed",
+          "--cf",      "--threshold", "--spont",         "--max-rate",      "--tuning",
+          "--no-ack",  "--late-ack",  "--drop-byte",     "--extra-byte",    "--event12",
+          "--flood",   "--silent",    "--identify-from", "--log",           "--help",
+          "--jack",    "--server",    "--full-scale-db", "--stall-at-onset"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

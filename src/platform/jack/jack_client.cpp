@@ -1,0 +1,75 @@
+#include "platform/jack/jack_client.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+
+namespace kmx::platform {
+
+namespace {
+
+extern "C" void SilentJackMessage(const char*) {}
+
+std::string ServerName() {
+    const char* name = std::getenv("JACK_DEFAULT_SERVER");
+    return name != nullptr && *name != '\0' ? name : "default";
+}
+
+std::vector<std::string> PortNames(jack_client_t* client, unsigned long flags) {
+    std::vector<std::string> names;
+    const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, flags);
+    if (ports == nullptr) return names;
+    for (const char** p = ports; *p != nullptr; ++p) {
+        jack_port_t* port = jack_port_by_name(client, *p);
+        if (port != nullptr && jack_port_is_mine(client, port)) continue;
+        names.emplace_back(*p);
+    }
+    jack_free(static_cast<void*>(ports));
+    return names;
+}
+
+}  // namespace
+
+jack_client_t* OpenJackClient(const std::string& name, std::string& why) {
+    static std::once_flag silenced;
+    std::call_once(silenced, [] {
+        jack_set_error_function(SilentJackMessage);
+        jack_set_info_function(SilentJackMessage);
+    });
+    jack_status_t status{};
+    jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, &status);
+    if (client == nullptr) {
+        if ((status & JackServerFailed) != 0 || (status & JackServerError) != 0)
+            why = "kein JACK-Server antwortet (Server \"" + ServerName() + "\")";
+        else
+            why = "JACK lehnt den Client ab (Status " + std::to_string(status) + ")";
+    }
+    return client;
+}
+
+std::vector<std::string> JackAudioPorts(jack_client_t* client, bool inputs) {
+    const unsigned long direction = inputs ? JackPortIsInput : JackPortIsOutput;
+    std::vector<std::string> names = PortNames(client, direction | JackPortIsPhysical);
+    for (std::string& name : PortNames(client, direction)) {
+        bool known = false;
+        for (const std::string& physical : names) known = known || physical == name;
+        if (!known) names.push_back(std::move(name));
+    }
+    return names;
+}
+
+bool ConnectJackPorts(jack_client_t* client, const std::string& from, const std::string& to,
+                      std::string& why) {
+    for (const std::string* name : {&from, &to}) {
+        if (jack_port_by_name(client, name->c_str()) == nullptr) {
+            why = "den JACK-Port \"" + *name + "\" gibt es nicht";
+            return false;
+        }
+    }
+    const int result = jack_connect(client, from.c_str(), to.c_str());
+    if (result == 0 || result == EEXIST) return true;
+    why = "JACK verbindet \"" + from + "\" nicht mit \"" + to + "\"";
+    return false;
+}
+
+}  // namespace kmx::platform

@@ -1,0 +1,98 @@
+#include "audio_options.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace kmx::cli {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> Names = {"--jack-out",        "--jack-in",
+                                                   "--spike-threshold", "--dead-time",
+                                                   "--extra-delay",     "--full-scale-db"};
+
+bool ToNumber(const std::string& text, double& value) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+std::string Range(double low, double high) {
+    auto text = [](double v) {
+        char buffer[32];
+        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+        (void)ec;
+        return std::string(buffer, end);
+    };
+    return text(low) + " to " + text(high);
+}
+
+// "client:port": both parts there.
+bool IsPortName(const std::string& name) {
+    const auto colon = name.find(':');
+    return colon != std::string::npos && colon > 0 && colon + 1 < name.size();
+}
+
+}  // namespace
+
+bool IsAudioOption(std::string_view name) {
+    for (std::string_view known : Names)
+        if (name == known) return true;
+    return false;
+}
+
+std::string SetAudioOption(std::string_view name, const std::string& value,
+                           engine::AudioSettings& settings) {
+    const std::string option(name);
+    if (name == "--jack-out") {
+        std::vector<std::string> ports;
+        std::string::size_type start = 0;
+        for (;;) {
+            const auto comma = value.find(',', start);
+            ports.push_back(value.substr(start, comma - start));
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+        if (ports.size() > 2)
+            return option + " takes one JACK port (both tones mixed) or two, sine 1,sine 2";
+        for (const std::string& port : ports)
+            if (!IsPortName(port))
+                return option + ": \"" + port + "\" is no JACK port name (client:port)";
+        settings.OutputPorts = ports;
+        return {};
+    }
+    if (name == "--jack-in") {
+        if (!IsPortName(value))
+            return option + ": \"" + value + "\" is no JACK port name (client:port)";
+        settings.InputPort = value;
+        return {};
+    }
+    double number = 0.0;
+    if (!ToNumber(value, number)) return option + ": \"" + value + "\" is no number";
+    if (name == "--spike-threshold") {
+        if (number == 0.0 || std::abs(number) > 1.0)
+            return option +
+                   " takes a level in full-scale units from -1 to 1 other than 0 "
+                   "(its sign the polarity)";
+        settings.SpikeThreshold = number;
+    } else if (name == "--dead-time") {
+        if (number < 0.0 || number > MaxDeadTimeMs)
+            return option + " takes milliseconds from " + Range(0.0, MaxDeadTimeMs);
+        settings.DeadTimeMs = number;
+    } else if (name == "--extra-delay") {
+        if (number < 0.0 || number > MaxExtraDelayMs)
+            return option + " takes milliseconds from " + Range(0.0, MaxExtraDelayMs);
+        settings.ExtraDelayMs = number;
+    } else if (name == "--full-scale-db") {
+        if (number < MinFullScaleDb || number > MaxFullScaleDb)
+            return option + " takes a level in dB from " + Range(MinFullScaleDb, MaxFullScaleDb);
+        settings.FullScaleDb = number;
+    } else {
+        return "unknown option " + option;
+    }
+    return {};
+}
+
+}  // namespace kmx::cli

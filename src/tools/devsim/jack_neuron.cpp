@@ -1,0 +1,86 @@
+#include "tools/devsim/jack_neuron.h"
+
+#include <poll.h>
+
+#include <chrono>
+
+namespace kmx::devsim {
+
+namespace {
+
+extern "C" void Silent(const char*) {}
+
+}  // namespace
+
+bool JackNeuron::Open(std::string& why) {
+    jack_set_error_function(Silent);
+    jack_set_info_function(Silent);
+    jack_status_t status{};
+    int options = JackNoStartServer;
+    if (!Line.Server.empty()) options |= JackServerName;
+    Client = jack_client_open("kmx-devsim", static_cast<jack_options_t>(options), &status,
+                              Line.Server.c_str());
+    if (Client == nullptr) {
+        why = "no JACK server answers";
+        return false;
+    }
+    In = jack_port_register(Client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    Out = jack_port_register(Client, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    if (In == nullptr || Out == nullptr) {
+        why = "JACK gives no ports";
+        return false;
+    }
+    Neuron = std::make_unique<SampleNeuron>(Line.Device.Neuron, jack_get_sample_rate(Client),
+                                            Line.FullScaleDb, Line.Device.Seed);
+    jack_set_process_callback(Client, OnProcess, this);
+    jack_on_info_shutdown(Client, OnShutdown, this);
+    if (jack_activate(Client) != 0) {
+        why = "JACK does not start the client";
+        return false;
+    }
+    return true;
+}
+
+std::string JackNeuron::Name() const {
+    return Client != nullptr ? jack_get_client_name(Client) : "";
+}
+
+bool JackNeuron::Serve(int stopFd, std::string& why) {
+    pollfd wait{stopFd, POLLIN, 0};
+    while (!Gone) {
+        if (::poll(&wait, 1, 50) > 0) return true;
+    }
+    why = "the JACK server has gone";
+    return false;
+}
+
+void JackNeuron::Close() {
+    if (Client != nullptr) {
+        if (!Gone) jack_deactivate(Client);
+        jack_client_close(Client);
+    }
+    Client = nullptr;
+}
+
+int JackNeuron::OnProcess(jack_nframes_t frames, void* self) {
+    auto& me = *static_cast<JackNeuron*>(self);
+    const auto* in = static_cast<const float*>(jack_port_get_buffer(me.In, frames));
+    auto* out = static_cast<float*>(jack_port_get_buffer(me.Out, frames));
+    me.Neuron->Process(in, out, frames);
+    if (me.Line.StallAtOnset > 0 && !me.Stalled && me.Neuron->Onsets() >= me.Line.StallAtOnset) {
+        // The fault asked for: this client misses the server's deadline.
+        me.Stalled = true;
+        const auto period = std::chrono::duration<double>(static_cast<double>(frames) /
+                                                          jack_get_sample_rate(me.Client));
+        const auto until = std::chrono::steady_clock::now() + 3 * period;
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    }
+    return 0;
+}
+
+void JackNeuron::OnShutdown(jack_status_t, const char*, void* self) {
+    static_cast<JackNeuron*>(self)->Gone = true;
+}
+
+}  // namespace kmx::devsim
