@@ -843,6 +843,10 @@ Package %1</translation>
         <source>Das Audiogerät (JACK) lässt sich nicht öffnen: %1</source>
         <translation>The audio device (JACK) cannot be opened: %1</translation>
     </message>
+    <message>
+        <source>JACK: %1 Punkte nach einem Aussetzer (xrun) wiederholt</source>
+        <translation>JACK: %1 points played again after a dropout (xrun)</translation>
+    </message>
 </context>
 <context>
     <name>display</name>
@@ -1270,10 +1274,6 @@ Either way the journal is kept as %3.</translation>
     <message>
         <source>%1 Punkte wiederhergestellt</source>
         <translation>%1 points recovered</translation>
-    </message>
-    <message>
-        <source>JACK: %1 Punkte nach einem Aussetzer (xrun) wiederholt</source>
-        <translation>JACK: %1 points played again after a dropout (xrun)</translation>
     </message>
 </context>
 <context>

@@ -12,9 +12,9 @@ namespace kmx::gui {
 
 using AudioInterfaceFactory = std::function<std::unique_ptr<engine::AudioInterface>()>;
 
-// The audio system of this program. Until the JACK client is part of the window it is one in
-// which no server answers: the port list offers no "JACK" (typing it still works) and the
-// settings dialog says that no server answers.
+// The audio system of this program: a JACK client that starts no server of its own, so without
+// a running server the port list offers no "JACK" (typing it still works) and the settings
+// dialog says that no server answers.
 std::unique_ptr<engine::AudioInterface> MakeAudioInterface();
 
 }  // namespace kmx::gui

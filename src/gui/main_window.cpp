@@ -139,6 +139,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     Hardware = new HardwareDialog(this);
     AudioDlg = new AudioSettingsDialog(Hardware);
     AudioChoice = LoadAudioSettings();
+    Port.SetAudioSettings(AudioChoice);
     connect(Hardware, &HardwareDialog::AudioSettingsClicked, this, &MainWindow::AudioSettingsClick);
     connect(&Receiver, &PortReceiver::LineLost, this, &MainWindow::PortLineLost,
             Qt::QueuedConnection);

@@ -214,8 +214,13 @@ void MainWindow::RunMeasurement(bool adaptive) {
     Link.SetIdleHook([&host] { host.Pump(); });
     files::RunJournal journal(std::string(files::RunJournalName), FileOps, *Ask, Clock);
     engine::RunContext run{Ws, host, *Ask, Link, &journal};
+    const int replayedBefore = Port.IsAudio() ? Port.Replayed() : 0;
     app::RunEnded(State,
                   adaptive ? analysis::AdaptiveTuningRun(run) : engine::StartenButClick(run));
+    if (Port.IsAudio() && Port.Replayed() > replayedBefore)
+        Ask->Message(Text(KMX_TR("StopBox", "Messung")),
+                     Text(engine::ReplayedPointsMessage)
+                         .Arg(std::to_string(Port.Replayed() - replayedBefore)));
     Link.SetIdleHook({});
     if (watching) Receiver.Watch();
 
@@ -282,7 +287,9 @@ void MainWindow::Button3Click() {
 }
 
 void MainWindow::AudioSettingsClick() {
-    if (AudioDlg->Edit(AudioChoice, Hardware->Audio(), *Ask)) SaveAudioSettings(AudioChoice);
+    if (!AudioDlg->Edit(AudioChoice, Hardware->Audio(), *Ask)) return;
+    SaveAudioSettings(AudioChoice);
+    Port.SetAudioSettings(AudioChoice);
 }
 
 void MainWindow::PortLineLost() {

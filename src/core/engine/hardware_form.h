@@ -26,6 +26,11 @@ inline constexpr TextSource UnknownHardwareMessage =
 inline constexpr TextSource LineLostMessage = KMX_TR(
     "device", "Verbindung zur Kalomedrix Hardware verloren, es wird die Simulation benutzt!");
 
+// Said at a run's end when the device in software played points again after an xrun (a period
+// the audio system missed), so the user knows the run took longer and why.
+inline constexpr TextSource ReplayedPointsMessage =
+    KMX_TR("device", "JACK: %1 Punkte nach einem Aussetzer (xrun) wiederholt");
+
 // The names in a device folder of this machine (file names only, no path); empty when the folder
 // is missing. Tests fake the listing.
 class DeviceFolder {

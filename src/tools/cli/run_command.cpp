@@ -271,8 +271,7 @@ int RunCommand(const Args& args) {
     }
     if (port.IsAudio())
         std::cerr << InMessageLanguage(
-                         KMX_TR("kmx", "JACK: %1 Punkte nach einem Aussetzer (xrun) wiederholt")
-                             .Arg(std::to_string(port.Replayed())))
+                         Text(engine::ReplayedPointsMessage).Arg(std::to_string(port.Replayed())))
                   << '\n';
     if (lineLost) engine::HardwareLineLost(*ws, port, prompts);
     port.Close();
