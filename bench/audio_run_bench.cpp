@@ -54,7 +54,7 @@ void BM_AudioRunOverItsCycles(benchmark::State& state) {
         testing::RecordingRunHost runHost(*ws);
         SilentPrompts prompts;
         if (!port.Open("JACK")) {
-            state.SkipWithError(port.LastError().c_str());
+            state.SkipWithError(port.LastError().German().c_str());
             return;
         }
         engine::RunContext run{*ws, runHost, prompts, link};

@@ -847,6 +847,50 @@ Package %1</translation>
         <source>JACK: %1 Punkte nach einem Aussetzer (xrun) wiederholt</source>
         <translation>JACK: %1 points played again after a dropout (xrun)</translation>
     </message>
+    <message>
+        <source>das Audiosystem startet nicht</source>
+        <translation>the audio system does not start</translation>
+    </message>
+    <message>
+        <source>das Betriebssystem gibt kein Ereignis-Handle (eventfd)</source>
+        <translation>the operating system gives no event handle (eventfd)</translation>
+    </message>
+    <message>
+        <source>kein JACK-Server antwortet (Server &quot;%1&quot;)</source>
+        <translation>no JACK server answers (server "%1")</translation>
+    </message>
+    <message>
+        <source>JACK lehnt den Client ab (Status %1)</source>
+        <translation>JACK refuses the client (status %1)</translation>
+    </message>
+    <message>
+        <source>den JACK-Port &quot;%1&quot; gibt es nicht</source>
+        <translation>there is no JACK port "%1"</translation>
+    </message>
+    <message>
+        <source>JACK verbindet &quot;%1&quot; nicht mit &quot;%2&quot;</source>
+        <translation>JACK does not connect "%1" to "%2"</translation>
+    </message>
+    <message>
+        <source>der JACK-Server hat keinen Wiedergabe-Port</source>
+        <translation>the JACK server has no playback port</translation>
+    </message>
+    <message>
+        <source>höchstens zwei Ausgänge (Sinus 1, Sinus 2)</source>
+        <translation>at most two outputs (sine 1, sine 2)</translation>
+    </message>
+    <message>
+        <source>der JACK-Server hat keinen Aufnahme-Port für die Spikes</source>
+        <translation>the JACK server has no capture port for the spikes</translation>
+    </message>
+    <message>
+        <source>JACK gibt dem Programm keine Ports</source>
+        <translation>JACK gives the program no ports</translation>
+    </message>
+    <message>
+        <source>JACK startet den Client nicht</source>
+        <translation>JACK does not start the client</translation>
+    </message>
 </context>
 <context>
     <name>display</name>

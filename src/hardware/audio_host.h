@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/text.h"
 #include "engine/audio_settings.h"
 
 namespace kmx::hardware {
@@ -30,8 +31,7 @@ public:
     // Connects to the ports the settings name (their defaults when empty) and starts calling
     // `process`. False, with a reason for the user in `why`, when there is no server or a port
     // is missing.
-    virtual bool Start(AudioProcess& process, const engine::AudioSettings& settings,
-                       std::string& why) = 0;
+    virtual bool Start(AudioProcess& process, const engine::AudioSettings& settings, Text& why) = 0;
     // Stops calling the process; harmless when not started.
     virtual void Stop() = 0;
     virtual double SampleRate() const = 0;

@@ -32,17 +32,18 @@ AudioSerialPort::~AudioSerialPort() {
 bool AudioSerialPort::Open(const std::string& name) {
     (void)name;
     Close();
-    Error.clear();
+    Error = Text();
     auto device = std::make_unique<AudioDevice>(Settings, Opts.Device);
-    std::string why;
+    Text why;
     if (!Host.Start(device->Engine(), Settings, why)) {
-        Error = why.empty() ? "audio host did not start" : why;
+        Error =
+            why.German().empty() ? Text(KMX_TR("device", "das Audiosystem startet nicht")) : why;
         return false;
     }
     Event = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (Event < 0) {
         Host.Stop();
-        Error = "eventfd failed";
+        Error = Text(KMX_TR("device", "das Betriebssystem gibt kein Ereignis-Handle (eventfd)"));
         return false;
     }
     SampleRate = Host.SampleRate();

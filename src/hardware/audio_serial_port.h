@@ -59,7 +59,7 @@ public:
     void SetSettings(engine::AudioSettings settings) { Settings = std::move(settings); }
     const engine::AudioSettings& CurrentSettings() const { return Settings; }
     // Why the last Open failed, for the user.
-    const std::string& LastError() const { return Error; }
+    const Text& LastError() const { return Error; }
     // Points played again after an xrun since the last Open.
     int Replayed() const;
     // The device's state machine (tests compare what it played).
@@ -73,7 +73,7 @@ private:
     AudioHost& Host;
     engine::AudioSettings Settings;
     Options Opts;
-    std::string Error;
+    Text Error;
 
     mutable std::mutex Lock;
     std::unique_ptr<AudioDevice> Device;

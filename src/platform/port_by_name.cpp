@@ -14,8 +14,8 @@ bool PortByName::Open(const std::string& name) {
 
 Text PortByName::OpenFailure() const {
     if (!IsAudio()) return Active->OpenFailure();
-    const std::string why = AudioError ? AudioError() : std::string();
-    if (why.empty()) return engine::AudioDeviceClosedMessage;
+    const Text why = AudioError ? AudioError() : Text();
+    if (why.German().empty()) return engine::AudioDeviceClosedMessage;
     return engine::AudioDeviceClosedBecauseMessage.Arg(why);
 }
 

@@ -14,7 +14,7 @@ class PortByName final : public device::SerialPort {
 public:
     // `audioError` says why the audio device's last open failed (empty: it does not know).
     PortByName(device::SerialPort& serial, device::SerialPort& audio,
-               std::function<std::string()> audioError = {})
+               std::function<Text()> audioError = {})
         : Serial(serial), Audio(audio), AudioError(std::move(audioError)) {}
 
     bool Open(const std::string& name) override;
@@ -40,7 +40,7 @@ public:
 private:
     device::SerialPort& Serial;
     device::SerialPort& Audio;
-    std::function<std::string()> AudioError;
+    std::function<Text()> AudioError;
     device::SerialPort* Active = &Serial;
 };
 

@@ -70,7 +70,7 @@ TEST(AudioEngine, ProcessAllocatesNothingDuringARun) {
 
     engine::AudioSettings settings;
     AudioDevice device(settings);
-    std::string why;
+    Text why;
     ASSERT_TRUE(host.Start(device.Engine(), settings, why));
     device.Begin(host.SampleRate(), host.LatencyFrames());
 

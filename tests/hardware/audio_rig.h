@@ -65,7 +65,7 @@ struct AudioRig {
         DeviceOptions options;
         options.KeepHistory = true;
         Device = std::make_unique<AudioDevice>(Settings, options);
-        std::string why;
+        Text why;
         Host.Start(Device->Engine(), Settings, why);
         Device->Begin(Host.SampleRate(), Host.LatencyFrames());
     }

@@ -24,7 +24,7 @@ public:
     ~FakeAudioHost() override { Stop(); }
 
     bool Start(hardware::AudioProcess& process, const engine::AudioSettings& settings,
-               std::string& why) override {
+               Text& why) override {
         ++Starts;
         Settings = settings;
         if (!StartFails.empty()) {

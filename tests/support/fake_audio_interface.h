@@ -30,7 +30,7 @@ public:
     bool ServerAnswers() override { return Answers; }
     std::vector<std::string> PlaybackPorts() override { return Playback; }
     std::vector<std::string> CapturePorts() override { return Capture; }
-    bool StartMonitor(const engine::AudioSettings& settings, std::string& why) override {
+    bool StartMonitor(const engine::AudioSettings& settings, Text& why) override {
         Starts.push_back(settings);
         why = Refusal;
         Monitoring = Refusal.empty();

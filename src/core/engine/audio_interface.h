@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "engine/audio_settings.h"
 
 namespace kmx::engine {
@@ -24,7 +25,7 @@ public:
     // Starts watching the input the settings name, with their threshold and dead time, and
     // copies it to their monitor port when one is set. Called again with changed settings, it
     // follows them. False, with a reason for the user in `why`, when it cannot.
-    virtual bool StartMonitor(const AudioSettings& settings, std::string& why) = 0;
+    virtual bool StartMonitor(const AudioSettings& settings, Text& why) = 0;
     virtual void StopMonitor() = 0;
     // The input of the last `count` display columns, each column's minimum and maximum in
     // full-scale units (2 × count values: min, max, min, max, ...), oldest first. Returns the

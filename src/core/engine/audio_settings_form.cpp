@@ -150,8 +150,8 @@ void AudioSettingsForm::FollowFields(AudioInterface& audio) {
     const auto settings = Parsed();
     if (!settings || settings == Monitored) return;
     Monitored = settings;
-    std::string why;
-    MonitorProblem = audio.StartMonitor(*settings, why) ? Text() : Text(why);
+    Text why;
+    MonitorProblem = audio.StartMonitor(*settings, why) ? Text() : why;
 }
 
 std::optional<double> AudioSettingsForm::ThresholdLine() const {

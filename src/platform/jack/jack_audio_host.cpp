@@ -16,7 +16,7 @@ jack_port_t* Register(jack_client_t* client, const char* name, unsigned long dir
 }  // namespace
 
 bool JackAudioHost::Start(hardware::AudioProcess& process, const engine::AudioSettings& settings,
-                          std::string& why) {
+                          Text& why) {
     Stop();
     Gone = false;
     Client = OpenJackClient(ClientName, why);
@@ -43,13 +43,12 @@ bool JackAudioHost::Start(hardware::AudioProcess& process, const engine::AudioSe
         if (ports != nullptr) jack_free(static_cast<void*>(ports));
     }
     if (outputs.empty() || outputs.size() > 2) {
-        why = outputs.empty() ? "der JACK-Server hat keinen Wiedergabe-Port"
-                              : "höchstens zwei Ausgänge (Sinus 1, Sinus 2)";
+        why = outputs.empty() ? Text(JackNoPlaybackPort) : Text(JackTooManyOutputs);
         Close();
         return false;
     }
     if (input.empty()) {
-        why = "der JACK-Server hat keinen Aufnahme-Port für die Spikes";
+        why = JackNoCapturePort;
         Close();
         return false;
     }
@@ -62,7 +61,7 @@ bool JackAudioHost::Start(hardware::AudioProcess& process, const engine::AudioSe
         settings.MonitorPort.empty() ? nullptr : Register(Client, "monitor", JackPortIsOutput);
     if (Out1 == nullptr || (!mixed && Out2 == nullptr) || In == nullptr ||
         (!settings.MonitorPort.empty() && Monitor == nullptr)) {
-        why = "JACK gibt dem Programm keine Ports";
+        why = JackNoPorts;
         Close();
         return false;
     }
@@ -73,7 +72,7 @@ bool JackAudioHost::Start(hardware::AudioProcess& process, const engine::AudioSe
     jack_on_info_shutdown(Client, OnShutdown, this);
     jack_set_port_connect_callback(Client, OnConnect, this);
     if (jack_activate(Client) != 0) {
-        why = "JACK startet den Client nicht";
+        why = JackNotActivated;
         Close();
         return false;
     }
@@ -88,7 +87,7 @@ bool JackAudioHost::Start(hardware::AudioProcess& process, const engine::AudioSe
     return true;
 }
 
-bool JackAudioHost::Connect(const engine::AudioSettings& settings, std::string& why) {
+bool JackAudioHost::Connect(const engine::AudioSettings& settings, Text& why) {
     const char* own1 = jack_port_name(Out1);
     if (!ConnectJackPorts(Client, own1, settings.OutputPorts[0], why)) return false;
     if (Out2 != nullptr &&

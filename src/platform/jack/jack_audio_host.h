@@ -30,7 +30,7 @@ public:
     ~JackAudioHost() override { Stop(); }
 
     bool Start(hardware::AudioProcess& process, const engine::AudioSettings& settings,
-               std::string& why) override;
+               Text& why) override;
     void Stop() override;
     double SampleRate() const override;
     std::uint32_t LatencyFrames() const override;
@@ -45,7 +45,7 @@ private:
     static int OnXrun(void* self);
     static void OnShutdown(jack_status_t code, const char* reason, void* self);
     static void OnConnect(jack_port_id_t a, jack_port_id_t b, int connected, void* self);
-    bool Connect(const engine::AudioSettings& settings, std::string& why);
+    bool Connect(const engine::AudioSettings& settings, Text& why);
     void Close();
 
     std::string ClientName;

@@ -8,7 +8,7 @@ namespace kmx::platform {
 
 bool JackAudioInterface::ServerAnswers() {
     if (Client != nullptr && !Gone) return true;
-    std::string why;
+    Text why;
     jack_client_t* client = OpenJackClient("kalomedrix-ports", why);
     if (client == nullptr) return false;
     jack_client_close(client);
@@ -17,7 +17,7 @@ bool JackAudioInterface::ServerAnswers() {
 
 std::vector<std::string> JackAudioInterface::Ports(bool inputs) {
     if (Client != nullptr && !Gone) return JackAudioPorts(Client, inputs);
-    std::string why;
+    Text why;
     jack_client_t* client = OpenJackClient("kalomedrix-ports", why);
     if (client == nullptr) return {};
     std::vector<std::string> names = JackAudioPorts(client, inputs);
@@ -33,7 +33,7 @@ std::vector<std::string> JackAudioInterface::CapturePorts() {
     return Ports(false);
 }
 
-bool JackAudioInterface::StartMonitor(const engine::AudioSettings& settings, std::string& why) {
+bool JackAudioInterface::StartMonitor(const engine::AudioSettings& settings, Text& why) {
     // Threshold and dead time are followed live; other ports need the client anew.
     if (Client != nullptr && !Gone && settings.InputPort == Watched.InputPort &&
         settings.MonitorPort == Watched.MonitorPort) {
@@ -57,12 +57,12 @@ bool JackAudioInterface::StartMonitor(const engine::AudioSettings& settings, std
         Monitor =
             jack_port_register(Client, "monitor", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     if (In == nullptr || (!settings.MonitorPort.empty() && Monitor == nullptr)) {
-        why = "JACK gibt dem Programm keine Ports";
+        why = JackNoPorts;
         StopMonitor();
         return false;
     }
     if (input.empty()) {
-        why = "der JACK-Server hat keinen Aufnahme-Port für die Spikes";
+        why = JackNoCapturePort;
         StopMonitor();
         return false;
     }
@@ -71,7 +71,7 @@ bool JackAudioInterface::StartMonitor(const engine::AudioSettings& settings, std
     jack_set_process_callback(Client, OnProcess, this);
     jack_on_info_shutdown(Client, OnShutdown, this);
     if (jack_activate(Client) != 0) {
-        why = "JACK startet den Client nicht";
+        why = JackNotActivated;
         StopMonitor();
         return false;
     }

@@ -26,7 +26,7 @@ public:
     bool ServerAnswers() override;
     std::vector<std::string> PlaybackPorts() override;
     std::vector<std::string> CapturePorts() override;
-    bool StartMonitor(const engine::AudioSettings& settings, std::string& why) override;
+    bool StartMonitor(const engine::AudioSettings& settings, Text& why) override;
     void StopMonitor() override;
     std::size_t RecentInput(float* minMax, std::size_t count) override;
     double SpikesPerSecond() override;

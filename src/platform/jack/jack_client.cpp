@@ -30,7 +30,7 @@ std::vector<std::string> PortNames(jack_client_t* client, unsigned long flags) {
 
 }  // namespace
 
-jack_client_t* OpenJackClient(const std::string& name, std::string& why) {
+jack_client_t* OpenJackClient(const std::string& name, Text& why) {
     static std::once_flag silenced;
     std::call_once(silenced, [] {
         jack_set_error_function(SilentJackMessage);
@@ -40,9 +40,9 @@ jack_client_t* OpenJackClient(const std::string& name, std::string& why) {
     jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, &status);
     if (client == nullptr) {
         if ((status & JackServerFailed) != 0 || (status & JackServerError) != 0)
-            why = "kein JACK-Server antwortet (Server \"" + ServerName() + "\")";
+            why = JackNoServer.Arg(ServerName());
         else
-            why = "JACK lehnt den Client ab (Status " + std::to_string(status) + ")";
+            why = JackRefusedClient.Arg(std::to_string(status));
     }
     return client;
 }
@@ -59,16 +59,16 @@ std::vector<std::string> JackAudioPorts(jack_client_t* client, bool inputs) {
 }
 
 bool ConnectJackPorts(jack_client_t* client, const std::string& from, const std::string& to,
-                      std::string& why) {
+                      Text& why) {
     for (const std::string* name : {&from, &to}) {
         if (jack_port_by_name(client, name->c_str()) == nullptr) {
-            why = "den JACK-Port \"" + *name + "\" gibt es nicht";
+            why = JackNoSuchPort.Arg(*name);
             return false;
         }
     }
     const int result = jack_connect(client, from.c_str(), to.c_str());
     if (result == 0 || result == EEXIST) return true;
-    why = "JACK verbindet \"" + from + "\" nicht mit \"" + to + "\"";
+    why = Text(JackCannotConnect).Arg(from).Arg(to);
     return false;
 }
 
