@@ -857,7 +857,7 @@ Package %1</translation>
     </message>
     <message>
         <source>kein JACK-Server antwortet (Server &quot;%1&quot;)</source>
-        <translation>no JACK server answers (server "%1")</translation>
+        <translation>no JACK server answers (server &quot;%1&quot;)</translation>
     </message>
     <message>
         <source>JACK lehnt den Client ab (Status %1)</source>
@@ -865,11 +865,11 @@ Package %1</translation>
     </message>
     <message>
         <source>den JACK-Port &quot;%1&quot; gibt es nicht</source>
-        <translation>there is no JACK port "%1"</translation>
+        <translation>there is no JACK port &quot;%1&quot;</translation>
     </message>
     <message>
         <source>JACK verbindet &quot;%1&quot; nicht mit &quot;%2&quot;</source>
-        <translation>JACK does not connect "%1" to "%2"</translation>
+        <translation>JACK does not connect &quot;%1&quot; to &quot;%2&quot;</translation>
     </message>
     <message>
         <source>der JACK-Server hat keinen Wiedergabe-Port</source>
@@ -1318,6 +1318,14 @@ Either way the journal is kept as %3.</translation>
     <message>
         <source>%1 Punkte wiederhergestellt</source>
         <translation>%1 points recovered</translation>
+    </message>
+    <message>
+        <source>%1 Darbietungen an %2 Punkten wiederhergestellt (%3 Bytes am Ende unvollständig oder beschädigt, übergangen)</source>
+        <translation>%1 presentations on %2 points recovered (%3 bytes at the end incomplete or damaged, passed over)</translation>
+    </message>
+    <message>
+        <source>%1 Darbietungen an %2 Punkten wiederhergestellt</source>
+        <translation>%1 presentations on %2 points recovered</translation>
     </message>
 </context>
 <context>

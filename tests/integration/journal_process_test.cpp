@@ -139,6 +139,11 @@ TEST(JournalProcess, AKilledAdaptiveRunIsRecoveredInTheShapeItsStopLeaves) {
         stored += ws->ErgList[r].size();
     }
     EXPECT_EQ(stored, presented.Points);
+    // It says how many presentations came back, and on how many points.
+    EXPECT_NE(said.find(std::to_string(presented.Points) + " Darbietungen an " +
+                        std::to_string(ws->MessList.size()) + " Punkten wiederhergestellt"),
+              std::string::npos)
+        << said;
 }
 
 }  // namespace

@@ -42,17 +42,31 @@ int RecoverCommand(const Args& args) {
                             .Arg(journalPath));
         return ExitFailed;
     }
-    if (journal.ValidBytes < bytes.size())
-        std::cerr << InMessageLanguage(KMX_TR("kmx",
-                                              "%1 Punkte wiederhergestellt (%2 Bytes am Ende "
-                                              "unvollständig oder beschädigt, übergangen)")
-                                           .Arg(std::to_string(journal.Points))
-                                           .Arg(std::to_string(bytes.size() - journal.ValidBytes)))
-                  << '\n';
+    // An adaptive run's journal counts presentations; its file lists each point once.
+    const std::string damaged = std::to_string(bytes.size() - journal.ValidBytes);
+    const std::string count = std::to_string(journal.Points);
+    const std::string points = std::to_string(ws->MessList.size());
+    Text said;
+    if (journal.Presentations)
+        said = journal.ValidBytes < bytes.size()
+                   ? KMX_TR("kmx",
+                            "%1 Darbietungen an %2 Punkten wiederhergestellt (%3 Bytes am Ende "
+                            "unvollständig oder beschädigt, übergangen)")
+                         .Arg(count)
+                         .Arg(points)
+                         .Arg(damaged)
+                   : KMX_TR("kmx", "%1 Darbietungen an %2 Punkten wiederhergestellt")
+                         .Arg(count)
+                         .Arg(points);
     else
-        std::cerr << InMessageLanguage(KMX_TR("kmx", "%1 Punkte wiederhergestellt")
-                                           .Arg(std::to_string(journal.Points)))
-                  << '\n';
+        said = journal.ValidBytes < bytes.size()
+                   ? KMX_TR("kmx",
+                            "%1 Punkte wiederhergestellt (%2 Bytes am Ende "
+                            "unvollständig oder beschädigt, übergangen)")
+                         .Arg(count)
+                         .Arg(damaged)
+                   : KMX_TR("kmx", "%1 Punkte wiederhergestellt").Arg(count);
+    std::cerr << InMessageLanguage(said) << '\n';
     platform::PosixFileOps fileOps;
     return files::WriteParameterFile(*ws, parsed.Operands[1], prompts, fileOps) ? ExitOk
                                                                                 : ExitFailed;
