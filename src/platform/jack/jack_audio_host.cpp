@@ -35,13 +35,8 @@ bool JackAudioHost::Start(hardware::AudioProcess& process, const engine::AudioSe
         }
         outputs = physical;
     }
-    std::string input = settings.InputPort;
-    if (input.empty()) {
-        const char** ports = jack_get_ports(Client, nullptr, JACK_DEFAULT_AUDIO_TYPE,
-                                            JackPortIsPhysical | JackPortIsOutput);
-        if (ports != nullptr && ports[0] != nullptr) input = ports[0];
-        if (ports != nullptr) jack_free(static_cast<void*>(ports));
-    }
+    const std::string input =
+        settings.InputPort.empty() ? FirstPhysicalCapturePort(Client) : settings.InputPort;
     if (outputs.empty() || outputs.size() > 2) {
         why = outputs.empty() ? Text(JackNoPlaybackPort) : Text(JackTooManyOutputs);
         Close();

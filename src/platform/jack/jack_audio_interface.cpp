@@ -45,13 +45,8 @@ bool JackAudioInterface::StartMonitor(const engine::AudioSettings& settings, Tex
     Gone = false;
     Client = OpenJackClient("kalomedrix-monitor", why);
     if (Client == nullptr) return false;
-    std::string input = settings.InputPort;
-    if (input.empty()) {
-        const char** ports = jack_get_ports(Client, nullptr, JACK_DEFAULT_AUDIO_TYPE,
-                                            JackPortIsPhysical | JackPortIsOutput);
-        if (ports != nullptr && ports[0] != nullptr) input = ports[0];
-        if (ports != nullptr) jack_free(static_cast<void*>(ports));
-    }
+    const std::string input =
+        settings.InputPort.empty() ? FirstPhysicalCapturePort(Client) : settings.InputPort;
     In = jack_port_register(Client, "spikes", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     if (!settings.MonitorPort.empty())
         Monitor =

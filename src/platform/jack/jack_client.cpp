@@ -58,6 +58,15 @@ std::vector<std::string> JackAudioPorts(jack_client_t* client, bool inputs) {
     return names;
 }
 
+std::string FirstPhysicalCapturePort(jack_client_t* client) {
+    std::string name;
+    const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE,
+                                        JackPortIsPhysical | JackPortIsOutput);
+    if (ports != nullptr && ports[0] != nullptr) name = ports[0];
+    if (ports != nullptr) jack_free(static_cast<void*>(ports));
+    return name;
+}
+
 bool ConnectJackPorts(jack_client_t* client, const std::string& from, const std::string& to,
                       Text& why) {
     for (const std::string* name : {&from, &to}) {

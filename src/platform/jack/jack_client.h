@@ -38,6 +38,9 @@ jack_client_t* OpenJackClient(const std::string& name, Text& why);
 // server's order; the ports of `self` are left out.
 std::vector<std::string> JackAudioPorts(jack_client_t* client, bool inputs);
 
+// The first physical port a signal comes from (the default spike input); empty when there is none.
+std::string FirstPhysicalCapturePort(jack_client_t* client);
+
 // Connects `from` (an output) to `to` (an input); true when they are connected afterwards.
 bool ConnectJackPorts(jack_client_t* client, const std::string& from, const std::string& to,
                       Text& why);
