@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -71,7 +72,20 @@ public:
             for (pid_t pid = 0; pids >> pid;)
                 if (pid > 0) ::kill(pid, SIGTERM);
         }
-        if (Process && Process->Pid > 0) Process->End(SIGTERM);
+        // With both gone the script ends, and dbus-run-session then ends its bus itself; a
+        // session that does not is ended, bus and all.
+        if (Process && Process->Pid > 0) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            int status = 0;
+            while (::waitpid(Process->Pid, &status, WNOHANG) == 0 &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (::waitpid(Process->Pid, &status, WNOHANG) == 0) {
+                ::kill(Process->Pid, SIGTERM);
+                ::waitpid(Process->Pid, &status, 0);
+            }
+            Process->Pid = -1;
+        }
         if (Saved && Saved->empty()) ::unsetenv("XDG_RUNTIME_DIR");
         if (Saved && !Saved->empty()) ::setenv("XDG_RUNTIME_DIR", Saved->c_str(), 1);
         if (!Dir.empty()) {
