@@ -111,6 +111,10 @@
         <source>Abbrechen</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>Die Totzeit ist kürzer als ein Abtastwert! Sie muss mindestens %1 ms sein (ein Abtastwert bei 192 kHz).</source>
+        <translation>The dead time is shorter than one sample! It must be at least %1 ms (one sample at 192 kHz).</translation>
+    </message>
 </context>
 <context>
     <name>CalibrationDialog</name>
@@ -860,10 +864,6 @@ Package %1</translation>
         <translation>no JACK server answers (server &quot;%1&quot;)</translation>
     </message>
     <message>
-        <source>JACK lehnt den Client ab (Status %1)</source>
-        <translation>JACK refuses the client (status %1)</translation>
-    </message>
-    <message>
         <source>den JACK-Port &quot;%1&quot; gibt es nicht</source>
         <translation>there is no JACK port &quot;%1&quot;</translation>
     </message>
@@ -890,6 +890,106 @@ Package %1</translation>
     <message>
         <source>JACK startet den Client nicht</source>
         <translation>JACK does not start the client</translation>
+    </message>
+    <message>
+        <source>Verbindung zur Kalomedrix Hardware verloren (%1), es wird die Simulation benutzt!</source>
+        <translation>Connection to the Kalomedrix hardware lost (%1), the simulation is used!</translation>
+    </message>
+    <message>
+        <source>das Audiogerät hat Meldungen verloren: das Programm las sie nicht schnell genug</source>
+        <translation>the audio device lost reports: the program did not read them fast enough</translation>
+    </message>
+    <message>
+        <source>das Audiogerät hat Nachrichten des Audiosystems verloren</source>
+        <translation>the audio device lost messages of the audio system</translation>
+    </message>
+    <message>
+        <source>der JACK-Server läuft im Freewheel-Modus, schneller als Echtzeit und ohne Ton</source>
+        <translation>the JACK server runs in freewheel mode, faster than real time and without sound</translation>
+    </message>
+    <message>
+        <source>der JACK-Server hat die Abtastrate geändert</source>
+        <translation>the JACK server changed its sample rate</translation>
+    </message>
+    <message>
+        <source>der JACK-Server hat sich beendet</source>
+        <translation>the JACK server has shut down</translation>
+    </message>
+    <message>
+        <source>die Totzeit von %1 ms ist kürzer als ein Abtastwert bei %2 Hz</source>
+        <translation>the dead time of %1 ms is shorter than one sample at %2 Hz</translation>
+    </message>
+    <message>
+        <source>JACK lehnt den Client ab: %1 (Status %2)</source>
+        <translation>JACK refuses the client: %1 (status %2)</translation>
+    </message>
+    <message>
+        <source>JACK hat schon einen Client &quot;%1&quot;: läuft das Programm schon? Zwei Programme auf denselben Ports mischen ihre Reize am Lautsprecher</source>
+        <translation>JACK already has a client "%1": is the program running already? Two programs on the same ports mix their stimuli at the speaker</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1; %2</translation>
+    </message>
+    <message>
+        <source>Vorgang fehlgeschlagen</source>
+        <translation>operation failed</translation>
+    </message>
+    <message>
+        <source>ungültige Option</source>
+        <translation>invalid option</translation>
+    </message>
+    <message>
+        <source>der Client-Name ist schon vergeben</source>
+        <translation>the client name is taken</translation>
+    </message>
+    <message>
+        <source>Server gestartet</source>
+        <translation>server started</translation>
+    </message>
+    <message>
+        <source>keine Verbindung zum Server</source>
+        <translation>no connection to the server</translation>
+    </message>
+    <message>
+        <source>Fehler im Austausch mit dem Server</source>
+        <translation>error communicating with the server</translation>
+    </message>
+    <message>
+        <source>den Client gibt es nicht</source>
+        <translation>no such client</translation>
+    </message>
+    <message>
+        <source>der interne Client lässt sich nicht laden</source>
+        <translation>the internal client cannot be loaded</translation>
+    </message>
+    <message>
+        <source>der interne Client lässt sich nicht starten</source>
+        <translation>the internal client cannot be started</translation>
+    </message>
+    <message>
+        <source>kein Zugriff auf den gemeinsamen Speicher</source>
+        <translation>no access to the shared memory</translation>
+    </message>
+    <message>
+        <source>die Protokollversionen von Client und Server passen nicht zusammen</source>
+        <translation>the protocol versions of client and server do not match</translation>
+    </message>
+    <message>
+        <source>Fehler im Treiber des Servers</source>
+        <translation>error in the server's driver</translation>
+    </message>
+    <message>
+        <source>der Server hat den Client abgehängt</source>
+        <translation>the server has cut the client off</translation>
+    </message>
+    <message>
+        <source>Die Töne spielen auf &quot;%1&quot;, die Spikes kommen von &quot;%2&quot;: zwei Geräte mit je eigenem Takt, deren Zeit gegeneinander driftet. Für genaue Spikezeiten Ausgänge und Eingang an einem Gerät wählen.</source>
+        <translation>The tones play on "%1", the spikes come from "%2": two devices, each with its own clock, whose times drift apart. For exact spike times choose the outputs and the input on one device.</translation>
+    </message>
+    <message>
+        <source>die JACK-Verbindung von &quot;%1&quot; nach &quot;%2&quot; ist getrennt</source>
+        <translation>the JACK connection from "%1" to "%2" is broken</translation>
     </message>
 </context>
 <context>
