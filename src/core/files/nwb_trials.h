@@ -1,0 +1,13 @@
+#pragma once
+// intervals/trials: one row per presentation, with its time, its stimulus and its spike count.
+
+#include "engine/workspace.h"
+#include "files/nwb_builder.h"
+#include "files/nwb_presentations.h"
+
+namespace kmx::files::nwb {
+
+// Adds /intervals/trials; nothing when nothing was presented.
+void AddTrials(Builder& b, const engine::Workspace& ws, const Timeline& timeline);
+
+}  // namespace kmx::files::nwb
