@@ -47,14 +47,10 @@ std::size_t ValueCount(const DatasetValues& values) {
 
 void AddTable(Builder& b, const std::string& path, const char* ns, const char* type,
               std::string description, std::size_t rows, std::vector<Column> columns) {
-    // The columns' types are hdmf-common's. NWB names every type with neurodata_type; hdmf-common
-    // itself calls the key data_type, and a reader that checks a table of that namespace by the
-    // namespace's own key looks for its columns' types there. Such a table's columns carry both.
-    const bool commonTable = std::string_view(ns) == "hdmf-common";
+    // The columns' types are hdmf-common's, named as NWB names every type: namespace,
+    // neurodata_type, object_id.
     auto columnType = [&](const char* columnType, std::vector<Attribute> more = {}) {
-        auto attrs = b.Typed("hdmf-common", columnType, std::move(more));
-        if (commonTable) attrs.push_back({"data_type", std::string(columnType)});
-        return attrs;
+        return b.Typed("hdmf-common", columnType, std::move(more));
     };
     std::vector<std::string> names;
     for (const auto& c : columns) names.push_back(c.Name);

@@ -18,9 +18,10 @@ std::optional<HierarchicalData> NwbFileContent(const engine::Workspace& ws,
     if (!timeline) return std::nullopt;
     nwb::Builder b(uuids);
     nwb::AddFrame(b, ws, options, session, *timeline);
-    nwb::AddTrials(b, ws, *timeline);
+    const bool calibrated = nwb::CalibrationInFile(ws, options);
+    nwb::AddTrials(b, ws, *timeline, calibrated);
     nwb::AddUnits(b, *timeline);
-    nwb::AddStimulusTables(b, ws, nwb::CalibrationInFile(ws, options));
+    nwb::AddStimulusTables(b, ws, calibrated);
     nwb::AddSchemaCache(b);
     return std::move(b.Data);
 }
@@ -29,6 +30,7 @@ std::optional<NwbSession> NwbSessionFor(const NwbOptions& options, const std::st
                                         std::chrono::system_clock::time_point now) {
     NwbSession session;
     session.SourceName = sourceFile;
+    session.SessionId = std::filesystem::path(sourceFile).stem().string();
     session.CreateDate = IsoDateTime(now);
     if (options.SessionStart) {
         const auto start = NormalizedIsoDateTime(*options.SessionStart);
@@ -68,11 +70,21 @@ bool ExportNwb(const engine::Workspace& ws, const std::string& sourceFile,
                const std::string& fileName, const NwbOptions& options, Prompts& prompts,
                FileOps& fileOps, HierarchicalWriter& writer, Overwrite overwrite,
                const UuidSource& uuids) {
-    const auto session = NwbSessionFor(options, sourceFile, std::chrono::system_clock::now());
+    auto session = NwbSessionFor(options, sourceFile, std::chrono::system_clock::now());
     if (!session) {
         prompts.Message(CautionCaption, NwbSessionStartMessage(*options.SessionStart));
         return false;
     }
+    if (const auto fault = SubjectFormFault(options.Subject)) {
+        prompts.Message(CautionCaption, *fault);
+        return false;
+    }
+    if (const auto missing = DandiMissing(options.Subject); options.Dandi && !missing.empty()) {
+        prompts.Message(CautionCaption, DandiRefusalMessage(missing));
+        return false;
+    }
+    if (session->SessionId.empty())
+        session->SessionId = std::filesystem::path(fileName).stem().string();
     if (!ExportConfirmed(fileName, prompts, overwrite)) return false;
     const auto content = NwbFileContent(ws, options, *session, uuids);
     std::string error;

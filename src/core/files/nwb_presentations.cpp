@@ -1,6 +1,8 @@
 #include "files/nwb_presentations.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "common/leading_dot_double.h"
 #include "common/number_text.h"
@@ -28,6 +30,15 @@ const char* UnitOf(std::int32_t p) {
 
 double Shown(std::int32_t p, double internal) {
     return p == engine::Frequency || p == engine::Amplitude ? internal / 1000.0 : internal;
+}
+
+const char* FileUnitOf(std::int32_t p) {
+    return p == engine::Frequency ? "Hz" : p == engine::Amplitude ? "dB SPL" : "s";
+}
+
+double InFileUnit(std::int32_t, double internal) {
+    // mHz, thousandths of a dB and ms alike.
+    return internal / 1000.0;
 }
 
 std::string ParamPhrase(std::int32_t p, std::int32_t s) {
@@ -105,6 +116,7 @@ std::optional<Timeline> LayOutPresentations(const Workspace& ws) {
     auto& spikeTimes = timeline.SpikeTimes;
     spikeTimes.reserve(spikeTotal);
     double timeMs = 0.0;
+    std::vector<std::pair<double, std::int32_t>> pairs;
     for (int r = 1; r <= reps; ++r) {
         const auto& list = ws.ErgList[static_cast<std::size_t>(r)];
         for (std::size_t j = 0; j < list.size() && j < ws.MessList.size(); ++j) {
@@ -116,15 +128,35 @@ std::optional<Timeline> LayOutPresentations(const Workspace& ws) {
             p.Failed = list[j] == engine::FailedResponse;
             double endMs = CycleMs(p.Params);
             if (!p.Failed) {
+                pairs.clear();
+                bool ordered = true;
                 engine::ForEachResponsePair(list[j], [&](double t, std::int32_t n) {
+                    if (n <= 0) return;
+                    if (!std::isfinite(t) || t < 0.0) {
+                        ++timeline.DroppedPairs;
+                        timeline.DroppedSpikes += n;
+                        return;
+                    }
+                    if (!pairs.empty() && t < pairs.back().first) ordered = false;
+                    pairs.emplace_back(t, n);
+                });
+                if (!ordered) {
+                    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
+                        return a.first < b.first;
+                    });
+                    ++timeline.ReorderedResponses;
+                }
+                const std::size_t first = spikeTimes.size();
+                for (const auto& [t, n] : pairs) {
                     for (std::int32_t k = 1; k <= n; ++k)
                         spikeTimes.push_back((timeMs + t + static_cast<double>(k) / (n + 1.0)) /
                                              1000.0);
-                    if (n > 0) {
-                        p.Spikes += n;
-                        endMs = std::max(endMs, t + 1.0);
-                    }
-                });
+                    p.Spikes += n;
+                    endMs = std::max(endMs, t + 1.0);
+                }
+                // Two pairs of one millisecond, or times with fractions, interleave.
+                const auto begin = spikeTimes.begin() + static_cast<std::ptrdiff_t>(first);
+                if (!std::is_sorted(begin, spikeTimes.end())) std::sort(begin, spikeTimes.end());
             }
             p.StopMs = timeMs + endMs;
             timeMs = p.StopMs;

@@ -40,26 +40,30 @@ void AddSweep(Builder& b, const engine::Workspace& ws) {
                        "its value per presentation.",
                        std::vector<std::string>{ParamPhrase(ws.XWasBinIch, ws.XSinusNum),
                                                 ParamPhrase(ws.YWasBinIch, ws.YSinusNum)}));
-    cols.push_back(Col("unit", "The unit of start, stop and step: Hz, dB or ms.",
-                       std::vector<std::string>{UnitOf(xp), UnitOf(yp)}));
-    cols.push_back(Col("start", "The first value of the axis.",
-                       std::vector<double>{Shown(xp, ws.MXStart), Shown(yp, ws.MYStart)}));
+    cols.push_back(Col("unit",
+                       "The unit of start, stop and step: Hz (frequency), dB SPL (level, "
+                       "nominal, as in the trials table) or s (times).",
+                       std::vector<std::string>{FileUnitOf(xp), FileUnitOf(yp)}));
+    cols.push_back(
+        Col("start", "The first value of the axis.",
+            std::vector<double>{InFileUnit(xp, ws.MXStart), InFileUnit(yp, ws.MYStart)}));
     cols.push_back(Col("stop", "The last value of the axis.",
-                       std::vector<double>{Shown(xp, ws.MXStop), Shown(yp, ws.MYStop)}));
+                       std::vector<double>{InFileUnit(xp, ws.MXStop), InFileUnit(yp, ws.MYStop)}));
+    cols.push_back(Col("step", "The step between neighbouring values; NaN on a logarithmic axis.",
+                       std::vector<double>{ws.MLogStimulus ? NaN : InFileUnit(xp, ws.MXStep),
+                                           InFileUnit(yp, ws.MYStep)}));
     cols.push_back(Col(
-        "step", "The step between neighbouring values; NaN on a logarithmic axis.",
-        std::vector<double>{ws.MLogStimulus ? NaN : Shown(xp, ws.MXStep), Shown(yp, ws.MYStep)}));
-    cols.push_back(Col("logarithmic",
-                       "1 when the values are spaced logarithmically (equal ratios), 0 when "
-                       "linearly (equal steps).",
-                       std::vector<std::int64_t>{ws.MLogStimulus ? 1 : 0, 0}));
+        "logarithmic",
+        "True when the values are spaced logarithmically (equal ratios), false "
+        "when linearly (equal steps).",
+        std::vector<Boolean>{ws.MLogStimulus ? Boolean::True : Boolean::False, Boolean::False}));
     cols.push_back(Col("points", "The number of values along the axis.",
                        std::vector<std::int64_t>{static_cast<std::int64_t>(axes.X.size()),
                                                  static_cast<std::int64_t>(axes.Y.size())}));
     cols.push_back(Col("caption", "The axis caption the program showed.",
                        std::vector<std::string>{EightBitTextToUtf8(ws.XAchsenString),
                                                 EightBitTextToUtf8(ws.YAchsenString)}));
-    AddTable(b, "/processing/stimulus/sweep", "hdmf-common", "DynamicTable",
+    AddTable(b, "/analysis/sweep", "hdmf-common", "DynamicTable",
              "The sweep of the measurement: along X and along Y one parameter of one tone is "
              "stepped from start to stop; every stimulus point combines one X and one Y value. "
              "The other parameters keep the values the trials table lists.",
@@ -81,7 +85,7 @@ void AddCalibration(Builder& b, const engine::Workspace& ws) {
                        "points the correction is linear in frequency; below the lowest and above "
                        "the highest point it is that point's.",
                        std::move(delta)));
-    AddTable(b, "/processing/stimulus/calibration", "hdmf-common", "DynamicTable",
+    AddTable(b, "/analysis/calibration", "hdmf-common", "DynamicTable",
              "The calibration table the measurement applied to the levels of both tones.", count,
              std::move(cols));
 }
@@ -89,15 +93,36 @@ void AddCalibration(Builder& b, const engine::Workspace& ws) {
 }  // namespace
 
 void AddStimulusTables(Builder& b, const engine::Workspace& ws, bool calibrated) {
-    b.AddGroup("/processing/stimulus",
-               b.Typed("core", "ProcessingModule",
-                       {{"description",
-                         std::string("How the stimulus points were made: the sweep of two "
-                                     "parameters (sweep) and, when the measurement used one, the "
-                                     "calibration table that corrected the levels "
-                                     "(calibration).")}}));
     AddSweep(b, ws);
     if (calibrated) AddCalibration(b, ws);
+}
+
+std::vector<std::string> Keywords(const engine::Workspace& ws) {
+    std::vector<std::string> words = {"auditory", "tuning curve"};
+    for (const std::int32_t p : {ws.XWasBinIch, ws.YWasBinIch}) {
+        if (!ValidParam(p, 0)) continue;
+        const std::string word = std::string("tone ") + ParamNames[p];
+        if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(word);
+    }
+    return words;
+}
+
+std::string StimulusWords(const engine::Workspace& ws, bool calibrated) {
+    std::string text =
+        "Two sine tones from the Kalomedrix stimulus generator, each with its frequency, level, "
+        "start delay and an envelope of rise (T1), plateau (T2), fall (T3) and pause (T4); tone 2 "
+        "may be off. " +
+        SweepSentence(ws) +
+        " The trials table (intervals/trials) holds every presentation with both tones' "
+        "parameters (frequency in Hz, level in dB SPL re 20 µPa as set, times in seconds); "
+        "analysis/sweep holds the two axes of the sweep";
+    if (calibrated)
+        text +=
+            ", analysis/calibration the calibration table whose correction was added to "
+            "the levels";
+    else if (ws.CalibUse)
+        text += "; a calibration table corrected the levels, which this file does not hold";
+    return text + ".";
 }
 
 }  // namespace kmx::files::nwb

@@ -17,9 +17,31 @@ std::string CountedPhases(std::int32_t flags) {
     return text;
 }
 
+// What a level column holds: the nominal level, and what made it true at the ear.
+std::string LevelDescription(int tone, bool calibrationUsed, bool calibrationInFile) {
+    std::string text = "Level of tone " + std::to_string(tone) +
+                       " in dB SPL (re 20 µPa), nominal: the level the stimulus was set to";
+    if (!calibrationUsed)
+        text +=
+            " on the device's own scale; no calibration table was applied, so the level at "
+            "the ear is that of the device's nominal scale, not a measured one.";
+    else if (calibrationInFile)
+        text +=
+            "; the device was driven with the correction of the calibration table "
+            "(analysis/calibration) at the tone's frequency added, so this is the level the "
+            "calibration gives at the ear.";
+    else
+        text +=
+            "; the device was driven with the correction of a calibration table added, which "
+            "this file does not hold.";
+    if (tone == 2) text += " NaN when tone 2 was off.";
+    return text;
+}
+
 }  // namespace
 
-void AddTrials(Builder& b, const engine::Workspace& ws, const Timeline& timeline) {
+void AddTrials(Builder& b, const engine::Workspace& ws, const Timeline& timeline,
+               bool calibrationInFile) {
     const auto& presentations = timeline.Presentations;
     if (presentations.empty()) return;
     const std::size_t n = presentations.size();
@@ -52,7 +74,7 @@ void AddTrials(Builder& b, const engine::Workspace& ws, const Timeline& timeline
     std::vector<std::string> points(n);
     for (std::size_t i = 0; i < n; ++i)
         points[i] = EightBitTextToUtf8(ws.MessList[presentations[i].Point]);
-    cols.push_back(Col("point",
+    cols.push_back(Col("point_text",
                        "The stimulus point as the parameter file stores it: the X value, \";\", "
                        "the Y value, in the internal units (frequency in mHz, level in "
                        "thousandths of a dB, times in ms).",
@@ -60,24 +82,26 @@ void AddTrials(Builder& b, const engine::Workspace& ws, const Timeline& timeline
     for (int s = 0; s < 2; ++s) {
         const std::string tone = "tone" + std::to_string(s + 1);
         for (int param = 0; param < engine::ParamsPerSine; ++param) {
-            std::string description = std::string(ParamNames[param]) + " of tone " +
-                                      std::to_string(s + 1) + " in " + UnitOf(param);
-            if (param == engine::Amplitude)
-                description += " as set, before any calibration correction" +
-                               std::string(s == 1 ? "; NaN when tone 2 was off" : "");
-            if (param == engine::StartDelay)
-                description += ", from the start of the presentation" +
-                               std::string(s == 1 ? " (the device counts it from the start "
-                                                    "of tone 1)"
-                                                  : "");
-            description += ".";
-            description[0] = static_cast<char>(description[0] - 'a' + 'A');
+            std::string description;
+            if (param == engine::Amplitude) {
+                description = LevelDescription(s + 1, ws.CalibUse, calibrationInFile);
+            } else {
+                description = std::string(ParamNames[param]) + " of tone " + std::to_string(s + 1) +
+                              " in " + (param == engine::Frequency ? "Hz" : "seconds");
+                if (param == engine::StartDelay)
+                    description += ", from the start of the presentation" +
+                                   std::string(s == 1 ? " (the device counts it from the start "
+                                                        "of tone 1)"
+                                                      : "");
+                description += ".";
+                description[0] = static_cast<char>(description[0] - 'a' + 'A');
+            }
             cols.push_back(Col(
                 tone + "_" + ParamColumns[param], description, doubles([&](const Presentation& p) {
                     const double v = Value(p.Params, param, s);
                     if (s == 1 && param == engine::Amplitude && v == engine::SineOffAmplitude)
                         return NaN;
-                    return Shown(param, v);
+                    return InFileUnit(param, v);
                 })));
         }
         std::vector<std::string> phases(n);
@@ -95,10 +119,13 @@ void AddTrials(Builder& b, const engine::Workspace& ws, const Timeline& timeline
                        "Number of spikes counted in the presentation (its spikes in the units "
                        "table).",
                        ints([](const Presentation& p) { return p.Spikes; })));
+    std::vector<Boolean> failed(n);
+    for (std::size_t i = 0; i < n; ++i)
+        failed[i] = presentations[i].Failed ? Boolean::True : Boolean::False;
     cols.push_back(Col("failed",
-                       "1 when the presentation failed (the parameter file marks it \"X\": the "
-                       "device gave no valid response, so it has no spikes), else 0.",
-                       ints([](const Presentation& p) { return p.Failed ? 1 : 0; })));
+                       "True when the presentation failed (the parameter file marks it \"X\": the "
+                       "device gave no valid response, so it has no spikes).",
+                       std::move(failed)));
     b.AddGroup("/intervals");
     AddTable(b, "/intervals/trials", "core", "TimeIntervals",
              "One row per presentation of a stimulus point (point x repetition), in the order "

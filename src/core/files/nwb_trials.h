@@ -7,7 +7,9 @@
 
 namespace kmx::files::nwb {
 
-// Adds /intervals/trials; nothing when nothing was presented.
-void AddTrials(Builder& b, const engine::Workspace& ws, const Timeline& timeline);
+// Adds /intervals/trials; nothing when nothing was presented. calibrationInFile: the file holds
+// the calibration table the levels were corrected with (see CalibrationInFile).
+void AddTrials(Builder& b, const engine::Workspace& ws, const Timeline& timeline,
+               bool calibrationInFile);
 
 }  // namespace kmx::files::nwb
