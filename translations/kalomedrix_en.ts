@@ -1365,10 +1365,6 @@ Either way the journal is kept as %3.</translation>
         <translation>Species:</translation>
     </message>
     <message>
-        <source>Experimentator:</source>
-        <translation>Experimenter:</translation>
-    </message>
-    <message>
         <source>Labor:</source>
         <translation>Lab:</translation>
     </message>
@@ -1383,6 +1379,190 @@ Either way the journal is kept as %3.</translation>
     <message>
         <source>Vorschlag: jetzt (keine gespeicherte Parameterdatei)</source>
         <translation>Proposed: now (no saved parameter file)</translation>
+    </message>
+    <message>
+        <source>Bereit für das DANDI-Archiv.</source>
+        <translation>Ready for the DANDI archive.</translation>
+    </message>
+    <message>
+        <source>Für das DANDI-Archiv fehlt noch: %1. DANDI verlangt vom Versuchstier ID, Geschlecht, Alter oder Geburtsdatum und Spezies; ohne sie sagt die Datei in ihren Notizen, dass sie nicht bereit ist.</source>
+        <translation>Still missing for the DANDI archive: %1. DANDI requires the subject's ID, sex, age or date of birth and species; without them the file says in its notes that it is not ready.</translation>
+    </message>
+    <message>
+        <source>Geschlecht:</source>
+        <translation>Sex:</translation>
+    </message>
+    <message>
+        <source>Alter (ISO 8601, z. B. P90D):</source>
+        <translation>Age (ISO 8601, e.g. P90D):</translation>
+    </message>
+    <message>
+        <source>Alter gezählt ab:</source>
+        <translation>Age counted from:</translation>
+    </message>
+    <message>
+        <source>Geburt</source>
+        <translation>birth</translation>
+    </message>
+    <message>
+        <source>Befruchtung (gestational)</source>
+        <translation>conception (gestational)</translation>
+    </message>
+    <message>
+        <source>oder Geburtsdatum (JJJJ-MM-TT):</source>
+        <translation>or date of birth (YYYY-MM-DD):</translation>
+    </message>
+    <message>
+        <source>Stamm:</source>
+        <translation>Strain:</translation>
+    </message>
+    <message>
+        <source>Genotyp:</source>
+        <translation>Genotype:</translation>
+    </message>
+    <message>
+        <source>Gewicht (mit Einheit):</source>
+        <translation>Weight (with unit):</translation>
+    </message>
+    <message>
+        <source>Beschreibung:</source>
+        <translation>Description:</translation>
+    </message>
+    <message>
+        <source>Versuchstier</source>
+        <translation>Subject</translation>
+    </message>
+    <message>
+        <source>Experimentator (Nachname, Vorname):</source>
+        <translation>Experimenter (last name, first name):</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Maus</source>
+        <translation>mouse</translation>
+    </message>
+    <message>
+        <source>Ratte</source>
+        <translation>rat</translation>
+    </message>
+    <message>
+        <source>Mongolische Rennmaus</source>
+        <translation>Mongolian gerbil</translation>
+    </message>
+    <message>
+        <source>Meerschweinchen</source>
+        <translation>guinea pig</translation>
+    </message>
+    <message>
+        <source>Chinchilla</source>
+        <translation>chinchilla</translation>
+    </message>
+    <message>
+        <source>Katze</source>
+        <translation>cat</translation>
+    </message>
+    <message>
+        <source>Brillenblattnase (Fledermaus)</source>
+        <translation>Seba's short-tailed bat</translation>
+    </message>
+    <message>
+        <source>Kleine Lanzennase (Fledermaus)</source>
+        <translation>pale spear-nosed bat</translation>
+    </message>
+    <message>
+        <source>Große Braune Fledermaus</source>
+        <translation>big brown bat</translation>
+    </message>
+    <message>
+        <source>Große Hufeisennase (Fledermaus)</source>
+        <translation>greater horseshoe bat</translation>
+    </message>
+    <message>
+        <source>Mexikanische Bulldoggfledermaus</source>
+        <translation>Mexican free-tailed bat</translation>
+    </message>
+    <message>
+        <source>Schnurrbartfledermaus</source>
+        <translation>mustached bat</translation>
+    </message>
+    <message>
+        <source>Zebrafink</source>
+        <translation>zebra finch</translation>
+    </message>
+    <message>
+        <source>Schleiereule</source>
+        <translation>barn owl</translation>
+    </message>
+    <message>
+        <source>Huhn</source>
+        <translation>chicken</translation>
+    </message>
+    <message>
+        <source>männlich</source>
+        <translation>male</translation>
+    </message>
+    <message>
+        <source>weiblich</source>
+        <translation>female</translation>
+    </message>
+    <message>
+        <source>unbekannt</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>anderes</source>
+        <translation>other</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>Für das DANDI-Archiv fehlt vom Versuchstier: %1. Es wurde nichts geschrieben!</source>
+        <translation>The DANDI archive needs the subject's %1. Nothing was written!</translation>
+    </message>
+    <message>
+        <source>Die Spezies %1 ist weder ein lateinischer Name aus Gattung und Art (wie Mus musculus) noch ein Link in die NCBI-Taxonomie (wie http://purl.obolibrary.org/obo/NCBITaxon_10090)!</source>
+        <translation>The species %1 is neither a Latin name of genus and species (such as Mus musculus) nor a link into the NCBI taxonomy (such as http://purl.obolibrary.org/obo/NCBITaxon_10090)!</translation>
+    </message>
+    <message>
+        <source>Das Geschlecht %1 ist keins von M (männlich), F (weiblich), U (unbekannt) und O (anderes)!</source>
+        <translation>The sex %1 is none of M (male), F (female), U (unknown) and O (other)!</translation>
+    </message>
+    <message>
+        <source>Das Alter %1 ist keine Dauer nach ISO 8601, wie P90D (90 Tage), P12W (12 Wochen) oder P1Y6M (1 Jahr, 6 Monate)!</source>
+        <translation>The age %1 is no ISO 8601 duration, such as P90D (90 days), P12W (12 weeks) or P1Y6M (1 year, 6 months)!</translation>
+    </message>
+    <message>
+        <source>Der Bezug des Alters %1 ist weder birth (ab der Geburt) noch gestational (ab der Befruchtung)!</source>
+        <translation>The reference of the age %1 is neither birth (from birth) nor gestational (from conception)!</translation>
+    </message>
+    <message>
+        <source>Das Geburtsdatum %1 ist kein Datum wie 2024-01-15 (Jahr-Monat-Tag)!</source>
+        <translation>The date of birth %1 is no date such as 2024-01-15 (year-month-day)!</translation>
+    </message>
+    <message>
+        <source>Versuchstier-ID</source>
+        <translation>subject ID</translation>
+    </message>
+    <message>
+        <source>Geschlecht</source>
+        <translation>sex</translation>
+    </message>
+    <message>
+        <source>Alter oder Geburtsdatum</source>
+        <translation>age or date of birth</translation>
+    </message>
+    <message>
+        <source>Spezies</source>
+        <translation>species</translation>
+    </message>
+    <message>
+        <source>Für das DANDI-Archiv nötig</source>
+        <translation>Required for the DANDI archive</translation>
     </message>
 </context>
 <context>
