@@ -1386,7 +1386,7 @@ Either way the journal is kept as %3.</translation>
     </message>
     <message>
         <source>Für das DANDI-Archiv fehlt noch: %1. DANDI verlangt vom Versuchstier ID, Geschlecht, Alter oder Geburtsdatum und Spezies; ohne sie sagt die Datei in ihren Notizen, dass sie nicht bereit ist.</source>
-        <translation>Still missing for the DANDI archive: %1. DANDI requires the subject's ID, sex, age or date of birth and species; without them the file says in its notes that it is not ready.</translation>
+        <translation>Still missing for the DANDI archive: %1. DANDI requires the subject&apos;s ID, sex, age or date of birth and species; without them the file says in its notes that it is not ready.</translation>
     </message>
     <message>
         <source>Geschlecht:</source>
@@ -1466,7 +1466,7 @@ Either way the journal is kept as %3.</translation>
     </message>
     <message>
         <source>Brillenblattnase (Fledermaus)</source>
-        <translation>Seba's short-tailed bat</translation>
+        <translation>Seba&apos;s short-tailed bat</translation>
     </message>
     <message>
         <source>Kleine Lanzennase (Fledermaus)</source>
@@ -1522,7 +1522,7 @@ Either way the journal is kept as %3.</translation>
     </message>
     <message>
         <source>Für das DANDI-Archiv fehlt vom Versuchstier: %1. Es wurde nichts geschrieben!</source>
-        <translation>The DANDI archive needs the subject's %1. Nothing was written!</translation>
+        <translation>The DANDI archive needs the subject&apos;s %1. Nothing was written!</translation>
     </message>
     <message>
         <source>Die Spezies %1 ist weder ein lateinischer Name aus Gattung und Art (wie Mus musculus) noch ein Link in die NCBI-Taxonomie (wie http://purl.obolibrary.org/obo/NCBITaxon_10090)!</source>
@@ -1563,6 +1563,10 @@ Either way the journal is kept as %3.</translation>
     <message>
         <source>Für das DANDI-Archiv nötig</source>
         <translation>Required for the DANDI archive</translation>
+    </message>
+    <message>
+        <source>%1 – %2</source>
+        <translation>%1 – %2</translation>
     </message>
 </context>
 <context>

@@ -86,7 +86,7 @@ NwbDialog::NwbDialog(QWidget* parent) : QDialog(parent) {
     SexBox->addItem(QString(), QString());
     for (const auto& sex : files::SexChoices())
         SexBox->addItem(
-            Tr(Text(files::NwbSpeciesChoiceLine).Arg(Text(sex.Name)).Arg(std::string(sex.Code))),
+            Tr(Text(files::NwbSexChoiceLine).Arg(Text(sex.Name)).Arg(std::string(sex.Code))),
             QString::fromUtf8(sex.Code));
     AgeEdit = Field(subject, subjectBox, "AgeEdit", files::NwbAgeLabel);
     AgeReferenceBox = Box(subject, subjectBox, "AgeReferenceBox", files::NwbAgeReferenceLabel);

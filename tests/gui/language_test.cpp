@@ -1,6 +1,7 @@
 // The window in one language at a time. The executable runs once per language (KMX_TEST_LANG
 // "de" or "en", as two CTest entries): the language is installed into the application before any
 // widget is made, as the program does at its start.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -278,6 +279,20 @@ private slots:
             const QStringList clipped = Clipped(dialog);
             QVERIFY2(clipped.isEmpty(), qPrintable(dialog->objectName() + QStringLiteral(": ") +
                                                    clipped.join(QStringLiteral("; "))));
+        }
+        // The NWB form's species list, open, and the form filled in.
+        if (const QString shots = qEnvironmentVariable("KMX_SHOTS_DIR"); !shots.isEmpty()) {
+            const QString lang = QString::fromUtf8(qgetenv("KMX_TEST_LANG"));
+            shown.Nwb.SpeciesBox->showPopup();
+            QWidget* list = shown.Nwb.SpeciesBox->view()->window();
+            QVERIFY(QTest::qWaitForWindowExposed(list));
+            list->grab().save(QStringLiteral("%1/%2-NwbSpecies.png").arg(shots, lang));
+            shown.Nwb.SpeciesBox->hidePopup();
+            shown.Nwb.SubjectIdEdit->setText(QStringLiteral("M7"));
+            shown.Nwb.SpeciesBox->setEditText(QStringLiteral("Mus musculus"));
+            shown.Nwb.SexBox->setCurrentIndex(2);
+            shown.Nwb.AgeEdit->setText(QStringLiteral("P90D"));
+            shown.Nwb.grab().save(QStringLiteral("%1/%2-NwbExportFilled.png").arg(shots, lang));
         }
     }
 

@@ -44,7 +44,7 @@ private slots:
             // Chosen from the list: the Latin name.
             const int gerbil = dialog.SpeciesBox->findData(QStringLiteral("Meriones unguiculatus"));
             QVERIFY(gerbil > 0);
-            QVERIFY(dialog.SpeciesBox->itemText(gerbil).startsWith("Meriones unguiculatus ("));
+            QVERIFY(dialog.SpeciesBox->itemText(gerbil).startsWith("Meriones unguiculatus – "));
             dialog.SpeciesBox->setCurrentIndex(gerbil);
             emit dialog.SpeciesBox->activated(gerbil);
             QTimer::singleShot(0, dialog.OKButton, &QPushButton::click);

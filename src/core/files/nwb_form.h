@@ -73,9 +73,10 @@ struct NwbForm {
     std::optional<NwbOptions> Options(Prompts& prompts) const;
 };
 
-// The species the form's list offers ("Mus musculus"), and the line the list shows for one
-// ("Mus musculus (Maus)", the common name translated by the caller).
-inline constexpr TextSource NwbSpeciesChoiceLine = KMX_TR("files", "%1 (%2)");
+// The lines of the form's lists: a species with its common name ("Mus musculus – Maus"), a sex
+// with its code ("männlich (M)").
+inline constexpr TextSource NwbSpeciesChoiceLine = KMX_TR("files", "%1 – %2");
+inline constexpr TextSource NwbSexChoiceLine = KMX_TR("files", "%1 (%2)");
 
 // Shows the form; true on OK. The window's dialog, a script in tests.
 class NwbFormHost {
