@@ -42,8 +42,8 @@ public:
     bool Alive() const override;
     Text LostReason() const override;
     Text Warning() const override { return TwoClocks; }
-    // JACK tells of an xrun from its notification thread, a period or two after it happened.
-    std::uint32_t LateEventPeriods() const override { return 2; }
+    // JACK tells of an xrun from its notification thread, within the period after it happened.
+    std::uint32_t LateEventPeriods() const override { return 1; }
 
     // The full names of our ports as JACK knows them ("kalomedrix:sine1"); empty when stopped.
     std::string OutputPortName(int sine) const;
