@@ -523,10 +523,6 @@ offset</translation>
         <translation>The adaptive run needs the frequency of sine 1 as X and its amplitude as Y!</translation>
     </message>
     <message>
-        <source>Adaptive Messung: %1 (höchstens %2), %3 (Letze Messung: %4 Spikes)</source>
-        <translation>Adaptive run: %1 (at most %2), %3 (last point: %4 spikes)</translation>
-    </message>
-    <message>
         <source>Status: Adaptive Messung läuft</source>
         <translation>Status: adaptive run under way</translation>
     </message>
@@ -621,6 +617,38 @@ offset</translation>
     <message>
         <source>%1 Hz (%2 Spikes)</source>
         <translation>%1 Hz (%2 spikes)</translation>
+    </message>
+    <message>
+        <source>Adaptive Messung: %1 (höchstens %2), %3, zuletzt %4 Spikes</source>
+        <translation>Adaptive run: %1 (at most %2), %3, last %4 spikes</translation>
+    </message>
+    <message>
+        <source>Spontanrate</source>
+        <translation>spontaneous rate</translation>
+    </message>
+    <message>
+        <source>CF-Suche</source>
+        <translation>finding the CF</translation>
+    </message>
+    <message>
+        <source>Schwellensuche</source>
+        <translation>threshold search</translation>
+    </message>
+    <message>
+        <source>Bandkanten</source>
+        <translation>band edges</translation>
+    </message>
+    <message>
+        <source>fertig</source>
+        <translation>done</translation>
+    </message>
+    <message>
+        <source>CF-Suche bei %1 dB: %2 von %3 Frequenzen antworten</source>
+        <translation>Finding the CF at %1 dB: %2 of %3 frequencies respond</translation>
+    </message>
+    <message>
+        <source>Bandkanten bei %1 dB: %2 Frequenzen im Band</source>
+        <translation>Band edges at %1 dB: %2 frequencies in the band</translation>
     </message>
 </context>
 <context>

@@ -89,8 +89,14 @@ double DrivenRate(const NeuronParams& neuron, double frequencyHz, double levelDb
     if (frequencyHz <= 0.0 || neuron.CharacteristicHz <= 0.0) return 0.0;
     const double octaves = std::abs(std::log2(frequencyHz / neuron.CharacteristicHz));
     const double threshold = neuron.ThresholdDb + neuron.TuningDbPerOctave * octaves;
-    const double above = (levelDb - threshold) / std::max(neuron.DynamicRangeDb, 1e-9);
-    return std::clamp(above, 0.0, 1.0) * neuron.MaxDrivenPerS;
+    const double range = std::max(neuron.DynamicRangeDb, 1e-9);
+    double drive = std::clamp((levelDb - threshold) / range, 0.0, 1.0);
+    if (neuron.DeclineFromDb > 0.0) {
+        const double falling =
+            std::clamp((levelDb - threshold - neuron.DeclineFromDb) / range, 0.0, 1.0);
+        drive *= 1.0 - falling * (1.0 - std::clamp(neuron.DeclineToShare, 0.0, 1.0));
+    }
+    return drive * neuron.MaxDrivenPerS;
 }
 
 std::vector<SpikeBin> NeuronResponse(const LoadedStimulus& stimulus, const NeuronParams& neuron,

@@ -50,6 +50,11 @@ struct NeuronParams {
     double MaxDrivenPerS = 150.0;     // added at full drive while the tone sounds
     double TuningDbPerOctave = 25.0;  // the threshold rises with distance from CF
     double DynamicRangeDb = 30.0;     // from threshold to full drive
+    // A non-monotonic rate-level function: from this far above the tuning curve's threshold the
+    // drive falls again, over the dynamic range, to DeclineToShare of the full drive. 0: the
+    // drive stays full up to any level.
+    double DeclineFromDb = 0.0;
+    double DeclineToShare = 1.0;
 };
 
 // Deterministic for a given generator state on every platform (only the raw engine output is
@@ -61,7 +66,8 @@ std::vector<SpikeBin> RandomResponse(const LoadedStimulus& stimulus, ResponseRng
 
 // The neuron's driven rate in spikes/s for a tone of this frequency and level: 0 at the tuning
 // curve's threshold (the threshold at CF plus the rise per octave away from it), growing to the
-// full driven rate over the dynamic range.
+// full driven rate over the dynamic range (and, for a non-monotonic neuron, falling again above
+// DeclineFromDb).
 double DrivenRate(const NeuronParams& neuron, double frequencyHz, double levelDb);
 
 // Neuron: each millisecond draws a Poisson count at the spontaneous rate plus, for each tone that

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QStyleOptionButton>
 #include <QTimer>
 #include <QToolButton>
@@ -21,6 +22,7 @@
 
 #include <map>
 
+#include "analysis/adaptive_run.h"
 #include "gui/app_font.h"
 #include "gui/audio_settings_dialog.h"
 #include "gui/calibration_dialog.h"
@@ -326,11 +328,18 @@ private slots:
             w.OnlineShow->setChecked(true);  // the points come into the lists as they are measured
             QWidget* panel = w.Label24->parentWidget();
             ShownLabelTexts shown(panel);
+            // The status bar too: the adaptive run writes its progress into the first panel.
+            ShownLabelTexts bar(w.statusBar());
             bool stopped = false;
             QTimer stopper;  // stops the run once a few points are in
             QObject::connect(&stopper, &QTimer::timeout, &w, [&] {
                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                 if (box == nullptr || ws.MessList.size() < 5) return;
+                // For looking at by eye: the window with the status bar as the run writes it.
+                if (const QString shots = qEnvironmentVariable("KMX_SHOTS_DIR");
+                    !shots.isEmpty() && run.Adaptive)
+                    w.grab().save(QStringLiteral("%1/%2-during-adaptive.png")
+                                      .arg(shots, QString::fromUtf8(qgetenv("KMX_TEST_LANG"))));
                 box->button(QMessageBox::Ok)->click();
                 stopped = true;
                 stopper.stop();
@@ -344,10 +353,36 @@ private slots:
                                   .arg(shots, QString::fromUtf8(qgetenv("KMX_TEST_LANG")),
                                        QString::fromUtf8(run.Kind).replace(", ", "-")));
             QVERIFY(shown.Texts[w.Label24].size() >= 1);
-            const QStringList clipped = ClippedWithTextsShown(panel, shown.Texts);
+            QStringList clipped = ClippedWithTextsShown(panel, shown.Texts);
+            if (run.Adaptive) {
+                QVERIFY(bar.Texts[w.StatusPanel0].size() >= 2);
+                clipped << ClippedWithTextsShown(w.statusBar(), bar.Texts);
+            }
             QVERIFY2(clipped.isEmpty(),
                      qPrintable(QString::fromUtf8(run.Kind) + QStringLiteral(": ") +
                                 clipped.join(QStringLiteral("; "))));
+        }
+    }
+
+    // The adaptive run's status line at its widest: every stage with the numbers of a map of
+    // 100 x 100 points with ten repetitions and a count of three digits.
+    void theAdaptiveStatusLineFitsItsPanelAtItsWidest() {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const int room = w.StatusPanel0->contentsRect().width();
+        const std::size_t most = 100 * 100 * 10;
+        for (const kmx::TextSource stage :
+             {KMX_TR("analysis", "Spontanrate"), KMX_TR("analysis", "CF-Suche"),
+              KMX_TR("analysis", "Schwellensuche"), KMX_TR("analysis", "Bandkanten"),
+              KMX_TR("analysis", "fertig")}) {
+            const QString text = kmx::gui::Tr(
+                kmx::analysis::AdaptiveProgressText(most, most, kmx::Text(stage), 255));
+            QVERIFY2(TextWidth(w.StatusPanel0, text) <= room,
+                     qPrintable(QStringLiteral("%1 (needs %2, has %3)")
+                                    .arg(text)
+                                    .arg(TextWidth(w.StatusPanel0, text))
+                                    .arg(room)));
         }
     }
 

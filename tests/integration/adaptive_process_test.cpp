@@ -1,7 +1,7 @@
 // kmx run --adaptive against kmx-devsim's model neurons, as programs on pseudo-terminals:
 // kmx analyze of each result must give the characteristic frequency, threshold and Q10 of the
-// full map (measured in memory against the same model neuron) from at most a quarter of the
-// full map's presentations, as the emulator counts them. The six runs go at once; each point is
+// full map (measured in memory against the same model neuron) from at most a twentieth of the
+// full map's presentations, as the emulator counts them. The runs go at once; each point is
 // played for 20 ms, unpaced.
 #include <signal.h>
 
@@ -84,6 +84,10 @@ TEST(AdaptiveProcess, KmxAnalyzeOfTheAdaptiveFileGivesTheFullMapsFigures) {
                                                      Number(n.TuningDbPerOctave),
                                                      "--dynamic-range",
                                                      Number(n.DynamicRangeDb),
+                                                     "--decline-from",
+                                                     Number(n.DeclineFromDb),
+                                                     "--decline-to",
+                                                     Number(n.DeclineToShare),
                                                      "--played",
                                                      r.Played});
         const std::string path = r.Devsim->NextLine();
@@ -118,13 +122,13 @@ TEST(AdaptiveProcess, KmxAnalyzeOfTheAdaptiveFileGivesTheFullMapsFigures) {
         const TuningResult full = FullMap(neuron, 3, fullPresentations);
         ASSERT_TRUE(full.CharacteristicHz.Value && full.Q[0].Q.Value);
         std::printf(
-            "%-11s adaptive %4d presentations: CF %8.1f Hz  threshold %4.1f dB  Q10 %.2f\n"
-            "%-11s full map %4d presentations: CF %8.1f Hz  threshold %4.1f dB  Q10 %.2f\n",
+            "%-12s adaptive %4d presentations: CF %8.1f Hz  threshold %4.1f dB  Q10 %.2f\n"
+            "%-12s full map %4d presentations: CF %8.1f Hz  threshold %4.1f dB  Q10 %.2f\n",
             c.Name, presentations, cf.value_or(0), threshold.value_or(-1), q10.value_or(0), "",
             fullPresentations, *full.CharacteristicHz.Value, *full.MinimumThresholdDb.Value,
             *full.Q[0].Q.Value);
 
-        EXPECT_LE(presentations * 4, fullPresentations);
+        EXPECT_LE(presentations * 20, fullPresentations);
         ASSERT_TRUE(cf && threshold && q10) << json;
         const long step = testing::NearestStep(grid, *cf);
         EXPECT_LE(std::abs(step - static_cast<long>(c.CfIndex)), 2);

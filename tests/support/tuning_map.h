@@ -45,11 +45,22 @@ struct TuningNeuron {
 
 // The three neurons of the analysis tests, then a steep one with a high spontaneous rate, a
 // shallow one with a wide dynamic range (its responses grow slowly above threshold) and one with
-// a high threshold: {CF, threshold dB, spontaneous /s, driven /s, dB per octave, dynamic range}.
+// a high threshold; then one whose threshold lies just above the lowest level near the grid's
+// low end, a broad and a very sharp one, one with a very high spontaneous rate and one whose
+// rate falls again at high levels (non-monotonic): {CF, threshold dB, spontaneous /s,
+// driven /s, dB per octave, dynamic range[, decline from dB, to share]}.
 inline const TuningNeuron TuningNeurons[] = {
-    {"Sharp19k", 25, {0, 30, 5, 300, 30, 10}},   {"Medium11k", 19, {0, 20, 4, 300, 25, 10}},
-    {"Broad6k", 12, {0, 40, 2, 300, 20, 10}},    {"Steep4k", 7, {0, 45, 12, 250, 40, 20}},
-    {"Shallow13k", 21, {0, 15, 3, 250, 15, 15}}, {"High8k", 16, {0, 50, 8, 300, 22, 15}},
+    {"Sharp19k", 25, {0, 30, 5, 300, 30, 10}},
+    {"Medium11k", 19, {0, 20, 4, 300, 25, 10}},
+    {"Broad6k", 12, {0, 40, 2, 300, 20, 10}},
+    {"Steep4k", 7, {0, 45, 12, 250, 40, 20}},
+    {"Shallow13k", 21, {0, 15, 3, 250, 15, 15}},
+    {"High8k", 16, {0, 50, 8, 300, 22, 15}},
+    {"LowEdge3k", 3, {0, 2, 4, 300, 35, 10}},
+    {"Broad7k", 13, {0, 35, 4, 300, 14, 10}},
+    {"VerySharp16k", 23, {0, 25, 3, 300, 60, 10}},
+    {"HighSpont5k", 10, {0, 30, 25, 300, 25, 10}},
+    {"NonMono10k", 18, {0, 20, 5, 300, 25, 10, 15, 0.25}},
 };
 
 // The neuron with its CF on its step of `grid` (the map's X values in mHz).

@@ -24,13 +24,12 @@ Text AdaptiveSweepMessage() {
                   "Sinus 1!");
 }
 
-Text AdaptiveProgressText(std::size_t n, std::size_t budget, const Text& activity,
+Text AdaptiveProgressText(std::size_t n, std::size_t budget, const Text& stage,
                           std::int32_t lastSpikeCount) {
-    return Text(KMX_TR("analysis",
-                       "Adaptive Messung: %1 (höchstens %2), %3 (Letze Messung: %4 Spikes)"))
+    return Text(KMX_TR("analysis", "Adaptive Messung: %1 (höchstens %2), %3, zuletzt %4 Spikes"))
         .Arg(std::to_string(n))
         .Arg(std::to_string(budget))
-        .Arg(activity)
+        .Arg(stage)
         .Arg(std::to_string(lastSpikeCount));
 }
 
@@ -117,7 +116,7 @@ engine::RunOutcome AdaptiveTuningRun(engine::RunContext& run, const TuningSearch
         for (;;) {
             const Text activity = search.Activity();
             host.SetStatus(0, AdaptiveProgressText(presentations.size() + 1, search.Budget(),
-                                                   activity, lastSpikeCount));
+                                                   search.StageName(), lastSpikeCount));
             engine::RunProgress progress{static_cast<std::int64_t>(presentations.size() + 1),
                                          static_cast<std::int64_t>(search.Budget()),
                                          1,

@@ -40,8 +40,9 @@ using engine::StorePresentations;
 engine::RunOutcome AdaptiveTuningRun(engine::RunContext& run,
                                      const TuningSearchSettings& tuning = {});
 
-// The status text of presentation n.
-Text AdaptiveProgressText(std::size_t n, std::size_t budget, const Text& activity,
+// The status bar's text of presentation n: what the stage is in a word or two (the stop box
+// says more), short enough for the status bar's first panel in every language.
+Text AdaptiveProgressText(std::size_t n, std::size_t budget, const Text& stage,
                           std::int32_t lastSpikeCount);
 
 }  // namespace kmx::analysis

@@ -12,6 +12,19 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+// How far the coarse pass goes down at a time while the curve is wide at its level.
+constexpr double kDescendDb = 20.0;
+// A lowest level presented beside a want that waits for an answer: at most this many times the
+// spontaneous presentations of the start.
+constexpr std::size_t kFillerShare = 3;
+// How far from the CF a lower threshold is looked for.
+constexpr std::size_t kClimbSteps = 3;
+
+std::size_t Bits(std::size_t n) {
+    std::size_t bits = 0;
+    while ((std::size_t{1} << bits) < n) ++bits;
+    return bits;
+}
 
 }  // namespace
 
@@ -19,12 +32,24 @@ TuningSearch::TuningSearch(TuningSearchSettings settings)
     : Settings(std::move(settings)),
       Levels(Settings.LevelsDb.size()),
       Cells(Settings.Frequencies * Levels),
-      Columns(Settings.Frequencies) {
+      Views(Settings.Frequencies) {
     Settings.MaxPresentations = std::max(1, Settings.MaxPresentations);
+    if (Levels > 0) CoarseLevel = static_cast<std::size_t>(std::lround(0.75 * (Levels - 1)));
+    // About eight frequencies, evenly spread, the outer ones half a spacing from the edges.
+    const std::size_t spacing = std::max<std::size_t>(1, Settings.Frequencies / 8);
+    for (std::size_t f = spacing / 2; f < Settings.Frequencies; f += spacing)
+        CoarseColumns.push_back(f);
 }
 
 std::size_t TuningSearch::Budget() const {
     return Settings.Frequencies * Levels * static_cast<std::size_t>(Settings.MaxPresentations);
+}
+
+// Past PressedShare of the aimed-at share of the full map, every verdict is taken at the loose
+// bound and no presentation is spent beside a want that waits.
+bool TuningSearch::Pressed() const {
+    return static_cast<double>(PresentedCount) >=
+           Settings.PressedShare * Settings.AimShare * static_cast<double>(Budget());
 }
 
 double TuningSearch::MeanOf(std::size_t f, std::size_t l) const {
@@ -32,15 +57,47 @@ double TuningSearch::MeanOf(std::size_t f, std::size_t l) const {
     return cell.Valid() > 0 ? cell.Sum / cell.Valid() : kNaN;
 }
 
-// A verdict is taken as it stands once one presentation more could hardly turn it: the mean lies
-// ConfidenceZ standard errors of a Poisson count at the criterion away from it, or the point has
-// had all its presentations.
-bool TuningSearch::Confident(std::size_t f, std::size_t l) const {
+TuningSearch::Verdict TuningSearch::VerdictOf(std::size_t f, std::size_t l) const {
+    if (At(f, l).Valid() == 0) return Verdict::Unknown;
+    return MeanOf(f, l) >= Criterion ? Verdict::Yes : Verdict::No;
+}
+
+// The sequential test: the log likelihood ratio of the point's counts (Poisson) between a clear
+// response, as far above the criterion as the criterion lies above the spontaneous mean, and the
+// spontaneous mean. The verdict stands once the ratio lies beyond the bound on the side the
+// analysis's verdict (mean against the criterion) takes, or the point has had all its
+// presentations.
+bool TuningSearch::Settled(std::size_t f, std::size_t l, double bound) const {
+    if (Pressed()) bound = std::min(bound, Settings.LooseBound);
     const Cell& cell = At(f, l);
     if (cell.Answered + cell.Pending >= Settings.MaxPresentations) return true;
     if (cell.Valid() == 0) return false;
-    const double se = std::sqrt(std::max(Criterion, 1.0) / cell.Valid());
-    return std::abs(MeanOf(f, l) - Criterion) >= Settings.ConfidenceZ * se;
+    const double spontaneous = std::max(SpontaneousMean, 0.05);
+    const double response = std::max(2.0 * Criterion - SpontaneousMean, spontaneous + 0.5);
+    const double ratio =
+        cell.Sum * std::log(response / spontaneous) - cell.Valid() * (response - spontaneous);
+    return MeanOf(f, l) >= Criterion ? ratio >= bound : ratio <= -bound;
+}
+
+bool TuningSearch::AdjacentInPass(std::size_t a, std::size_t b) const {
+    const auto i = std::find(CoarseColumns.begin(), CoarseColumns.end(), a);
+    return i != CoarseColumns.end() && i + 1 != CoarseColumns.end() && *(i + 1) == b;
+}
+
+std::vector<double> TuningSearch::Means(std::size_t f) const {
+    std::vector<double> means(Levels);
+    for (std::size_t l = 0; l < Levels; ++l) means[l] = MeanOf(f, l);
+    return means;
+}
+
+std::optional<std::size_t> TuningSearch::FileThreshold(std::size_t f) const {
+    return ThresholdLevelIndex(Means(f), Criterion);
+}
+
+bool TuningSearch::ColumnWaits(std::size_t f) const {
+    for (std::size_t l = 0; l < Levels; ++l)
+        if (At(f, l).Pending > 0) return true;
+    return false;
 }
 
 void TuningSearch::Answer(GridCell cell, std::int32_t count) {
@@ -64,77 +121,47 @@ void TuningSearch::Withdraw(GridCell cell) {
     }
 }
 
-// The nearest bracketed threshold up to three frequencies away on either side (the mean of both
-// when they are equally near): a tuning curve moves little from one frequency step to the next.
-std::optional<std::size_t> TuningSearch::Prediction(std::size_t f) const {
-    const std::size_t n = Settings.Frequencies;
-    for (std::size_t d = 1; d <= 3; ++d) {
-        std::optional<std::size_t> below, above;
-        if (f >= d && Columns[f - d].View.Status == ColumnStatus::Bracketed)
-            below = Columns[f - d].View.ThresholdLevel;
-        if (f + d < n && Columns[f + d].View.Status == ColumnStatus::Bracketed)
-            above = Columns[f + d].View.ThresholdLevel;
-        if (below && above) return (*below + *above) / 2;
-        if (below) return below;
-        if (above) return above;
-    }
-    return std::nullopt;
+void TuningSearch::Ask(std::size_t f, std::size_t l, bool waits) {
+    if (!CanAsk(f, l)) return;
+    Wants.push_back({{f, l}, waits || At(f, l).Pending > 0});
+    if (Views[f].Status != ColumnStatus::Bracketed) Views[f].Status = ColumnStatus::Searching;
 }
 
-void TuningSearch::PlanColumn(std::size_t f) {
-    ColumnPlan& plan = Columns[f];
-    plan.Want.reset();
-    plan.Presentations = 0;
-    plan.Pending = false;
-    std::vector<double> means(Levels, kNaN);
-    for (std::size_t l = 0; l < Levels; ++l) {
-        const Cell& cell = At(f, l);
-        plan.Presentations += cell.Answered + cell.Pending;
-        plan.Pending = plan.Pending || cell.Pending > 0;
-        means[l] = MeanOf(f, l);
-    }
+// The threshold of column f bracketed as the analysis finds it: its rule on the measured means
+// gives t, t - 1 is measured and a settled no (or t is the lowest level), t and the next measured
+// level above it are settled yeses. Without a threshold yet, the open range lies above the
+// highest level that did not respond and below the lowest that did; the probe is the hint, held
+// inside the range, else the range's middle. No threshold: the highest level did not respond, or
+// responded alone above one that did not.
+TuningSearch::Bracket TuningSearch::Exact(std::size_t f, std::optional<std::size_t> hint,
+                                          double bound) const {
+    Bracket r;
+    const std::vector<double> means = Means(f);
     auto measured = [&](std::size_t l) { return !std::isnan(means[l]); };
     auto yes = [&](std::size_t l) { return means[l] >= Criterion; };
-    auto canAsk = [&](std::size_t l) {
-        const Cell& cell = At(f, l);
-        return cell.Answered + cell.Pending < Settings.MaxPresentations;
-    };
-    // The first of these points whose verdict may still turn gets presented again.
     auto confirm = [&](std::initializer_list<std::size_t> levels) {
         for (std::size_t l : levels)
-            if (l != kNone && measured(l) && !Confident(f, l) && canAsk(l)) {
-                plan.Want = l;
+            if (l != kNone && measured(l) && !Settled(f, l, bound)) {
+                r.Want = l;
                 return true;
             }
         return false;
     };
 
-    const std::optional<std::size_t> t = ThresholdLevelIndex(means, Criterion);
-    plan.View.ThresholdLevel = t;
-    if (t) {
-        std::size_t lo = kNone;  // the highest level below t that did not respond
-        for (std::size_t l = 0; l < *t; ++l)
-            if (measured(l) && !yes(l)) lo = l;
-        plan.LowestPossible = lo == kNone ? 0 : lo + 1;
+    if (const std::optional<std::size_t> t = ThresholdLevelIndex(means, Criterion)) {
         std::size_t above = kNone;
         for (std::size_t l = *t + 1; l < Levels && above == kNone; ++l)
             if (measured(l)) above = l;
-        if (*t > 0 && !measured(*t - 1)) {
-            // Bracketed from below only by the level step: the level just below is asked.
-            plan.Want = *t - 1;
-            plan.View.Status = ColumnStatus::Searching;
-        } else if (confirm({*t > 0 ? *t - 1 : kNone, *t, above})) {
-            plan.View.Status = ColumnStatus::Searching;
-        } else {
-            plan.View.Status = ColumnStatus::Bracketed;
+        if (*t > 0 && !measured(*t - 1) && CanAsk(f, *t - 1)) {
+            r.Want = *t - 1;
+            return r;
         }
-        return;
+        if (confirm({*t > 0 ? *t - 1 : kNone, *t, above})) return r;
+        r.Done = true;
+        r.Threshold = t;
+        return r;
     }
 
-    // No threshold yet. hi: the highest measured level when it responded (nothing above it to
-    // pair with yet); lo: the highest non-responding level below hi (or below the grid). A level
-    // that responded alone, with a non-responding one above it, is taken for noise once its
-    // verdict stands.
     std::size_t top = kNone;
     for (std::size_t l = 0; l < Levels; ++l)
         if (measured(l)) top = l;
@@ -146,102 +173,33 @@ void TuningSearch::PlanColumn(std::size_t f) {
     } else {
         lo = top;
     }
-    plan.LowestPossible = lo == kNone ? 0 : lo + 1;
-    plan.View.Status = ColumnStatus::Searching;
     const std::size_t bottom = lo == kNone ? 0 : lo + 1;  // the lowest level still open
-    if (confirm({hi != kNone && bottom == hi ? lo : kNone, hi})) return;
-    if (hi != kNone) {
-        if (bottom == hi) {
-            // Bracketed below; the level above must respond as well.
-            if (hi + 1 < Levels) {
-                if (canAsk(hi + 1)) plan.Want = hi + 1;
-            } else {
-                plan.View.Status = ColumnStatus::NoThreshold;  // nothing above to pair with
-            }
-            return;
-        }
-    } else if (lo != kNone && lo + 1 == Levels) {
-        plan.View.Status = ColumnStatus::NoThreshold;
-        return;
+    if (confirm({hi != kNone && bottom == hi ? lo : kNone, hi})) return r;
+    if (hi != kNone && bottom == hi) {
+        // Bracketed below; the level above must respond as well.
+        if (hi + 1 < Levels && CanAsk(f, hi + 1))
+            r.Want = hi + 1;
+        else
+            r.Done = true;  // nothing above to pair with
+        return r;
     }
-    // The open range is [bottom, end): the neighbours' threshold where it lies in it, else its
-    // middle.
+    if (hi == kNone && lo != kNone && lo + 1 == Levels) {
+        if (confirm({lo})) return r;
+        r.Done = true;
+        return r;
+    }
     const std::size_t end = hi == kNone ? Levels : hi;
-    std::size_t probe = bottom + (end - bottom) / 2;
-    if (const auto predicted = Prediction(f)) {
-        if (*predicted >= bottom && *predicted < end)
-            probe = *predicted;
-        else if (*predicted >= end && hi != kNone)
-            probe = end - 1;  // responded where the neighbours did: look one step lower
-        else if (*predicted < bottom)
-            probe = std::min(end - 1, bottom + 1);  // did not respond there: look a step higher
-    }
-    if (canAsk(probe)) plan.Want = probe;
+    const std::size_t probe =
+        hint ? std::clamp(*hint, bottom, end - 1) : bottom + (end - bottom) / 2;
+    if (CanAsk(f, probe))
+        r.Want = probe;
+    else
+        r.Done = true;  // only failed answers there: nothing more to learn
+    return r;
 }
 
-// Which frequencies still matter once a threshold is bracketed somewhere: every frequency whose
-// threshold could still lie at or below the lowest one found (a CF candidate), and, walking from
-// each CF outwards, every frequency up to and including the first whose threshold lies more than
-// BandDb above it (the edges of the band the analysis interpolates). The rest are left.
-void TuningSearch::MarkRelevance() {
-    CfLevel.reset();
-    for (const ColumnPlan& c : Columns)
-        if (c.View.Status == ColumnStatus::Bracketed &&
-            (!CfLevel || *c.View.ThresholdLevel < *CfLevel))
-            CfLevel = c.View.ThresholdLevel;
-    if (!CfLevel) return;
-    const double bandTop = Settings.LevelsDb[*CfLevel] + Settings.BandDb + 1e-9;
-    const std::size_t n = Settings.Frequencies;
-    std::vector<char> needed(n, 0);
-    for (std::size_t f = 0; f < n; ++f)
-        if (Columns[f].View.Status == ColumnStatus::Searching &&
-            Columns[f].LowestPossible <= *CfLevel)
-            needed[f] = 1;
-    auto outside = [&](const ColumnPlan& c) {
-        if (c.View.Status == ColumnStatus::NoThreshold) return true;
-        if (c.View.Status == ColumnStatus::Bracketed)
-            return Settings.LevelsDb[*c.View.ThresholdLevel] > bandTop;
-        return c.LowestPossible >= Levels || Settings.LevelsDb[c.LowestPossible] > bandTop;
-    };
-    for (std::size_t cf = 0; cf < n; ++cf) {
-        const ColumnPlan& c = Columns[cf];
-        if (c.View.Status != ColumnStatus::Bracketed || c.View.ThresholdLevel != CfLevel) continue;
-        needed[cf] = 1;
-        for (std::size_t f = cf; f-- > 0;) {
-            needed[f] = 1;
-            if (outside(Columns[f])) break;
-        }
-        for (std::size_t f = cf + 1; f < n; ++f) {
-            needed[f] = 1;
-            if (outside(Columns[f])) break;
-        }
-    }
-    for (std::size_t f = 0; f < n; ++f) {
-        ColumnPlan& c = Columns[f];
-        if (!needed[f] && c.View.Status == ColumnStatus::Searching) {
-            c.View.Status = ColumnStatus::NotNeeded;
-            c.Want.reset();
-        }
-        // Where the figures are decided (the CF, the band and its edges), the points of the
-        // bracket get every presentation the full map would give them, so that one noisy
-        // presentation cannot move the CF's threshold or an edge of the band.
-        if (needed[f] && c.View.Status == ColumnStatus::Bracketed) {
-            const std::size_t t = *c.View.ThresholdLevel;
-            std::size_t above = t + 1;
-            while (above < Levels && At(f, above).Valid() == 0) ++above;
-            for (std::size_t l : {t > 0 ? t - 1 : kNone, t, above < Levels ? above : kNone}) {
-                if (l == kNone) continue;
-                const Cell& cell = At(f, l);
-                if (cell.Answered + cell.Pending < Settings.MaxPresentations) {
-                    c.Want = l;
-                    c.View.Status = ColumnStatus::Searching;
-                    break;
-                }
-            }
-        }
-    }
-}
-
+// The stage's choices, from the answers so far; the stages move on here when their answers
+// are in, as often as one step gives the next its answers already.
 void TuningSearch::Plan() {
     // The response criterion exactly as the analysis forms it: over every valid answer at the
     // lowest level.
@@ -253,75 +211,430 @@ void TuningSearch::Plan() {
         squares += cell.SumSquares;
         n += cell.Valid();
     }
-    const double mean = n > 0 ? sum / n : 0.0;
+    SpontaneousMean = n > 0 ? sum / n : 0.0;
+    SpontaneousCount = static_cast<std::size_t>(n);
     const double sd = n > 1 ? std::sqrt(std::max(0.0, (squares - sum * sum / n) / (n - 1))) : 0.0;
-    Criterion = ResponseCriterionOf(mean, sd, Settings.Criterion);
-    // Twice: a column's prediction reads the neighbours' verdicts of this round.
-    for (int round = 0; round < 2; ++round)
-        for (std::size_t f = 0; f < Settings.Frequencies; ++f) PlanColumn(f);
-    MarkRelevance();
+    Criterion = ResponseCriterionOf(SpontaneousMean, sd, Settings.Criterion);
+
+    for (int step = 0; step < 4 * static_cast<int>(Settings.Frequencies + Levels) + 16; ++step) {
+        Wants.clear();
+        for (ColumnView& v : Views) v = ColumnView{ColumnStatus::NotNeeded, std::nullopt};
+        bool moved = false;
+        if (StageNow == SearchStage::Spontaneous || StageNow == SearchStage::Locate) {
+            moved = PlanLocate();
+        } else if (!Candidates.empty()) {
+            moved = PlanThreshold();
+            if (!moved && (StageNow == SearchStage::Band || StageNow == SearchStage::Finished))
+                PlanBand();
+        }
+        if (!moved) break;
+    }
+    // What the search knows of the frequencies it does not ask about now.
+    for (std::size_t f = 0; f < Settings.Frequencies && Levels > 0; ++f) {
+        ColumnView& v = Views[f];
+        if (v.Status != ColumnStatus::NotNeeded) continue;
+        v.ThresholdLevel = FileThreshold(f);
+        if (!v.ThresholdLevel && VerdictOf(f, Levels - 1) == Verdict::No &&
+            Settled(f, Levels - 1, Settings.LooseBound))
+            v.Status = ColumnStatus::NoThreshold;
+    }
+}
+
+// The spontaneous rate at the lowest level, spread over the frequencies; then the coarse pass:
+// about eight frequencies at three quarters of the level range, a level above the threshold of
+// most units. Nothing responds: the highest level, then every frequency there. The curve wide
+// at its level (three frequencies of the pass or more respond): 20 dB lower over those, until
+// fewer respond or none (then the level above counts). The CF's first guess is the middle of
+// the responding frequencies.
+bool TuningSearch::PlanLocate() {
+    const std::size_t nf = Settings.Frequencies;
+    const auto most = static_cast<std::size_t>(Settings.MaxPresentations);
+    const std::size_t wanted = std::min<std::size_t>(
+        static_cast<std::size_t>(std::max(Settings.SpontaneousPresentations, 0)), nf * most);
+    std::size_t had = 0;
+    for (std::size_t f = 0; f < nf; ++f) had += static_cast<std::size_t>(Had(f, 0));
+    StageNow = SpontaneousCount < wanted ? SearchStage::Spontaneous : SearchStage::Locate;
+    if (had < wanted) {
+        // The frequency with the fewest, spread: the k-th of `wanted` evenly spaced first.
+        std::size_t best = kNone;
+        for (std::size_t k = 0; k < wanted; ++k) {
+            const std::size_t f = std::min(nf - 1, (2 * k + 1) * nf / (2 * wanted));
+            if (CanAsk(f, 0) && (best == kNone || Had(f, 0) < Had(best, 0))) best = f;
+        }
+        for (std::size_t f = 0; f < nf && best == kNone; ++f)
+            if (CanAsk(f, 0)) best = f;
+        if (best != kNone) Ask(best, 0, false);
+    }
+
+    bool settled = SpontaneousCount >= wanted || had >= wanted;
+    for (std::size_t f : CoarseColumns)
+        if (!Settled(f, CoarseLevel, Settings.LooseBound)) {
+            Ask(f, CoarseLevel, false);
+            settled = false;
+        } else if (At(f, CoarseLevel).Pending > 0) {
+            settled = false;
+        }
+    if (!settled) return false;
+    for (std::size_t f = 0; f < nf; ++f)
+        if (At(f, 0).Pending > 0) return false;  // the criterion may still move
+
+    std::vector<std::size_t> responders;
+    for (std::size_t f : CoarseColumns)
+        if (VerdictOf(f, CoarseLevel) == Verdict::Yes) responders.push_back(f);
+    // The middle of the longest run of neighbouring frequencies of the pass that responded (a
+    // lone one elsewhere is more likely noise than a second peak).
+    auto toThreshold = [&](const std::vector<std::size_t>& found) {
+        std::size_t from = 0, bestFrom = 0, bestTo = 0;
+        for (std::size_t i = 1; i <= found.size(); ++i) {
+            const bool runEnds = i == found.size() || !AdjacentInPass(found[i - 1], found[i]);
+            if (!runEnds) continue;
+            if (i - 1 - from > bestTo - bestFrom) {
+                bestFrom = from;
+                bestTo = i - 1;
+            }
+            from = i;
+        }
+        Candidates = {(found[bestFrom] + found[bestTo] + 1) / 2};
+        CandidateHints = {std::nullopt};
+        StageNow = SearchStage::Threshold;
+    };
+    if (responders.empty()) {
+        if (WentDown)
+            toThreshold(HigherResponders);
+        else
+            LocateFurther();
+        return true;
+    }
+    std::size_t lower = CoarseLevel;
+    while (lower > 0 &&
+           Settings.LevelsDb[CoarseLevel] - Settings.LevelsDb[lower] < kDescendDb - 1e-9)
+        --lower;
+    if (responders.size() >= 3 && lower >= 1 && lower < CoarseLevel) {
+        HigherResponders = responders;
+        HigherLevel = CoarseLevel;
+        CoarseLevel = lower;
+        CoarseColumns = responders;
+        WentDown = true;
+        return true;
+    }
+    toThreshold(responders);
+    return true;
+}
+
+// Nothing responded where the pass looked: the highest level, then every frequency there; then
+// the unit responds nowhere.
+void TuningSearch::LocateFurther() {
+    StageNow = SearchStage::Locate;
+    if (CoarseLevel + 1 < Levels) {
+        CoarseLevel = Levels - 1;
+        WentUp = true;
+    } else if (!Filled) {
+        Filled = true;
+        CoarseColumns.clear();
+        for (std::size_t f = 0; f < Settings.Frequencies; ++f) CoarseColumns.push_back(f);
+    } else {
+        Silent = true;
+        StageNow = SearchStage::Finished;
+    }
+}
+
+// Every CF candidate's threshold bracketed exactly, strictly tested: the CF is the one with the
+// lowest (the first found on a tie). Its neighbours are asked at the level below its threshold;
+// one that responds there becomes a candidate, and so does any frequency whose measured points
+// give a lower threshold than the CF's, so that the analysis of the file finds the CF's.
+bool TuningSearch::PlanThreshold() {
+    // While a candidate's bracket is still being confirmed, its threshold as the points give it
+    // now stands in for it: the neighbours are asked meanwhile, not after.
+    bool open = false, searching = false;
+    std::optional<std::size_t> best, bestThreshold;
+    for (std::size_t i = 0; i < Candidates.size(); ++i) {
+        const std::size_t f = Candidates[i];
+        const Bracket b = Exact(f, CandidateHints[i], Settings.StrictBound);
+        std::optional<std::size_t> t = b.Threshold;
+        Views[f].ThresholdLevel = t;
+        if (!b.Done) {
+            if (b.Want) Ask(f, *b.Want, ColumnWaits(f));
+            Views[f].Status = ColumnStatus::Searching;
+            open = true;
+            t = FileThreshold(f);
+            searching = searching || !t;
+        } else {
+            Views[f].Status = t ? ColumnStatus::Bracketed : ColumnStatus::NoThreshold;
+        }
+        if (t && (!bestThreshold || *t < *bestThreshold)) {
+            best = f;
+            bestThreshold = t;
+        }
+    }
+    Cf = best;
+    CfThreshold = bestThreshold;
+    if (open) StageNow = SearchStage::Threshold;
+    if (searching || (open && !best)) return false;
+    auto isCandidate = [&](std::size_t f) {
+        return std::find(Candidates.begin(), Candidates.end(), f) != Candidates.end();
+    };
+    if (!best) {
+        // The guess responded nowhere: the responding frequency of the coarse pass nearest it.
+        std::optional<std::size_t> next;
+        for (std::size_t f = 0; f < Settings.Frequencies; ++f) {
+            if (isCandidate(f)) continue;
+            bool responded = false;
+            for (std::size_t l = 0; l < Levels; ++l)
+                responded = responded || (l > 0 && VerdictOf(f, l) == Verdict::Yes);
+            const auto distance = [&](std::size_t g) {
+                return g > Candidates.front() ? g - Candidates.front() : Candidates.front() - g;
+            };
+            if (responded && (!next || distance(f) < distance(*next))) next = f;
+        }
+        if (!next) {
+            // What responded was noise: the pass looks further.
+            Candidates.clear();
+            CandidateHints.clear();
+            WentDown = false;
+            LocateFurther();
+            return true;
+        }
+        Candidates.push_back(*next);
+        CandidateHints.push_back(std::nullopt);
+        return true;
+    }
+    // A frequency whose points give a threshold as low as the CF's is bracketed as strictly:
+    // the analysis picks the CF among them.
+    bool added = false;
+    for (std::size_t f = 0; f < Settings.Frequencies; ++f) {
+        if (isCandidate(f)) continue;
+        if (const auto t = FileThreshold(f); t && *t <= *bestThreshold) {
+            Candidates.push_back(f);
+            CandidateHints.push_back(*t);
+            added = true;
+        }
+    }
+    if (added) return true;
+    // The frequencies up to ClimbSteps away at the level below the CF's threshold: a broad
+    // curve's threshold steps down a level only every few frequencies.
+    bool checking = false;
+    if (*bestThreshold > 0) {
+        const std::size_t below = *bestThreshold - 1;
+        std::optional<std::size_t> climb;
+        for (std::size_t d = 1; d <= kClimbSteps; ++d)
+            for (std::size_t nb : {*best - d, *best + d}) {
+                if (nb >= Settings.Frequencies || isCandidate(nb)) continue;  // *best - d wraps
+                if (!Settled(nb, below, Settings.LooseBound)) {
+                    Ask(nb, below, ColumnWaits(nb));
+                    checking = true;
+                } else if (VerdictOf(nb, below) == Verdict::Yes &&
+                           (!climb || MeanOf(nb, below) > MeanOf(*climb, below))) {
+                    climb = nb;
+                }
+            }
+        if (climb) {
+            Candidates.push_back(*climb);
+            CandidateHints.push_back(below);
+            return true;
+        }
+    }
+    if (checking || open) {
+        StageNow = SearchStage::Threshold;
+        return false;
+    }
+    // The frequencies that share the CF's threshold: every one measured at the same levels from
+    // the threshold up to the highest any of them has, so that the analysis's choice among them
+    // (the largest sum of the means from the threshold up) compares like with like, and the CF
+    // is its choice. A neighbour of it that responds more at the threshold's level joins them:
+    // on a broad curve's flat bottom the response grows towards the CF.
+    const std::size_t t0 = *bestThreshold;
+    std::vector<std::size_t> tied;
+    std::vector<char> levels(Levels, 0);
+    for (std::size_t f : Candidates)
+        if (Views[f].Status == ColumnStatus::Bracketed && Views[f].ThresholdLevel == t0) {
+            tied.push_back(f);
+            for (std::size_t l = t0; l < Levels; ++l)
+                if (VerdictOf(f, l) != Verdict::Unknown) levels[l] = 1;
+        }
+    for (std::size_t f : tied)
+        for (std::size_t l = t0; l < Levels && tied.size() > 1; ++l)
+            if (levels[l] && !Settled(f, l, Settings.LooseBound)) {
+                Ask(f, l, false);
+                checking = true;
+            }
+    if (checking) {
+        StageNow = SearchStage::Threshold;
+        return false;
+    }
+    double bestSum = -1;
+    for (std::size_t f : tied) {
+        double sum = 0;
+        for (std::size_t l = t0; l < Levels; ++l)
+            if (VerdictOf(f, l) != Verdict::Unknown) sum += MeanOf(f, l);
+        if (sum > bestSum || (sum == bestSum && f < *best)) {
+            bestSum = sum;
+            best = f;
+        }
+    }
+    Cf = best;
+    for (std::size_t nb : {*best - 1, *best + 1}) {
+        if (nb >= Settings.Frequencies || isCandidate(nb)) continue;
+        if (!Settled(nb, t0, Settings.LooseBound)) {
+            Ask(nb, t0, ColumnWaits(nb));
+            checking = true;
+        } else if (VerdictOf(nb, t0) == Verdict::Yes && MeanOf(nb, t0) > MeanOf(*best, t0)) {
+            Candidates.push_back(nb);
+            CandidateHints.push_back(t0);
+            return true;
+        }
+    }
+    if (checking) {
+        StageNow = SearchStage::Threshold;
+        return false;
+    }
+    if (StageNow != SearchStage::Threshold) return false;
+    StageNow = SearchStage::Band;
+    return true;
+}
+
+// The band at the CF's threshold + BandDb, walked outwards on each side as the analysis walks
+// it: a frequency is inside when its points give a threshold at or below the band's level (that
+// level and the next measured above it respond), the first outside ends the side. The first
+// outside and the last inside get their thresholds bracketed exactly (the analysis interpolates
+// the edge between them); the ones between need only be inside.
+void TuningSearch::PlanBand() {
+    BandLevel.reset();
+    BandColumns = 0;
+    if (!Cf || !CfThreshold) {
+        StageNow = SearchStage::Finished;
+        return;
+    }
+    const double bandTop = Settings.LevelsDb[*CfThreshold] + Settings.BandDb + 1e-9;
+    if (bandTop > Settings.LevelsDb.back() + 2e-9) {
+        StageNow = SearchStage::Finished;  // the map does not reach the band's level
+        return;
+    }
+    std::size_t b = *CfThreshold;
+    while (b + 1 < Levels && Settings.LevelsDb[b + 1] <= bandTop) ++b;
+    BandLevel = b;
+    const auto nf = static_cast<long>(Settings.Frequencies);
+    bool open = false;
+    for (const long side : {-1L, 1L}) {
+        std::size_t lastInside = *Cf;
+        std::optional<std::size_t> outside;
+        bool waiting = false;
+        for (long g = static_cast<long>(*Cf) + side; g >= 0 && g < nf; g += side) {
+            const auto f = static_cast<std::size_t>(g);
+            if (const auto known = std::find(Candidates.begin(), Candidates.end(), f);
+                known != Candidates.end() && Views[f].Status == ColumnStatus::Bracketed) {
+                if (*Views[f].ThresholdLevel <= b) {
+                    lastInside = f;
+                    ++BandColumns;
+                    continue;
+                }
+                outside = f;
+                break;
+            }
+            const bool columnWaits = ColumnWaits(f);
+            if (!Settled(f, b, Settings.StrictBound)) {
+                Ask(f, b, columnWaits);
+                waiting = true;
+                break;
+            }
+            if (VerdictOf(f, b) == Verdict::Yes) {
+                std::size_t partner = kNone;
+                for (std::size_t l = b + 1; l < Levels && partner == kNone; ++l)
+                    if (VerdictOf(f, l) != Verdict::Unknown) partner = l;
+                if (partner == kNone && b + 1 < Levels && CanAsk(f, b + 1)) {
+                    Ask(f, b + 1, columnWaits);
+                    waiting = true;
+                    break;
+                }
+                if (partner != kNone && !Settled(f, partner, Settings.StrictBound)) {
+                    Ask(f, partner, columnWaits);
+                    waiting = true;
+                    break;
+                }
+                if (partner != kNone && VerdictOf(f, partner) == Verdict::No && partner > b + 1 &&
+                    CanAsk(f, b + 1)) {
+                    Ask(f, b + 1, columnWaits);
+                    waiting = true;
+                    break;
+                }
+            }
+            if (const auto t = FileThreshold(f); t && *t <= b) {
+                Views[f] = {ColumnStatus::InBand, t};
+                lastInside = f;
+                ++BandColumns;
+                continue;
+            }
+            outside = f;
+            break;
+        }
+        if (waiting) {
+            open = true;
+            continue;
+        }
+        if (!outside) continue;  // inside to the grid's edge: no edge to find on this side
+        const Bracket out = Exact(*outside, b + 1, Settings.BandBound);
+        Views[*outside] = {
+            out.Done ? (out.Threshold ? ColumnStatus::Bracketed : ColumnStatus::NoThreshold)
+                     : ColumnStatus::Searching,
+            out.Threshold};
+        if (!out.Done) {
+            if (out.Want) Ask(*outside, *out.Want, ColumnWaits(*outside));
+            open = true;
+        }
+        if (lastInside != *Cf) {
+            const Bracket in = Exact(lastInside, b > 0 ? b - 1 : 0, Settings.BandBound);
+            Views[lastInside] = {in.Done ? ColumnStatus::Bracketed : ColumnStatus::Searching,
+                                 in.Threshold};
+            if (!in.Done) {
+                if (in.Want) Ask(lastInside, *in.Want, ColumnWaits(lastInside));
+                open = true;
+            }
+        }
+    }
+    StageNow = open ? SearchStage::Band : SearchStage::Finished;
+}
+
+// The lowest level at a frequency far from the CF, fewest there first: while every want waits
+// for an answer, this point is never wasted (the criterion is formed from it).
+std::optional<GridCell> TuningSearch::Filler() const {
+    if (Pressed()) return std::nullopt;
+    const std::size_t nf = Settings.Frequencies;
+    std::size_t had = 0;
+    for (std::size_t f = 0; f < nf; ++f) had += static_cast<std::size_t>(Had(f, 0));
+    const std::size_t cap =
+        kFillerShare * static_cast<std::size_t>(std::max(Settings.SpontaneousPresentations, 1));
+    if (had >= cap) return std::nullopt;
+    std::size_t centre = nf / 2;
+    if (Cf)
+        centre = *Cf;
+    else if (!Candidates.empty())
+        centre = Candidates.front();
+    std::optional<std::size_t> best;
+    auto distance = [&](std::size_t f) { return f > centre ? f - centre : centre - f; };
+    for (std::size_t f = 0; f < nf; ++f) {
+        if (!CanAsk(f, 0) || At(f, 0).Pending > 0) continue;
+        if (!best || Had(f, 0) < Had(*best, 0) ||
+            (Had(f, 0) == Had(*best, 0) && distance(f) > distance(*best)))
+            best = f;
+    }
+    if (!best || distance(*best) < 2) return std::nullopt;
+    return GridCell{*best, 0};
 }
 
 std::optional<GridCell> TuningSearch::Next() {
     if (PresentedCount >= Budget() || Levels == 0) return std::nullopt;
+    Plan();
     auto take = [&](GridCell cell) {
         ++At(cell).Pending;
         ++PresentedCount;
         return cell;
     };
-
-    // First the spontaneous rate: the lowest level at every frequency, and more rounds of it
-    // until SpontaneousPresentations are in (or the lowest level is used up).
-    const std::size_t nf = Settings.Frequencies;
-    const std::size_t wanted = std::min<std::size_t>(
-        static_cast<std::size_t>(std::max(Settings.SpontaneousPresentations, 0)),
-        nf * static_cast<std::size_t>(Settings.MaxPresentations));
-    std::size_t spontaneous = 0;
-    std::size_t fewest = kNone;
-    for (std::size_t f = 0; f < nf; ++f) {
-        const Cell& cell = At(f, 0);
-        const auto had = static_cast<std::size_t>(cell.Answered + cell.Pending);
-        spontaneous += had;
-        if (cell.Answered + cell.Pending < Settings.MaxPresentations &&
-            (fewest == kNone ||
-             had < static_cast<std::size_t>(At(fewest, 0).Answered + At(fewest, 0).Pending)))
-            fewest = f;
-    }
-    const bool everyColumn = fewest == kNone || At(fewest, 0).Answered + At(fewest, 0).Pending > 0;
-    if ((!everyColumn || spontaneous < wanted) && fewest != kNone) return take({fewest, 0});
-
-    Plan();
-    // Nearer a frequency with the lowest threshold first: those frequencies decide the figures.
-    std::vector<std::size_t> distance(nf, 0);
-    if (CfLevel) {
-        std::size_t last = kNone;
-        for (std::size_t f = 0; f < nf; ++f) {
-            if (Columns[f].View.Status == ColumnStatus::Bracketed &&
-                Columns[f].View.ThresholdLevel == CfLevel)
-                last = f;
-            distance[f] = last == kNone ? kNone : f - last;
-        }
-        last = kNone;
-        for (std::size_t f = nf; f-- > 0;) {
-            if (Columns[f].View.Status == ColumnStatus::Bracketed &&
-                Columns[f].View.ThresholdLevel == CfLevel)
-                last = f;
-            if (last != kNone) distance[f] = std::min(distance[f], last - f);
-        }
-    }
-    std::optional<std::size_t> best;
-    auto better = [&](std::size_t a, std::size_t b) {
-        const ColumnPlan& x = Columns[a];
-        const ColumnPlan& y = Columns[b];
-        if (x.Pending != y.Pending) return !x.Pending;
-        if (x.Presentations != y.Presentations) return x.Presentations < y.Presentations;
-        if (distance[a] != distance[b]) return distance[a] < distance[b];
-        return a < b;
-    };
-    for (std::size_t f = 0; f < nf; ++f)
-        if (Columns[f].Want && (!best || better(f, *best))) best = f;
-    if (!best) return std::nullopt;
-    return take({*best, *Columns[*best].Want});
+    for (const Want& w : Wants)
+        if (!w.Waits) return take(w.Cell);
+    if (Wants.empty()) return std::nullopt;
+    if (const auto filler = Filler()) return take(*filler);
+    for (const Want& w : Wants)
+        if (At(w.Cell).Pending == 0) return take(w.Cell);
+    return take(Wants.front().Cell);
 }
 
 bool TuningSearch::Done() {
@@ -329,35 +642,69 @@ bool TuningSearch::Done() {
         if (cell.Pending > 0) return false;
     if (PresentedCount >= Budget()) return true;
     Plan();
-    return std::none_of(Columns.begin(), Columns.end(),
-                        [](const ColumnPlan& c) { return c.Want.has_value(); });
+    return Wants.empty();
 }
 
 ColumnView TuningSearch::Column(std::size_t frequency) {
     Plan();
-    return Columns[frequency].View;
+    return Views[frequency];
+}
+
+SearchStage TuningSearch::Stage() {
+    Plan();
+    return StageNow;
+}
+
+Text TuningSearch::StageName() {
+    switch (Stage()) {
+        case SearchStage::Spontaneous:
+            return KMX_TR("analysis", "Spontanrate");
+        case SearchStage::Locate:
+            return KMX_TR("analysis", "CF-Suche");
+        case SearchStage::Threshold:
+            return KMX_TR("analysis", "Schwellensuche");
+        case SearchStage::Band:
+            return KMX_TR("analysis", "Bandkanten");
+        case SearchStage::Finished:
+            break;
+    }
+    return KMX_TR("analysis", "fertig");
 }
 
 Text TuningSearch::Activity() {
-    const std::size_t nf = Settings.Frequencies;
-    std::size_t spontaneous = 0;
-    for (std::size_t f = 0; f < nf && Levels > 0; ++f) spontaneous += At(f, 0).Answered;
-    bool everyColumn = true;
-    for (std::size_t f = 0; f < nf && Levels > 0; ++f)
-        everyColumn = everyColumn && At(f, 0).Answered > 0;
-    if (!everyColumn)
-        return Text(KMX_TR("analysis", "Spontanrate bei %1 dB: %2 Darbietungen"))
-            .Arg(FloatToDotStr(Settings.LevelsDb.front()))
-            .Arg(std::to_string(spontaneous));
     Plan();
+    switch (StageNow) {
+        case SearchStage::Spontaneous:
+            return Text(KMX_TR("analysis", "Spontanrate bei %1 dB: %2 Darbietungen"))
+                .Arg(FloatToDotStr(Settings.LevelsDb.front()))
+                .Arg(std::to_string(SpontaneousCount));
+        case SearchStage::Locate: {
+            std::size_t responding = 0;
+            for (std::size_t f : CoarseColumns)
+                responding += VerdictOf(f, CoarseLevel) == Verdict::Yes;
+            return Text(KMX_TR("analysis", "CF-Suche bei %1 dB: %2 von %3 Frequenzen antworten"))
+                .Arg(FloatToDotStr(Settings.LevelsDb[CoarseLevel]))
+                .Arg(std::to_string(responding))
+                .Arg(std::to_string(CoarseColumns.size()));
+        }
+        case SearchStage::Band:
+            if (BandLevel)
+                return Text(KMX_TR("analysis", "Bandkanten bei %1 dB: %2 Frequenzen im Band"))
+                    .Arg(FloatToDotStr(Settings.LevelsDb[*BandLevel]))
+                    .Arg(std::to_string(BandColumns + 1));
+            break;
+        case SearchStage::Threshold:
+        case SearchStage::Finished:
+            break;
+    }
     std::size_t bracketed = 0, open = 0;
-    for (const ColumnPlan& c : Columns) {
-        if (c.View.Status == ColumnStatus::Bracketed || c.View.Status == ColumnStatus::NoThreshold)
+    for (const ColumnView& v : Views) {
+        if (v.Status == ColumnStatus::Bracketed || v.Status == ColumnStatus::NoThreshold)
             ++bracketed;
-        else if (c.View.Status == ColumnStatus::Searching)
+        else if (v.Status == ColumnStatus::Searching)
             ++open;
     }
-    if (!CfLevel)
+    if (!CfThreshold)
         return Text(KMX_TR("analysis", "Schwellensuche: %1 Frequenzen eingegrenzt, %2 offen"))
             .Arg(std::to_string(bracketed))
             .Arg(std::to_string(open));
@@ -366,39 +713,42 @@ Text TuningSearch::Activity() {
                        "Schwelle %3 dB"))
         .Arg(std::to_string(bracketed))
         .Arg(std::to_string(open))
-        .Arg(FloatToDotStr(Settings.LevelsDb[*CfLevel]));
+        .Arg(FloatToDotStr(Settings.LevelsDb[*CfThreshold]));
 }
 
+// What a unit typically still takes, stage by stage (counted on the model neurons): the
+// threshold at a CF found by bisection with its bracket, the climb to a neighbour now and then;
+// the band two frequencies each side of the CF plus its edges, or as wide as it has shown so far.
 std::size_t TuningSearch::EstimatedLeft() const {
     const std::size_t nf = Settings.Frequencies;
     if (nf == 0 || Levels == 0) return 0;
-    const auto most = static_cast<std::size_t>(Settings.MaxPresentations);
-    auto had = [&](std::size_t f, std::size_t l) {
-        return static_cast<std::size_t>(At(f, l).Answered + At(f, l).Pending);
-    };
     std::size_t pending = 0;
     for (const Cell& cell : Cells) pending += static_cast<std::size_t>(cell.Pending);
-    // A frequency whose threshold is still searched: a bisection over the levels, each probe
-    // asked about twice.
-    std::size_t bits = 0;
-    while ((std::size_t{1} << bits) < Levels) ++bits;
-    const std::size_t search = 2 * bits;
+    const std::size_t threshold = 2 * Bits(Levels) + 12;
+    const std::size_t edges = 8;  // per side: the first outside and the last inside bracketed
+    const std::size_t insidePerSide = 3;
     std::size_t left = pending;
-    for (std::size_t f = 0; f < nf; ++f) {
-        const ColumnPlan& c = Columns[f];
-        if (c.View.Status != ColumnStatus::Searching) continue;
-        std::size_t column = 0;
-        for (std::size_t l = 0; l < Levels; ++l) column += had(f, l);
-        std::size_t need = 0;
-        if (c.View.ThresholdLevel) {
-            const std::size_t t = *c.View.ThresholdLevel;
-            for (std::size_t l : {t > 0 ? t - 1 : kNone, t, t + 1 < Levels ? t + 1 : kNone})
-                if (l != kNone) need += most - std::min(most, had(f, l));
-        } else {
-            need = search > column ? search - column : 1;
-            if (CfLevel) need = std::min<std::size_t>(need, 2) + most;
+    for (const Want& w : Wants) left += w.Waits ? 0 : 1;
+    switch (StageNow) {
+        case SearchStage::Spontaneous:
+        case SearchStage::Locate: {
+            std::size_t open = 0;
+            for (std::size_t f : CoarseColumns)
+                open += VerdictOf(f, CoarseLevel) == Verdict::Unknown;
+            left += open + threshold + 2 * (edges + 2 * insidePerSide);
+            break;
         }
-        left += std::max<std::size_t>(need, 1);
+        case SearchStage::Threshold:
+            left += threshold / 2 + 2 * (edges + 2 * insidePerSide);
+            break;
+        case SearchStage::Band: {
+            const std::size_t seen = BandColumns / 2;
+            const std::size_t more = seen >= insidePerSide ? 1 : insidePerSide - seen;
+            left += 2 * (edges / 2 + 2 * more);
+            break;
+        }
+        case SearchStage::Finished:
+            break;
     }
     const std::size_t rest = Budget() - std::min(Budget(), PresentedCount) + pending;
     return std::min(rest, left);

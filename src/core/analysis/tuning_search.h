@@ -1,10 +1,12 @@
 #pragma once
 // The point choice of the adaptive tuning run: which point of the frequency x level grid to
-// present next, from the responses measured so far, so that the threshold at every frequency
-// that matters is bracketed to the level step with as few presentations as possible. The rules
-// are written down in HACKING.md ("Adaptive tuning run"); the response criterion and the
-// threshold rule are the tuning analysis's own, so the search stops where the analysis of its
-// result will find the same threshold.
+// present next, from the responses measured so far, so that the analysis of the result finds the
+// CF, its threshold and the edges of the band at threshold + 10 dB (Q10) with as few
+// presentations as possible: the region of the CF from a coarse pass, the threshold bracketed
+// there, the band walked outwards at its level, each point presented until a sequential test
+// settles its verdict. The rules are written down in HACKING.md ("Adaptive tuning run"); the
+// response criterion and the threshold rule are the tuning analysis's own, so the search stops
+// where the analysis of its result finds the same figures.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,13 +31,22 @@ struct TuningSearchSettings {
     std::vector<double> LevelsDb;  // the levels of the grid in dB, ascending
     int MaxPresentations = 5;      // at one point (the repetitions of the settings)
     TuningCriterion Criterion;
-    // How far a mean must lie from the criterion, in standard errors of a Poisson count at the
-    // criterion, before one presentation more could not turn its verdict.
-    double ConfidenceZ = 1.4;
-    // Spontaneous responses measured first at the lowest level, at least one per frequency.
+    // The sequential test of a point: the log likelihood ratio of its counts between the
+    // spontaneous mean and a clear response (the criterion as far above it as the criterion lies
+    // above the spontaneous mean) that ends its presentations, by what hangs on the verdict: a
+    // look on the way (the coarse pass, a bisection step), a frequency's place in the band, and
+    // the points that decide the CF's threshold.
+    double LooseBound = 1.4;   // a likelihood ratio of about 4
+    double BandBound = 2.3;    // about 10
+    double StrictBound = 3.9;  // about 50
+    // Spontaneous responses measured first at the lowest level, spread over the frequencies.
     int SpontaneousPresentations = 12;
     // The band whose edges must be bracketed on both sides of the CF (Q10).
     double BandDb = 10.0;
+    // The share of the full map's presentations the search aims to stay within, and the part
+    // of it after which verdicts are taken at the loose bound.
+    double AimShare = 0.05;
+    double PressedShare = 0.6;
 };
 
 // What the search knows about one frequency.
@@ -44,11 +55,21 @@ enum class ColumnStatus {
     Bracketed,    // the threshold is bracketed to the level step
     NoThreshold,  // no threshold up to the highest level
     NotNeeded,    // neither a CF candidate nor inside the band around the CF: left as it is
+    InBand,       // responds at the band's level: its threshold lies at or below it
 };
 
 struct ColumnView {
     ColumnStatus Status = ColumnStatus::Searching;
     std::optional<std::size_t> ThresholdLevel;  // the analysis's threshold from what is measured
+};
+
+// Where the search stands, as the status bar names it.
+enum class SearchStage {
+    Spontaneous,  // the spontaneous rate at the lowest level
+    Locate,       // the coarse pass over frequency for the region of the CF
+    Threshold,    // the threshold at the CF and its neighbours
+    Band,         // the band's edges at the CF's threshold + BandDb
+    Finished,
 };
 
 class TuningSearch {
@@ -58,7 +79,9 @@ public:
     // The next point to present, now counted as presented and awaiting its answer; nothing when
     // the search is done or every point of the grid has had its presentations (the size of the
     // full map). Points still awaiting their answer are taken into account: the choice avoids a
-    // frequency whose last answer is still out while another frequency has work.
+    // point whose want hangs on an answer still out while another has work, and while every
+    // want waits on one, it presents the lowest level far from the CF (the spontaneous rate,
+    // which the criterion is formed from) rather than leave a gap.
     std::optional<GridCell> Next();
     // The answer to the oldest presentation of cell still out: its spike count, -1 for a failed
     // point (left out, as the analysis leaves it out).
@@ -73,12 +96,14 @@ public:
     ColumnView Column(std::size_t frequency);
     // What the search is doing, as the stop box shows it.
     Text Activity();
+    // The stage in a word or two, as the status bar shows it.
+    Text StageName();
+    SearchStage Stage();
     // The presentations still to come, the ones out included, estimated from the progress so
-    // far: for each frequency still searched, what its bracket still lacks when its threshold is
-    // known (every presentation at t - 1, t and t + 1), else a bisection over the levels with
-    // each probe asked twice, less what it had (once a CF is known, at most two probes and one
-    // level's presentations more). Read from the state the last Activity() or Next() planned, so
-    // asking never changes a choice. Never more than the full map leaves.
+    // far: what the present stage still lacks and what the stages after it take on a typical
+    // unit, the band from the width the curve has shown. Read from the state the last
+    // Activity() or Next() planned, so asking never changes a choice. Never more than the full
+    // map leaves.
     std::size_t EstimatedLeft() const;
 
 private:
@@ -90,32 +115,76 @@ private:
         int Failed = 0;
         int Valid() const { return Answered - Failed; }
     };
-    struct ColumnPlan {
-        ColumnView View;
-        std::optional<std::size_t> Want;  // the level this frequency needs next
-        std::size_t LowestPossible = 0;   // the lowest level its threshold could still have
-        int Presentations = 0;            // answered and out
-        bool Pending = false;
+    enum class Verdict { Unknown, No, Yes };
+    // One point the search wants presented; Waits: the reason for it hangs on an answer still
+    // out (a bisection's next step, a neighbour's check).
+    struct Want {
+        GridCell Cell;
+        bool Waits = false;
+    };
+    // The threshold of one frequency bracketed as the analysis will find it.
+    struct Bracket {
+        bool Done = false;
+        std::optional<std::size_t> Threshold;  // when done: none if no level up to the top
+        std::optional<std::size_t> Want;
     };
 
     Cell& At(GridCell c) { return Cells[c.Level * Settings.Frequencies + c.Frequency]; }
     const Cell& At(std::size_t f, std::size_t l) const {
         return Cells[l * Settings.Frequencies + f];
     }
+    int Had(std::size_t f, std::size_t l) const { return At(f, l).Answered + At(f, l).Pending; }
+    bool CanAsk(std::size_t f, std::size_t l) const {
+        return Had(f, l) < Settings.MaxPresentations;
+    }
+    bool ColumnWaits(std::size_t f) const;
+    bool Pressed() const;
+    bool AdjacentInPass(std::size_t a, std::size_t b) const;
     double MeanOf(std::size_t f, std::size_t l) const;
-    bool Confident(std::size_t f, std::size_t l) const;
+    Verdict VerdictOf(std::size_t f, std::size_t l) const;
+    bool Settled(std::size_t f, std::size_t l, double bound) const;
+    std::vector<double> Means(std::size_t f) const;
+    std::optional<std::size_t> FileThreshold(std::size_t f) const;
+    Bracket Exact(std::size_t f, std::optional<std::size_t> hint, double bound) const;
     void Plan();
-    void PlanColumn(std::size_t f);
-    std::optional<std::size_t> Prediction(std::size_t f) const;
-    void MarkRelevance();
+    bool PlanLocate();
+    void LocateFurther();
+    bool PlanThreshold();
+    void PlanBand();
+    void Ask(std::size_t f, std::size_t l, bool waits);
+    std::optional<GridCell> Filler() const;
 
     TuningSearchSettings Settings;
     std::size_t Levels = 0;
     std::vector<Cell> Cells;
-    std::vector<ColumnPlan> Columns;
     std::size_t PresentedCount = 0;
     double Criterion = 0;
-    std::optional<std::size_t> CfLevel;  // the lowest bracketed threshold
+    double SpontaneousMean = 0;
+    std::size_t SpontaneousCount = 0;  // valid answers at the lowest level
+
+    // The plan: what the stages want now, in order, and what they found.
+    SearchStage StageNow = SearchStage::Spontaneous;
+    std::vector<Want> Wants;
+    std::vector<ColumnView> Views;
+    // The coarse pass: its level and frequencies, the ones that responded at a level above
+    // before it went down, and how it got where it is.
+    std::size_t CoarseLevel = 0;
+    std::vector<std::size_t> CoarseColumns;
+    std::vector<std::size_t> HigherResponders;
+    std::size_t HigherLevel = 0;
+    bool WentUp = false;
+    bool WentDown = false;
+    bool Filled = false;
+    bool Silent = false;  // nothing responded anywhere
+    // The frequencies whose threshold is bracketed exactly as CF candidates, the best of them
+    // (lowest threshold, first found on a tie) and its threshold.
+    std::vector<std::size_t> Candidates;
+    std::vector<std::optional<std::size_t>> CandidateHints;  // the first probe of each
+    std::optional<std::size_t> Cf;
+    std::optional<std::size_t> CfThreshold;
+    std::optional<std::size_t> BandLevel;
+    std::size_t BandColumns = 0;  // found inside the band so far
+    std::size_t EstimateLeft = 0;
 };
 
 }  // namespace kmx::analysis

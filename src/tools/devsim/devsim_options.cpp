@@ -67,6 +67,9 @@ Timing and response:
   --max-rate RATE       neuron: driven rate at full drive in spikes/s (default 150)
   --tuning DB           neuron: threshold rise per octave from CF (default 25)
   --dynamic-range DB    neuron: from threshold to full drive (default 30)
+  --decline-from DB     neuron: from this far above threshold the drive falls again, over the
+                        dynamic range (a non-monotonic rate-level function; default 0: never)
+  --decline-to SHARE    neuron: the share of the full drive it falls to (default 1)
 
 Faults (each may be given more than once where it takes a number):
   --no-ack N            never send the N-th acknowledgement (counted from 1, all commands)
@@ -182,6 +185,10 @@ DevsimCommandLine ParseDevsimArgs(const std::vector<std::string>& args) {
             number(device.Neuron.TuningDbPerOctave, false);
         } else if (name == "--dynamic-range") {
             number(device.Neuron.DynamicRangeDb, false);
+        } else if (name == "--decline-from") {
+            number(device.Neuron.DeclineFromDb, false);
+        } else if (name == "--decline-to") {
+            number(device.Neuron.DeclineToShare, false);
         } else if (name == "--no-ack") {
             int n = 0;
             count(n);

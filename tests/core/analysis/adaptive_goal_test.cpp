@@ -1,12 +1,13 @@
 // The adaptive tuning run against the emulated hardware's model neurons, in memory on a fake
-// clock: its file must give the full map's CF, threshold and Q10 from at most a quarter of the
-// full map's presentations, counted by the device; and the time it says is left must be near the
-// time it then takes.
+// clock: its file must give the full map's CF, threshold and Q10 from at most a twentieth of the
+// full map's presentations, counted by the device, on several seeds; and the time it says is left
+// must be near the time it then takes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "analysis/tuning_analysis.h"
 #include "engine/plan.h"
@@ -31,32 +32,34 @@ Measured Measure(const hardware::NeuronParams& neuron, std::uint64_t seed, bool 
     return m;
 }
 
-TEST(AdaptiveTuningRun, GivesTheFullMapsFiguresFromAQuarterOfItsPresentations) {
+TEST(AdaptiveTuningRun, GivesTheFullMapsFiguresFromATwentiethOfItsPresentations) {
     const std::vector<double> grid = engine::BuildPlanAxes(*testing::TuningMapSettings()).X;
     std::uint64_t seed = 11;
     for (const testing::TuningNeuron& c : testing::TuningNeurons) {
-        SCOPED_TRACE(c.Name);
         const hardware::NeuronParams neuron = testing::WithCf(c, grid);
-        const Measured full = Measure(neuron, seed, false);
-        const Measured adaptive = Measure(neuron, seed + 100, true);
-        ++seed;
-        const TuningResult f = AnalyseTuning(*full.Ws);
-        const TuningResult a = AnalyseTuning(*adaptive.Ws);
-        ASSERT_TRUE(f.Analysable) << f.Message;
-        ASSERT_TRUE(a.Analysable) << a.Message;
-        std::printf("%-11s presentations %4d of %4d   adaptive: %s\n%-11s %25s full map: %s\n",
-                    c.Name, adaptive.Presentations, full.Presentations,
-                    SummaryLine(a).German().c_str(), "", "", SummaryLine(f).German().c_str());
-        EXPECT_LE(adaptive.Presentations * 4, full.Presentations);
-        ASSERT_TRUE(f.CharacteristicHz.Value);
-        ASSERT_TRUE(a.CharacteristicHz.Value) << a.CharacteristicHz.Reason;
-        const auto step = [&](double hz) { return testing::NearestStep(grid, hz); };
-        EXPECT_LE(std::abs(step(*a.CharacteristicHz.Value) - static_cast<long>(c.CfIndex)), 2);
-        EXPECT_LE(std::abs(step(*a.CharacteristicHz.Value) - step(*f.CharacteristicHz.Value)), 2);
-        EXPECT_LE(std::abs(*a.MinimumThresholdDb.Value - *f.MinimumThresholdDb.Value), 5.0);
-        ASSERT_TRUE(f.Q[0].Q.Value) << f.Q[0].Q.Reason;
-        ASSERT_TRUE(a.Q[0].Q.Value) << a.Q[0].Q.Reason;
-        EXPECT_NEAR(*a.Q[0].Q.Value, *f.Q[0].Q.Value, 0.25 * *f.Q[0].Q.Value);
+        for (int round = 0; round < 3; ++round, ++seed) {
+            SCOPED_TRACE(std::string(c.Name) + " seed " + std::to_string(seed));
+            const Measured full = Measure(neuron, seed, false);
+            const Measured adaptive = Measure(neuron, seed + 100, true);
+            const TuningResult f = AnalyseTuning(*full.Ws);
+            const TuningResult a = AnalyseTuning(*adaptive.Ws);
+            ASSERT_TRUE(f.Analysable) << f.Message;
+            ASSERT_TRUE(a.Analysable) << a.Message;
+            std::printf("%-12s presentations %4d of %4d   adaptive: %s\n%-12s %25s full map: %s\n",
+                        c.Name, adaptive.Presentations, full.Presentations,
+                        SummaryLine(a).German().c_str(), "", "", SummaryLine(f).German().c_str());
+            EXPECT_LE(adaptive.Presentations * 20, full.Presentations);
+            ASSERT_TRUE(f.CharacteristicHz.Value);
+            ASSERT_TRUE(a.CharacteristicHz.Value) << a.CharacteristicHz.Reason;
+            const auto step = [&](double hz) { return testing::NearestStep(grid, hz); };
+            EXPECT_LE(std::abs(step(*a.CharacteristicHz.Value) - static_cast<long>(c.CfIndex)), 2);
+            EXPECT_LE(std::abs(step(*a.CharacteristicHz.Value) - step(*f.CharacteristicHz.Value)),
+                      2);
+            EXPECT_LE(std::abs(*a.MinimumThresholdDb.Value - *f.MinimumThresholdDb.Value), 5.0);
+            ASSERT_TRUE(f.Q[0].Q.Value) << f.Q[0].Q.Reason;
+            ASSERT_TRUE(a.Q[0].Q.Value) << a.Q[0].Q.Reason;
+            EXPECT_NEAR(*a.Q[0].Q.Value, *f.Q[0].Q.Value, 0.25 * *f.Q[0].Q.Value);
+        }
     }
 }
 
@@ -75,7 +78,7 @@ TEST(AdaptiveTuningRun, EstimatesTheTimeLeftFromItsProgress) {
             testing::RunOnModelNeuron(*ws, testing::WithCf(c, grid), seed++, 300, ask, true);
         ASSERT_EQ(run.Outcome, engine::RunOutcome::Completed);
         const auto total = static_cast<std::int64_t>(run.Steps.size());
-        ASSERT_GT(total, 100);
+        ASSERT_GT(total, 30);
         std::printf("%-11s %4lld presentations; left, estimated/true:", c.Name,
                     static_cast<long long>(total));
         for (const std::int64_t quarter : {1, 2, 3}) {

@@ -112,14 +112,20 @@ std::size_t IndexOfHz(double hz) {
     return best;
 }
 
-TEST(TuningSearch, BracketsTheThresholdsThatDecideTheFigures) {
+// The grid's presentations are 16 x 17 x 5 = 1360. The search's fixed costs (the spontaneous
+// rate, the coarse pass) are those of a grid twice as wide, where a twentieth is 136: here the
+// bound is a sixteenth, 85.
+TEST(TuningSearch, FindsTheFiguresFromASixteenthOfTheGridsPresentations) {
     const SearchCase cases[] = {
-        {"CleanV", {7, 4, 1, 0, 10, false}, 5, 0, 400},
-        {"FlatNonResponding", {std::nullopt, 0, 0, 0.5, 0, false}, 5, 0, 120},
-        {"NoisyUnit", {9, 6, 1.5, 2, 3, true}, 5, 0, 500},
-        {"CfAtTheLowEdge", {0, 3, 2, 0, 10, false}, 5, 0, 300},
-        {"CfAtTheHighEdge", {15, 8, 1, 1, 10, true}, 5, 0, 400},
-        {"OnePresentationEach", {5, 5, 1, 0, 10, false}, 1, 0, 150},
+        {"CleanV", {7, 4, 1, 0, 10, false}, 5, 0, 85},
+        {"FlatNonResponding", {std::nullopt, 0, 0, 0.5, 0, false}, 5, 0, 85},
+        {"NoisyUnit", {9, 6, 1.5, 2, 3, true}, 5, 0, 85},
+        {"CfAtTheLowEdge", {0, 3, 2, 0, 10, false}, 5, 0, 85},
+        {"CfAtTheHighEdge", {15, 8, 1, 1, 10, true}, 5, 0, 85},
+        {"LowThresholdNearTheLowEdge", {2, 1, 2, 1, 10, true}, 5, 0, 85},
+        {"HighThreshold", {6, 12, 2, 1, 10, true}, 5, 0, 85},
+        {"Broad", {8, 5, 0.5, 1, 10, true}, 5, 0, 85},
+        {"OnePresentationEach", {5, 5, 1, 0, 10, false}, 1, 0, 85},
     };
     for (const SearchCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -144,37 +150,80 @@ TEST(TuningSearch, BracketsTheThresholdsThatDecideTheFigures) {
         if (c.Neuron.Noisy) {
             EXPECT_LE(std::abs(found - static_cast<long>(cf)), 1);
             EXPECT_LE(std::abs(*r.MinimumThresholdDb.Value - threshold), 5.0);
-        } else {
-            EXPECT_EQ(found, static_cast<long>(cf));
-            EXPECT_EQ(*r.MinimumThresholdDb.Value, threshold);
-            // Without noise, every frequency the search bracketed has the unit's threshold, and
-            // the analysis finds exactly the search's.
-            for (std::size_t f = 0; f < kFrequencies; ++f) {
-                const ColumnView& v = d.Columns[f];
-                if (v.Status != ColumnStatus::Bracketed) continue;
-                EXPECT_EQ(v.ThresholdLevel, c.Neuron.Threshold(f)) << f;
-                ASSERT_TRUE(r.Thresholds[IndexOfHz(FrequencyHz(f))].ThresholdDb) << f;
-            }
-            EXPECT_EQ(d.Columns[cf].Status, ColumnStatus::Bracketed);
+            continue;
         }
+        EXPECT_EQ(found, static_cast<long>(cf));
+        EXPECT_EQ(*r.MinimumThresholdDb.Value, threshold);
+        // Without noise, every frequency the search bracketed has the unit's threshold, one it
+        // found inside the band has it at or below the band's level, and the analysis finds
+        // the same there.
+        const std::size_t band = c.Neuron.CfThreshold + 2;
+        for (std::size_t f = 0; f < kFrequencies; ++f) {
+            const ColumnView& v = d.Columns[f];
+            const auto analysed = r.Thresholds[IndexOfHz(FrequencyHz(f))].ThresholdDb;
+            if (v.Status == ColumnStatus::Bracketed) {
+                EXPECT_EQ(v.ThresholdLevel, c.Neuron.Threshold(f)) << f;
+                ASSERT_TRUE(analysed) << f;
+                EXPECT_EQ(*analysed, 5.0 * static_cast<double>(*v.ThresholdLevel)) << f;
+            } else if (v.Status == ColumnStatus::InBand) {
+                ASSERT_TRUE(c.Neuron.Threshold(f)) << f;
+                EXPECT_LE(*c.Neuron.Threshold(f), band) << f;
+                ASSERT_TRUE(analysed) << f;
+                EXPECT_LE(*analysed, 5.0 * static_cast<double>(band)) << f;
+            }
+        }
+        EXPECT_EQ(d.Columns[cf].Status, ColumnStatus::Bracketed);
+        // Q10 as the whole grid gives it, where the grid holds both edges.
+        if (r.Q[0].Q.Value || cf == 0 || cf + 1 == kFrequencies) continue;
+        EXPECT_TRUE(r.Q[0].Q.Value) << r.Q[0].Q.Reason;
     }
 }
 
-TEST(TuningSearch, LeavesFrequenciesFarFromTheCfAfterAFewPresentations) {
+// A frequency far outside the curve costs one presentation (it does not respond at the coarse
+// pass's level and is never asked again); the band is walked at its level and only its edges
+// get a bracket of their own.
+TEST(TuningSearch, LeavesFrequenciesFarFromTheCfAfterOnePresentation) {
     const Driven d = Drive({"SharpV", {8, 2, 3, 0, 10, false}, 5, 0, 0});
-    // 10 dB above a threshold of 10 dB at 3 steps per frequency: the band reaches one frequency
-    // to each side, its edges the next ones.
-    for (std::size_t f = 6; f <= 10; ++f)
+    // 10 dB above a threshold of 10 dB at 3 steps per frequency: the band holds only the CF,
+    // its edges are the next frequencies on either side.
+    for (std::size_t f = 7; f <= 9; ++f)
         EXPECT_EQ(d.Columns[f].Status, ColumnStatus::Bracketed) << f;
     std::size_t left = 0;
     for (const ColumnView& v : d.Columns) left += v.Status == ColumnStatus::NotNeeded;
-    EXPECT_GE(left, 6u);
+    EXPECT_GE(left, 10u);
     const TuningResult r = AnalyseTuning(d.Ws);
     ASSERT_TRUE(r.Q[0].Q.Value) << r.Q[0].Q.Reason;
+    // Frequencies 4 and more steps from the CF: at most their spontaneous presentations and
+    // one of the coarse pass.
+    for (std::size_t f = 0; f < kFrequencies; ++f) {
+        if (f + 4 > 8 && f < 8 + 4) continue;
+        std::size_t above = 0;
+        for (std::size_t i = 0; i < d.Ws.MessList.size(); ++i) {
+            const std::string& point = d.Ws.MessList[i];
+            const double hz = std::stod(point.substr(0, point.find(';'))) / 1000.0;
+            const double db = std::stod(point.substr(point.find(';') + 1)) / 1000.0;
+            if (IndexOfHz(hz) != f || db == 0.0) continue;
+            for (int rep = 1; rep <= d.Ws.MAnzWieder; ++rep)
+                above += i < d.Ws.ErgList[static_cast<std::size_t>(rep)].size();
+        }
+        EXPECT_LE(above, 1u) << f;
+    }
+}
+
+// The sequential test: a point far from the criterion is settled by one presentation, one near
+// it is presented as often as the full map would.
+TEST(TuningSearch, RepeatsAPointOnlyWhileItsVerdictIsOpen) {
+    const SearchCase clear{"Clear", {7, 4, 1, 0, 10, false}, 5, 0, 0};
+    const Driven d = Drive(clear);
+    EXPECT_LE(d.Ws.MAnzWieder, 2);
+    // A unit whose counts sit at the criterion at every level above its threshold.
+    const SearchCase nearCriterion{"Borderline", {7, 4, 1, 1, 1, false}, 5, 0, 0};
+    const Driven n = Drive(nearCriterion);
+    EXPECT_EQ(n.Ws.MAnzWieder, 5);
 }
 
 TEST(TuningSearch, AStopInTheMiddleKeepsExactlyTheAnsweredPresentations) {
-    for (std::size_t stop : {1u, 20u, 40u, 75u}) {
+    for (std::size_t stop : {1u, 20u, 40u, 55u}) {
         SCOPED_TRACE(stop);
         const Driven d = Drive({"Stopped", {7, 4, 1, 1, 10, true}, 5, stop, 0});
         EXPECT_EQ(d.Answers, stop);
@@ -193,26 +242,37 @@ TEST(TuningSearch, AStopInTheMiddleKeepsExactlyTheAnsweredPresentations) {
     }
 }
 
+// The choice is made while the answer to the point before is still out: it goes to another
+// frequency, whose want does not hang on that answer, or to the lowest level far from the CF;
+// the same frequency again only rarely (a repetition it needs anyway, once the search nears its
+// aim).
 TEST(TuningSearch, ChoosesAnotherFrequencyWhileAnAnswerIsOut) {
     TuningSearchSettings settings;
     settings.Frequencies = kFrequencies;
     settings.LevelsDb = Levels();
     TuningSearch search(settings);
-    // The spontaneous rate first: the lowest level at every frequency.
-    for (std::size_t f = 0; f < kFrequencies; ++f) {
+    const Unit v{8, 6, 1, 0, 10, false};
+    // The spontaneous rate first: the lowest level, spread over the frequencies.
+    for (int i = 0; i < settings.SpontaneousPresentations; ++i) {
         const auto cell = search.Next();
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->Level, 0u);
         search.Answer(*cell, 0);
     }
-    for (int i = 0; i < 40; ++i) {
-        const auto first = search.Next();
-        const auto second = search.Next();
-        ASSERT_TRUE(first && second);
-        EXPECT_NE(first->Frequency, second->Frequency);
-        search.Answer(*first, first->Level >= 8 ? 10 : 0);
-        search.Answer(*second, second->Level >= 8 ? 10 : 0);
+    std::size_t choices = 0, same = 0;
+    std::optional<GridCell> out = search.Next();
+    while (out) {
+        const std::optional<GridCell> next = search.Next();
+        if (next) {
+            ++choices;
+            same += next->Frequency == out->Frequency;
+        }
+        search.Answer(*out, static_cast<std::int32_t>(v.Mean(*out)));
+        out = next ? next : search.Next();
     }
+    EXPECT_TRUE(search.Done());
+    EXPECT_GT(choices, 20u);
+    EXPECT_LE(same * 4, choices) << same << " of " << choices;
 }
 
 TEST(TuningSearch, EndsAtTheSizeOfTheFullMap) {
