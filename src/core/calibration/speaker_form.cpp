@@ -140,7 +140,9 @@ std::optional<SweepSettings> SpeakerCalibrationForm::Sweep(SpeakerFieldError* er
             // The field the message is about, for the cursor.
             SpeakerField field = SpeakerField::FromHz;
             const std::string text = why->SourcePattern();
-            if (text.find("Endfrequenz") != std::string::npos)
+            if (text.find("Startfrequenz") != std::string::npos)
+                field = SpeakerField::FromHz;
+            else if (text.find("Endfrequenz") != std::string::npos)
                 field = SpeakerField::ToHz;
             else if (text.find("Punkte") != std::string::npos)
                 field = SpeakerField::PerOctave;

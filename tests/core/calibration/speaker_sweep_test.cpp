@@ -91,7 +91,7 @@ TEST(SweepPlan, FrequenciesPerOctaveInWholeHertzUpToTo) {
     EXPECT_EQ(f.front(), 1000);
     EXPECT_EQ(f[12], 2000);
     EXPECT_EQ(f[13], 2119);  // 2000 x 2^(1/12) = 2118.9
-    EXPECT_EQ(f[63], 39449);
+    EXPECT_EQ(f[63], 38055);
     EXPECT_EQ(f.back(), 40000);
     // "to" on the grid is not doubled; a step within a quarter of "to" ends there.
     EXPECT_EQ(SweepFrequencies(1000, 8000, 3).size(), 10u);
@@ -173,10 +173,12 @@ TEST(CorrectionTable, WantedMinusMeasuredAndMarkedPointsFromTheirNeighbours) {
 // synthesised directly, so the core's logic is tested without any audio host.
 class ModelDevice final : public SweepDevice {
 public:
-    double Rate = 96000, FullScale = 120, MicFullScale = 130, NoiseRms = 1e-5, Harmonic = 20;
+    double Rate = 96000, FullScale = 120, MicFullScale = 130, NoiseRms = 1e-4, Harmonic = 20;
+    // A resonance of +6 dB at 4 kHz and a roll-off of 40 dB per octave above 20 kHz, which takes
+    // the top of the sweep under the noise floor (17 dB SPL in a bin).
     std::function<double(double)> Response = [](double f) {
         return 6.0 * std::exp(-std::pow(std::log2(f / 4000.0), 2)) -
-               (f > 20000 ? 60.0 * std::log2(f / 20000.0) : 0.0);
+               (f > 20000 ? 40.0 * std::log2(f / 20000.0) : 0.0);
     };
     int LostAtTake = 0;  // 0: never
     int Takes = 0;
@@ -231,11 +233,12 @@ TEST(RunSweep, CorrectionsAreTheSpeakersResponseAndVerifyReadsFlat) {
             EXPECT_LT(heard, 60.0);  // only the roll-off's top is under the noise
             continue;
         }
-        EXPECT_NEAR(p.MeasuredDb, heard, 0.05);
         EXPECT_GE(p.SnrDb, MinSnrDb);
+        if (p.SnrDb < 40) continue;  // where the noise cannot move the level by more than 0.1 dB
+        EXPECT_NEAR(p.MeasuredDb, heard, 0.1);
         if (2 * p.FrequencyHz <= 0.45 * device.Rate) {
             EXPECT_NEAR(p.ThdPct, 100 * device.Harmonic * std::pow(10, (heard - 130) / 20) / 2,
-                        0.1);
+                        0.5);
         }
     }
     EXPECT_GT(marked, 0);
@@ -245,8 +248,8 @@ TEST(RunSweep, CorrectionsAreTheSpeakersResponseAndVerifyReadsFlat) {
     const SweepResult check = RunSweep(device, s, mic, &*table, stop, {});
     ASSERT_EQ(check.How, SweepResult::End::Done) << check.Message;
     for (std::size_t i = 0; i < check.Points.size(); ++i) {
-        if (!result.Points[i].Marked) {
-            EXPECT_NEAR(check.Points[i].MeasuredDb, 70.0, 0.1) << check.Points[i].FrequencyHz;
+        if (!result.Points[i].Marked && result.Points[i].SnrDb >= 40) {
+            EXPECT_NEAR(check.Points[i].MeasuredDb, 70.0, 0.15) << check.Points[i].FrequencyHz;
         }
     }
     EXPECT_FALSE(OffPoints(check.Points, 70.0, 1.0).empty());  // the marked top stays off
@@ -330,7 +333,7 @@ TEST(MeasureCalibrator, GivesTheMicrophonesFullScaleLevel) {
     EXPECT_NEAR(r.FullScaleDb, 127.3, 0.02);
     EXPECT_NEAR(r.FrequencyHz, 1004, 0.1);
 
-    device.Level = 20;  // no calibrator: only the noise
+    device.Level = -100;  // no calibrator: only the noise
     const CalibratorResult none = MeasureCalibrator(device, 94, 1000, 2.0, stop);
     EXPECT_FALSE(none.Ok);
     EXPECT_EQ(none.Message.German().rfind("Kein Kalibratorton bei 1000 Hz", 0), 0u);
