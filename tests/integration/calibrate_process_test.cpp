@@ -9,11 +9,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <regex>
 #include <sstream>
 
+#include "engine/plan.h"
+#include "files/parameter_file.h"
 #include "support/child_process.h"
 #include "support/file_fixtures.h"
 #include "support/jack_server.h"
+#include "support/tuning_map.h"
 #include "tools/devsim/speaker_model.h"
 
 namespace kmx::calibration {
@@ -50,6 +55,14 @@ std::vector<Line> Lines(const std::string& output) {
         }
     }
     return lines;
+}
+
+// A figure of kmx analyze --format json: "name": {"value": N, ...}.
+std::optional<double> JsonFigure(const std::string& json, const std::string& name) {
+    std::smatch m;
+    if (!std::regex_search(json, m, std::regex("\"" + name + "\": \\{\"value\": ([-0-9.e+]+)")))
+        return std::nullopt;
+    return std::stod(m[1]);
 }
 
 // A server, the model on it (speaker or calibrator), and kmx's arguments that reach it.
@@ -107,7 +120,7 @@ TEST(CalibrateProcess, TheSweepFindsTheSpeakersResponseAndVerifyReadsFlat) {
     ASSERT_EQ(run->Wait(), 0) << said;
     const std::vector<Line> lines = Lines(said);
     ASSERT_EQ(lines.size(), 65u) << said;  // 1 kHz to 40 kHz, 12 per octave
-    int marked = 0, checked = 0;
+    int marked = 0, checked = 0, harmonics = 0;
     for (const Line& l : lines) {
         SCOPED_TRACE(l.Hz);
         const double heard = 70.0 + model.ResponseDb(l.Hz);
@@ -120,11 +133,15 @@ TEST(CalibrateProcess, TheSweepFindsTheSpeakersResponseAndVerifyReadsFlat) {
         ++checked;
         EXPECT_NEAR(l.Third, -model.ResponseDb(l.Hz), 0.2);
         EXPECT_NEAR(l.Db, heard, 0.2);
-        if (2 * l.Hz <= 0.45 * Rate) {
+        // The harmonic is found where it stands clear of the noise floor (10 dB or more).
+        const double harmonicDb = heard + 20.0 * std::log10(model.ThdPct(heard) / 100.0);
+        if (2 * l.Hz <= 0.45 * Rate && harmonicDb - (l.Db - l.Snr) >= 10.0) {
+            ++harmonics;
             EXPECT_NEAR(l.Thd, model.ThdPct(heard), 0.5);
         }
     }
     EXPECT_GE(checked, 50);
+    EXPECT_GE(harmonics, 20);
     // The roll-off's top lies under the noise floor: marked, not trusted.
     EXPECT_GE(marked, 2);
     EXPECT_EQ(lines.back().Mark, "marked");
@@ -141,6 +158,79 @@ TEST(CalibrateProcess, TheSweepFindsTheSpeakersResponseAndVerifyReadsFlat) {
     const std::string top = whole->AllOutput(120000);
     EXPECT_EQ(whole->Wait(), 1) << top;
     EXPECT_NE(top.find("Nicht eben innerhalb ±1.00 dB bei "), std::string::npos) << top;
+}
+
+// The model neuron hears the sound the speaker makes. Its characteristic frequency lies in the
+// speaker's dip at 12 kHz, so without the table the tones that reach it are some 9 dB weaker than
+// asked and its threshold reads that much too high; through the table measured with the
+// microphone the adaptive run finds its true threshold.
+TEST(CalibrateProcess, AnAdaptiveRunThroughTheCalibratedSpeakerFindsTheTrueThreshold) {
+    testing::TempDir dir;
+    const std::string table = dir.Path("speaker.CAL");
+    // 2 to 16 kHz in 16 steps, 0 to 80 dB in 10 dB steps, 5 repetitions, sine 2 off; 48 kHz.
+    auto ws = testing::TuningMapSettings();
+    ws->XStop = 16000000;
+    ws->XStep = 16000;
+    ws->YStep = 10000;
+    auto& v = ws->Params.Value;
+    v[engine::ParamIndex(engine::StartDelay, 0)] = 5;
+    v[engine::ParamIndex(engine::T1Rise, 0)] = 2;
+    v[engine::ParamIndex(engine::T2Plateau, 0)] = 20;
+    v[engine::ParamIndex(engine::T3Fall, 0)] = 2;
+    v[engine::ParamIndex(engine::T4Pause, 0)] = 10;
+    v[engine::ParamIndex(engine::Amplitude, 1)] = engine::SineOffAmplitude;
+    const std::vector<double> grid = engine::BuildPlanAxes(*ws).X;
+    const std::size_t cfIndex = 13;  // 12.7 kHz
+    const double trueThreshold = 20.0;
+
+    testing::JackServer server(48000, Period, "kmx-cal-", 2);
+    ASSERT_TRUE(server.Answers());
+    testing::ChildProcess model(
+        KMX_DEVSIM_EXE,
+        {"--jack", "--speaker", "--server", server.Name, "--seed", "3", "--cf",
+         Number(grid[cfIndex] / 1000), "--threshold", Number(trueThreshold), "--spont", "4",
+         "--max-rate", "300", "--tuning", "25", "--dynamic-range", "10", "--mic-full-scale-db",
+         Number(MicFullScaleDb), "--full-scale-db", Number(OutputFullScaleDb)});
+    const std::string client = model.NextLine(10000);
+    ASSERT_EQ(client.rfind("kmx-devsim", 0), 0u) << client;
+    server.SetAsDefault();
+    const std::string extra = Number(server.PeriodMs());
+
+    testing::ChildProcess calibrate(
+        KMX_CLI,
+        {"calibrate", "speaker", table, "--jack-out", client + ":in", "--mic", client + ":mic",
+         "--mic-full-scale-db", Number(MicFullScaleDb), "--full-scale-db",
+         Number(OutputFullScaleDb), "--extra-delay", extra, "--per-octave", "6"},
+        true);
+    const std::string measured = calibrate.AllOutput(120000);
+    ASSERT_EQ(calibrate.Wait(), 0) << measured;
+
+    std::optional<double> thresholds[2];
+    for (const bool useTable : {false, true}) {
+        SCOPED_TRACE(useTable);
+        ws->CalibUse = useTable;
+        const std::string settings = dir.Path(useTable ? "with.KMX" : "without.KMX");
+        const std::string result = dir.Path(useTable ? "with-result.KMX" : "without-result.KMX");
+        testing::WriteBytes(settings, files::ParameterFileText(*ws));
+        testing::ChildProcess run(
+            KMX_CLI,
+            {"run", settings, "--out", result, "--adaptive", "--calibration", table, "--port",
+             "jack", "--jack-out", client + ":in", "--jack-in", client + ":out", "--extra-delay",
+             extra, "--dead-time", "0.5", "--full-scale-db", Number(OutputFullScaleDb)},
+            true);
+        const std::string said = run.AllOutput(180000);
+        ASSERT_EQ(run.Wait(), 0) << said;
+        testing::ChildProcess analyze(KMX_CLI, {"analyze", result, "--format", "json"}, true);
+        const std::string json = analyze.AllOutput(20000);
+        ASSERT_EQ(analyze.Wait(), 0) << json;
+        thresholds[useTable ? 1 : 0] = JsonFigure(json, "min_threshold_dB");
+        ASSERT_TRUE(thresholds[useTable ? 1 : 0]) << json;
+        std::printf("%s the table: threshold %.1f dB (true %.1f dB)\n",
+                    useTable ? "with" : "without", *thresholds[useTable ? 1 : 0], trueThreshold);
+    }
+    // The adaptive test's tolerance: 5 dB.
+    EXPECT_LE(std::abs(*thresholds[1] - trueThreshold), 5.0);
+    EXPECT_GT(std::abs(*thresholds[0] - trueThreshold), 5.0);
 }
 
 TEST(CalibrateProcess, ACalibratorGivesTheMicrophonesFullScaleLevel) {
