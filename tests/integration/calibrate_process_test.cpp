@@ -161,17 +161,19 @@ TEST(CalibrateProcess, TheSweepFindsTheSpeakersResponseAndVerifyReadsFlat) {
 }
 
 // The model neuron hears the sound the speaker makes. Its characteristic frequency lies in the
-// speaker's dip at 12 kHz, so without the table the tones that reach it are some 9 dB weaker than
-// asked and its threshold reads that much too high; through the table measured with the
-// microphone the adaptive run finds its true threshold.
+// speaker's dip at 12 kHz, so without the table the tones that reach it are some 10 dB weaker
+// than asked and its threshold reads too high; through the table measured with the microphone
+// the adaptive run finds its true threshold. The sweep (from 758 Hz, 12 per octave) has the CF
+// among its frequencies: the dip is narrower than the table's steps elsewhere.
 TEST(CalibrateProcess, AnAdaptiveRunThroughTheCalibratedSpeakerFindsTheTrueThreshold) {
     testing::TempDir dir;
     const std::string table = dir.Path("speaker.CAL");
-    // 2 to 16 kHz in 16 steps, 0 to 80 dB in 10 dB steps, 5 repetitions, sine 2 off; 48 kHz.
+    // 2 to 16 kHz in 16 steps, 0 to 60 dB in 2.5 dB steps, 5 repetitions, sine 2 off; 48 kHz.
     auto ws = testing::TuningMapSettings();
     ws->XStop = 16000000;
     ws->XStep = 16000;
-    ws->YStep = 10000;
+    ws->YStep = 2500;
+    ws->YStop = 60000;
     auto& v = ws->Params.Value;
     v[engine::ParamIndex(engine::StartDelay, 0)] = 5;
     v[engine::ParamIndex(engine::T1Rise, 0)] = 2;
@@ -180,7 +182,7 @@ TEST(CalibrateProcess, AnAdaptiveRunThroughTheCalibratedSpeakerFindsTheTrueThres
     v[engine::ParamIndex(engine::T4Pause, 0)] = 10;
     v[engine::ParamIndex(engine::Amplitude, 1)] = engine::SineOffAmplitude;
     const std::vector<double> grid = engine::BuildPlanAxes(*ws).X;
-    const std::size_t cfIndex = 13;  // 12.7 kHz
+    const std::size_t cfIndex = 13;  // 12.1 kHz
     const double trueThreshold = 20.0;
 
     testing::JackServer server(48000, Period, "kmx-cal-", 2);
@@ -200,7 +202,7 @@ TEST(CalibrateProcess, AnAdaptiveRunThroughTheCalibratedSpeakerFindsTheTrueThres
         KMX_CLI,
         {"calibrate", "speaker", table, "--jack-out", client + ":in", "--mic", client + ":mic",
          "--mic-full-scale-db", Number(MicFullScaleDb), "--full-scale-db",
-         Number(OutputFullScaleDb), "--extra-delay", extra, "--per-octave", "6"},
+         Number(OutputFullScaleDb), "--extra-delay", extra, "--from", "758"},
         true);
     const std::string measured = calibrate.AllOutput(120000);
     ASSERT_EQ(calibrate.Wait(), 0) << measured;
