@@ -35,10 +35,10 @@
 #include "gui/plot_picture_output.h"
 #include "gui/speaker_calibration_dialog.h"
 #include "gui/speaker_settings_store.h"
-#include "platform/jack/jack_sweep_device.h"
 #include "gui/translation.h"
 #include "gui/window_run_host.h"
 #include "params/generators.h"
+#include "platform/jack/jack_sweep_device.h"
 
 namespace kmx::gui {
 

@@ -86,15 +86,16 @@ SpeakerCalibrationDialog::SpeakerCalibrationDialog(QWidget* parent, Prompts& pro
     SineBox->setObjectName(QStringLiteral("SineBox"));
     SineBox->addItem(Tr(KMX_TR("SpeakerCalibration", "Sinus 1")));
     SineBox->addItem(Tr(KMX_TR("SpeakerCalibration", "Sinus 2")));
-    auto* sineLabel = new QLabel(Tr(KMX_TR("SpeakerCalibration", "Gemessener &Ausgang:")), micGroup);
+    auto* sineLabel =
+        new QLabel(Tr(KMX_TR("SpeakerCalibration", "Gemessener &Ausgang:")), micGroup);
     sineLabel->setObjectName(QStringLiteral("SineLabel"));
     sineLabel->setBuddy(SineBox);
     SineBox->setAccessibleName(Tr(KMX_TR("SpeakerCalibration", "Gemessener Ausgang")));
     mic->addWidget(sineLabel, 1, 0);
     mic->addWidget(SineBox, 1, 1, 1, 3);
 
-    ByCalibrator = new QRadioButton(Tr(KMX_TR("SpeakerCalibration", "&Kalibrator am Mikrofon:")),
-                                    micGroup);
+    ByCalibrator =
+        new QRadioButton(Tr(KMX_TR("SpeakerCalibration", "&Kalibrator am Mikrofon:")), micGroup);
     ByCalibrator->setObjectName(QStringLiteral("ByCalibrator"));
     ByFullScale = new QRadioButton(
         Tr(KMX_TR("SpeakerCalibration", "&Vollaussteuerung am Eingang (dB SPL):")), micGroup);
@@ -102,8 +103,10 @@ SpeakerCalibrationDialog::SpeakerCalibrationDialog(QWidget* parent, Prompts& pro
     auto* how = new QButtonGroup(this);
     how->addButton(ByCalibrator);
     how->addButton(ByFullScale);
-    Edits[static_cast<std::size_t>(SpeakerField::CalibratorDb)] = NumberEdit(micGroup, "CalibratorDb");
-    Edits[static_cast<std::size_t>(SpeakerField::CalibratorHz)] = NumberEdit(micGroup, "CalibratorHz");
+    Edits[static_cast<std::size_t>(SpeakerField::CalibratorDb)] =
+        NumberEdit(micGroup, "CalibratorDb");
+    Edits[static_cast<std::size_t>(SpeakerField::CalibratorHz)] =
+        NumberEdit(micGroup, "CalibratorHz");
     Edits[static_cast<std::size_t>(SpeakerField::MicFullScaleDb)] =
         NumberEdit(micGroup, "MicFullScaleDb");
     Edits[static_cast<std::size_t>(SpeakerField::CalibratorDb)]->setAccessibleName(
@@ -234,8 +237,7 @@ SpeakerCalibrationDialog::~SpeakerCalibrationDialog() {
     if (Worker.joinable()) Worker.join();
 }
 
-void SpeakerCalibrationDialog::Prepare(const engine::AudioSettings& audio,
-                                       const Captures& captures,
+void SpeakerCalibrationDialog::Prepare(const engine::AudioSettings& audio, const Captures& captures,
                                        const calibration::SpeakerCalibrationSettings& saved,
                                        const engine::CalibrationTable& table) {
     Audio = audio;
@@ -244,7 +246,8 @@ void SpeakerCalibrationDialog::Prepare(const engine::AudioSettings& audio,
     Model = calibration::SpeakerCalibrationForm();
     Model.Fill(saved, captures.Ports, captures.Physical, captures.SampleRate, audio.FullScaleDb);
     MicPort->clear();
-    for (const std::string& port : Model.CapturePorts) MicPort->addItem(QString::fromStdString(port));
+    for (const std::string& port : Model.CapturePorts)
+        MicPort->addItem(QString::fromStdString(port));
     Message->setText(captures.SampleRate > 0.0
                          ? QString()
                          : Tr(KMX_TR("SpeakerCalibration", "Kein JACK-Server antwortet.")));

@@ -73,15 +73,14 @@ void SweepRecorder::Drain() {
         } else if (chunk.Frame < end) {
             continue;
         }
-        Recorded.insert(Recorded.end(), chunk.Samples.begin(),
-                        chunk.Samples.begin() + chunk.Count);
+        Recorded.insert(Recorded.end(), chunk.Samples.begin(), chunk.Samples.begin() + chunk.Count);
     }
 }
 
 calibration::SweepDevice::Outcome SweepRecorder::Take(const calibration::SweepTone& tone,
-                                         const calibration::ToneTiming& timing,
-                                         const std::atomic<bool>& stop, std::vector<float>& window,
-                                         Text& why) {
+                                                      const calibration::ToneTiming& timing,
+                                                      const std::atomic<bool>& stop,
+                                                      std::vector<float>& window, Text& why) {
     using Clock = std::chrono::steady_clock;
     const double rate = Host.SampleRate();
     SweepProcess& process = *ProcessPtr;
@@ -149,10 +148,9 @@ calibration::SweepDevice::Outcome SweepRecorder::Take(const calibration::SweepTo
                         std::any_of(Xruns.begin(), Xruns.end(),
                                     [&](std::uint64_t x) { return x > *start && x <= to; });
                     if (!spoiled) {
-                        window.assign(Recorded.begin() + static_cast<std::ptrdiff_t>(
-                                                             from - RecordedFrom),
-                                      Recorded.begin() +
-                                          static_cast<std::ptrdiff_t>(to - RecordedFrom));
+                        window.assign(
+                            Recorded.begin() + static_cast<std::ptrdiff_t>(from - RecordedFrom),
+                            Recorded.begin() + static_cast<std::ptrdiff_t>(to - RecordedFrom));
                         return Outcome::Taken;
                     }
                     ++RetakeCount;

@@ -209,7 +209,7 @@ struct ShownDialogs {
     }
     std::vector<QWidget*> Dialogs() {
         return {&Window,      Window.Timing, Window.ParamDlg, Window.Hardware, Window.AudioDlg,
-                &Calibration, &Nwb,           &Speaker};
+                &Calibration, &Nwb,          &Speaker};
     }
 };
 

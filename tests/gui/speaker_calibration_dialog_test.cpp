@@ -18,8 +18,8 @@ using kmx::gui::SpeakerCalibrationDialog;
 namespace {
 
 SpeakerCalibrationDialog::DeviceFactory Model(kmx::engine::AudioSettings* opened = nullptr) {
-    return [opened](const kmx::engine::AudioSettings& settings, kmx::Text&)
-               -> std::unique_ptr<kmx::calibration::SweepDevice> {
+    return [opened](const kmx::engine::AudioSettings& settings,
+                    kmx::Text&) -> std::unique_ptr<kmx::calibration::SweepDevice> {
         if (opened != nullptr) *opened = settings;
         return std::make_unique<kmx::testing::ModelDevice>();
     };
@@ -79,8 +79,8 @@ private slots:
         int made = 0;
         SpeakerCalibrationDialog dialog(
             nullptr, prompts,
-            [&made](const kmx::engine::AudioSettings&, kmx::Text&)
-                -> std::unique_ptr<kmx::calibration::SweepDevice> {
+            [&made](const kmx::engine::AudioSettings&,
+                    kmx::Text&) -> std::unique_ptr<kmx::calibration::SweepDevice> {
                 ++made;
                 return std::make_unique<kmx::testing::ModelDevice>();
             });

@@ -62,8 +62,7 @@ TEST(SweepRecorder, TheLevelsHeardAreTheModelsAndAnXrunRetakesTheTone) {
         Text why;
         ASSERT_TRUE(recorder.Start(why)) << why;
         std::atomic<bool> stop{false};
-        const auto result =
-            calibration::RunSweep(recorder, Octaves(), {130.0}, nullptr, stop, {});
+        const auto result = calibration::RunSweep(recorder, Octaves(), {130.0}, nullptr, stop, {});
         recorder.Stop();
         ASSERT_EQ(result.How, calibration::SweepResult::End::Done) << result.Message;
         ASSERT_EQ(result.Points.size(), 5u);

@@ -148,8 +148,8 @@ TEST(CalibrateProcess, TheSweepFindsTheSpeakersResponseAndVerifyReadsFlat) {
     EXPECT_NE(said.find("die Korrektur dort ist aus den Nachbarn interpoliert"), std::string::npos);
 
     // Through the table the speaker is flat where the table was measured with a good signal.
-    auto verify = rig.Kmx(
-        rig.Sweep({"calibrate", "verify", table, "--to", "25000", "--tolerance", "0.5"}));
+    auto verify =
+        rig.Kmx(rig.Sweep({"calibrate", "verify", table, "--to", "25000", "--tolerance", "0.5"}));
     const std::string flat = verify->AllOutput(120000);
     EXPECT_EQ(verify->Wait(), 0) << flat;
     EXPECT_NE(flat.find("Eben innerhalb ±0.50 dB."), std::string::npos) << flat;
@@ -187,12 +187,28 @@ TEST(CalibrateProcess, AnAdaptiveRunThroughTheCalibratedSpeakerFindsTheTrueThres
 
     testing::JackServer server(48000, Period, "kmx-cal-", 2);
     ASSERT_TRUE(server.Answers());
-    testing::ChildProcess model(
-        KMX_DEVSIM_EXE,
-        {"--jack", "--speaker", "--server", server.Name, "--seed", "3", "--cf",
-         Number(grid[cfIndex] / 1000), "--threshold", Number(trueThreshold), "--spont", "4",
-         "--max-rate", "300", "--tuning", "25", "--dynamic-range", "10", "--mic-full-scale-db",
-         Number(MicFullScaleDb), "--full-scale-db", Number(OutputFullScaleDb)});
+    testing::ChildProcess model(KMX_DEVSIM_EXE, {"--jack",
+                                                 "--speaker",
+                                                 "--server",
+                                                 server.Name,
+                                                 "--seed",
+                                                 "3",
+                                                 "--cf",
+                                                 Number(grid[cfIndex] / 1000),
+                                                 "--threshold",
+                                                 Number(trueThreshold),
+                                                 "--spont",
+                                                 "4",
+                                                 "--max-rate",
+                                                 "300",
+                                                 "--tuning",
+                                                 "25",
+                                                 "--dynamic-range",
+                                                 "10",
+                                                 "--mic-full-scale-db",
+                                                 Number(MicFullScaleDb),
+                                                 "--full-scale-db",
+                                                 Number(OutputFullScaleDb)});
     const std::string client = model.NextLine(10000);
     ASSERT_EQ(client.rfind("kmx-devsim", 0), 0u) << client;
     server.SetAsDefault();
@@ -245,7 +261,8 @@ TEST(CalibrateProcess, ACalibratorGivesTheMicrophonesFullScaleLevel) {
     std::istringstream in(said);
     std::string text;
     while (std::getline(in, text))
-        if (std::sscanf(text.c_str(), "%lf", &fullScale) == 1 && text.find(' ') == std::string::npos)
+        if (std::sscanf(text.c_str(), "%lf", &fullScale) == 1 &&
+            text.find(' ') == std::string::npos)
             break;
     EXPECT_NEAR(fullScale, MicFullScaleDb, 0.1) << said;
 }

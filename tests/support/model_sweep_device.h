@@ -17,8 +17,8 @@ namespace kmx::testing {
 // A sine of `amplitude` at freqHz with a starting phase, plus harmonics (share of the
 // fundamental each) and white noise of RMS `noise`.
 inline std::vector<float> Signal(std::size_t count, double rate, double freqHz, double amplitude,
-                          double phase, std::vector<double> harmonics = {}, double noise = 0.0,
-                          std::uint64_t seed = 1) {
+                                 double phase, std::vector<double> harmonics = {},
+                                 double noise = 0.0, std::uint64_t seed = 1) {
     std::mt19937_64 random(seed);
     std::normal_distribution<double> normal(0.0, noise);
     std::vector<float> x(count);
@@ -55,8 +55,8 @@ public:
 
     double SampleRate() const override { return Rate; }
     double FullScaleDb() const override { return FullScale; }
-    Outcome Take(const calibration::SweepTone& tone, const calibration::ToneTiming& timing, const std::atomic<bool>& stop,
-                 std::vector<float>& window, Text& why) override {
+    Outcome Take(const calibration::SweepTone& tone, const calibration::ToneTiming& timing,
+                 const std::atomic<bool>& stop, std::vector<float>& window, Text& why) override {
         ++Takes;
         if (StopAtTake != nullptr && Takes == StopTake) StopAtTake->store(true);
         if (stop.load()) return Outcome::Stopped;

@@ -60,8 +60,8 @@ void SpeakerCalibrationForm::Fill(const SpeakerCalibrationSettings& saved,
     Field(SpeakerField::MicFullScaleDb) =
         saved.MicFullScaleDb > 0.0 ? FormatFixed(saved.MicFullScaleDb, 2) : "";
     Field(SpeakerField::FromHz) = Num(saved.Sweep.FromHz);
-    Field(SpeakerField::ToHz) = Num(sampleRate > 0.0 ? SweepTo(saved.Sweep, sampleRate)
-                                                     : saved.Sweep.ToHz);
+    Field(SpeakerField::ToHz) =
+        Num(sampleRate > 0.0 ? SweepTo(saved.Sweep, sampleRate) : saved.Sweep.ToHz);
     Field(SpeakerField::PerOctave) = std::to_string(saved.Sweep.PerOctave);
     Field(SpeakerField::LevelDb) = Num(saved.Sweep.LevelDb);
     Field(SpeakerField::ToneMs) = Num(saved.Sweep.ToneMs);
@@ -88,7 +88,8 @@ SpeakerCalibrationSettings SpeakerCalibrationForm::Saved(
     s.Sweep.ToHz = SampleRate > 0.0 && to == std::floor(0.45 * SampleRate) ? 0.0 : to;
     double perOctave = s.Sweep.PerOctave;
     take(SpeakerField::PerOctave, perOctave);
-    if (perOctave >= 1 && perOctave <= MaxPerOctave) s.Sweep.PerOctave = static_cast<int>(perOctave);
+    if (perOctave >= 1 && perOctave <= MaxPerOctave)
+        s.Sweep.PerOctave = static_cast<int>(perOctave);
     take(SpeakerField::LevelDb, s.Sweep.LevelDb);
     take(SpeakerField::ToneMs, s.Sweep.ToneMs);
     take(SpeakerField::RampMs, s.Sweep.RampMs);
@@ -106,14 +107,15 @@ std::optional<SweepSettings> SpeakerCalibrationForm::Sweep(SpeakerFieldError* er
     }
     if (Field(SpeakerField::MicPort).empty()) {
         if (error != nullptr)
-            *error = {SpeakerField::MicPort,
-                      Text(KMX_TR("SpeakerCalibration", "Bitte den Eingang des Mikrofons wählen."))};
+            *error = {
+                SpeakerField::MicPort,
+                Text(KMX_TR("SpeakerCalibration", "Bitte den Eingang des Mikrofons wählen."))};
         return std::nullopt;
     }
     SweepSettings s;
     s.Sine = Sine;
     const std::pair<SpeakerField, double*> numbers[] = {
-        {SpeakerField::FromHz, &s.FromHz}, {SpeakerField::ToHz, &s.ToHz},
+        {SpeakerField::FromHz, &s.FromHz},   {SpeakerField::ToHz, &s.ToHz},
         {SpeakerField::LevelDb, &s.LevelDb}, {SpeakerField::ToneMs, &s.ToneMs},
         {SpeakerField::RampMs, &s.RampMs},   {SpeakerField::PauseMs, &s.PauseMs}};
     double perOctave = 0.0;
@@ -123,9 +125,8 @@ std::optional<SweepSettings> SpeakerCalibrationForm::Sweep(SpeakerFieldError* er
         return std::nullopt;
     if (perOctave != std::floor(perOctave) || perOctave < 1 || perOctave > MaxPerOctave) {
         if (error != nullptr)
-            *error = {SpeakerField::PerOctave,
-                      KMX_TR("calibration", "Punkte pro Oktave: 1 bis %1.")
-                          .Arg(std::to_string(MaxPerOctave))};
+            *error = {SpeakerField::PerOctave, KMX_TR("calibration", "Punkte pro Oktave: 1 bis %1.")
+                                                   .Arg(std::to_string(MaxPerOctave))};
         return std::nullopt;
     }
     s.PerOctave = static_cast<int>(perOctave);
@@ -184,8 +185,9 @@ std::optional<std::pair<double, double>> SpeakerCalibrationForm::Calibrator(
     SpeakerFieldError* error) const {
     if (Field(SpeakerField::MicPort).empty()) {
         if (error != nullptr)
-            *error = {SpeakerField::MicPort,
-                      Text(KMX_TR("SpeakerCalibration", "Bitte den Eingang des Mikrofons wählen."))};
+            *error = {
+                SpeakerField::MicPort,
+                Text(KMX_TR("SpeakerCalibration", "Bitte den Eingang des Mikrofons wählen."))};
         return std::nullopt;
     }
     auto db = Number(*this, SpeakerField::CalibratorDb, error);
@@ -247,7 +249,8 @@ Text SpeakerCalibrationForm::End(const SweepResult& result) {
         const auto off = OffPoints(result.Points, Current.LevelDb, 1.0);
         if (off.empty()) return Text(KMX_TR("SpeakerCalibration", "Eben innerhalb ±1 dB."));
         std::string list;
-        for (const SweepPoint& p : off) list += (list.empty() ? "" : ", ") + FormatFixed(p.FrequencyHz, 0);
+        for (const SweepPoint& p : off)
+            list += (list.empty() ? "" : ", ") + FormatFixed(p.FrequencyHz, 0);
         return KMX_TR("SpeakerCalibration", "Nicht eben innerhalb ±1 dB bei %1 Hz.").Arg(list);
     }
     Built = BuildCorrectionTable(result.Points, Current.LevelDb);
@@ -307,8 +310,8 @@ void SpeakerCalibrationForm::DrawSweepPlot(display::Canvas& canvas, int width, i
         if (f < fLo * 0.9999) continue;
         canvas.MoveTo(x(f), top + plotH);
         canvas.LineTo(x(f), top + plotH + 3);
-        const std::string label = f >= 1000.0 ? FormatFixed(f / 1000.0, f < 1000.0 ? 1 : 0) + "k"
-                                              : FormatFixed(f, 0);
+        const std::string label =
+            f >= 1000.0 ? FormatFixed(f / 1000.0, f < 1000.0 ? 1 : 0) + "k" : FormatFixed(f, 0);
         const int w = canvas.TextWidth(label);
         if (x(f) - w / 2 > lastRight + 4 && x(f) + w / 2 <= width) {
             canvas.TextOut(x(f) - w / 2, top + plotH + 5, label);

@@ -17,8 +17,7 @@
 
 namespace kmx::calibration {
 
-inline constexpr TextSource SpeakerCaption =
-    KMX_TR("SpeakerCalibration", "Lautsprecher einmessen");
+inline constexpr TextSource SpeakerCaption = KMX_TR("SpeakerCalibration", "Lautsprecher einmessen");
 
 // What the dialog remembers between openings (the window keeps it in its settings).
 struct SpeakerCalibrationSettings {
@@ -60,7 +59,7 @@ public:
     std::vector<std::string> CapturePorts;  // offered for the microphone, physical ones first
     int Sine = 1;
     bool UseCalibrator = true;
-    double SampleRate = 0.0;  // of the server; 0 when none answers
+    double SampleRate = 0.0;     // of the server; 0 when none answers
     double FullScaleDb = 120.0;  // the output's, from the audio settings
 
     std::string& Field(SpeakerField f) { return Fields[static_cast<std::size_t>(f)]; }

@@ -121,9 +121,8 @@ double SweepSeconds(const SweepSettings& settings, double rate) {
     const double to = SweepTo(settings, rate);
     const ToneTiming t = TimingOf(settings, rate);
     const double tone = static_cast<double>(t.Rise + t.Plateau + t.Fall + t.Pause) / rate;
-    return tone * static_cast<double>(SweepFrequencies(settings.FromHz, to, settings.PerOctave)
-                                          .size() +
-                                      1);
+    return tone * static_cast<double>(
+                      SweepFrequencies(settings.FromHz, to, settings.PerOctave).size() + 1);
 }
 
 SweepResult RunSweep(SweepDevice& device, const SweepSettings& settings,
@@ -267,10 +266,10 @@ CalibratorResult MeasureCalibrator(SweepDevice& device, double calibratorDb, dou
         return result;
     }
     if (!(calibratorHz >= 20.0 && calibratorHz <= 0.45 * rate)) {
-        result.Message =
-            KMX_TR("calibration", "Die Frequenz des Kalibrators: 20 Hz bis %1 Hz (0.45 × "
-                                  "Abtastrate).")
-                .Arg(Hz(std::floor(0.45 * rate)));
+        result.Message = KMX_TR("calibration",
+                                "Die Frequenz des Kalibrators: 20 Hz bis %1 Hz (0.45 × "
+                                "Abtastrate).")
+                             .Arg(Hz(std::floor(0.45 * rate)));
         return result;
     }
     // One long take with nothing played; its first moments are left out as a tone's settling is.
@@ -294,11 +293,9 @@ CalibratorResult MeasureCalibrator(SweepDevice& device, double calibratorDb, dou
     // The noise beside the tone, in the same take: bins well away from its main lobe.
     const std::size_t count = window.size();
     const double apart = 16.0 * rate / static_cast<double>(count);
-    const double noise =
-        std::sqrt(0.5 * (std::pow(ToneAmplitudeOver(window, count, rate, found.FrequencyHz - apart),
-                                  2) +
-                         std::pow(ToneAmplitudeOver(window, count, rate, found.FrequencyHz + apart),
-                                  2)));
+    const double noise = std::sqrt(
+        0.5 * (std::pow(ToneAmplitudeOver(window, count, rate, found.FrequencyHz - apart), 2) +
+               std::pow(ToneAmplitudeOver(window, count, rate, found.FrequencyHz + apart), 2)));
     result.FrequencyHz = found.FrequencyHz;
     result.SnrDb = noise > 0.0 ? Db(found.Amplitude / noise) : 200.0;
     if (peak >= InputClipLevel) {

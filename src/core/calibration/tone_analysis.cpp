@@ -101,13 +101,12 @@ ToneFigures AnalyseTone(std::span<const float> tone, std::span<const float> sile
         const double n = NoiseAmplitude(silence, count, rate, f);
         harmonics += std::max(0.0, a * a - n * n);
     }
-    figures.ThdPct = figures.Amplitude > 0.0 ? 100.0 * std::sqrt(harmonics) / figures.Amplitude
-                                             : 0.0;
+    figures.ThdPct =
+        figures.Amplitude > 0.0 ? 100.0 * std::sqrt(harmonics) / figures.Amplitude : 0.0;
     return figures;
 }
 
-FoundTone FindTone(std::span<const float> samples, double rate, double freqHz,
-                   double searchShare) {
+FoundTone FindTone(std::span<const float> samples, double rate, double freqHz, double searchShare) {
     const std::size_t count = samples.size();
     FoundTone best;
     if (count < 4 || freqHz <= 0.0) return best;

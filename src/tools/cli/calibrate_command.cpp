@@ -114,13 +114,13 @@ int CalibrateCommand(const Args& args) {
 
     const bool verify = line.What == CalibrateCommandLine::Mode::Verify;
     std::size_t done = 0;
-    const calibration::SweepResult result = calibration::RunSweep(
-        recorder, line.Sweep, line.Microphone, verify ? &table : nullptr, stop,
-        [&](const calibration::SweepPoint& point, std::size_t total) {
-            ++done;
-            std::fprintf(stderr, "%zu/%zu %s Hz\n", done, total,
-                         FormatFixed(point.FrequencyHz, 0).c_str());
-        });
+    const calibration::SweepResult result =
+        calibration::RunSweep(recorder, line.Sweep, line.Microphone, verify ? &table : nullptr,
+                              stop, [&](const calibration::SweepPoint& point, std::size_t total) {
+                                  ++done;
+                                  std::fprintf(stderr, "%zu/%zu %s Hz\n", done, total,
+                                               FormatFixed(point.FrequencyHz, 0).c_str());
+                              });
     const int retaken = recorder.Retaken();
     recorder.Stop();
     if (retaken > 0)
@@ -137,8 +137,8 @@ int CalibrateCommand(const Args& args) {
             Say(result.Message);
             return ExitFailed;
         }
-        const auto off = calibration::OffPoints(result.Points, line.Sweep.LevelDb,
-                                                line.ToleranceDb);
+        const auto off =
+            calibration::OffPoints(result.Points, line.Sweep.LevelDb, line.ToleranceDb);
         if (!off.empty()) {
             std::string list;
             for (const auto& p : off) list += (list.empty() ? "" : ", ") + Fixed(p.FrequencyHz, 0);
@@ -172,8 +172,7 @@ int CalibrateCommand(const Args& args) {
         !marked.German().empty())
         Say(marked);
     platform::PosixFileOps fileOps;
-    return calibration::SaveCalibration(*built, line.File, prompts, fileOps) ? ExitOk
-                                                                             : ExitFailed;
+    return calibration::SaveCalibration(*built, line.File, prompts, fileOps) ? ExitOk : ExitFailed;
 }
 
 }  // namespace kmx::cli

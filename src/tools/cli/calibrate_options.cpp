@@ -89,8 +89,8 @@ CalibrateCommandLine ParseCalibrateArgs(const Args& args) {
         const auto text = parsed.Value(n.Name);
         if (!text) continue;
         double value = 0.0;
-        if (!ToNumber(*text, value)) return fail(std::string(n.Name) + ": \"" + *text +
-                                                 "\" is no number");
+        if (!ToNumber(*text, value))
+            return fail(std::string(n.Name) + ": \"" + *text + "\" is no number");
         if (value < n.Low || value > n.High) {
             char range[96];
             std::snprintf(range, sizeof range, " takes %g to %g", n.Low, n.High);
@@ -111,8 +111,9 @@ CalibrateCommandLine ParseCalibrateArgs(const Args& args) {
                 return fail(why);
     if (!mic) {
         if (!parsed.Value("--mic-full-scale-db"))
-            return fail("--mic-full-scale-db gives the microphone's level (kmx calibrate mic "
-                        "measures it)");
+            return fail(
+                "--mic-full-scale-db gives the microphone's level (kmx calibrate mic "
+                "measures it)");
         line.Microphone.FullScaleDb = micFullScale;
         if (line.Sweep.FromHz > line.Sweep.ToHz && line.Sweep.ToHz > 0.0)
             return fail("--from lies above --to");

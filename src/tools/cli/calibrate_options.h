@@ -13,8 +13,8 @@ namespace kmx::cli {
 struct CalibrateCommandLine {
     enum class Mode { Mic, Speaker, Verify };
     Mode What = Mode::Speaker;
-    std::string File;              // speaker: the table to write; verify: the table to play through
-    engine::AudioSettings Audio;   // outputs, full scale, extra delay; InputPort: the microphone
+    std::string File;             // speaker: the table to write; verify: the table to play through
+    engine::AudioSettings Audio;  // outputs, full scale, extra delay; InputPort: the microphone
     calibration::SweepSettings Sweep;
     calibration::MicrophoneSettings Microphone;
     double CalibratorDb = 94.0;    // mic

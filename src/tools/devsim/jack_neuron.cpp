@@ -78,8 +78,8 @@ int JackNeuron::OnProcess(jack_nframes_t frames, void* self) {
     auto& me = *static_cast<JackNeuron*>(self);
     const auto* in =
         me.In != nullptr ? static_cast<const float*>(jack_port_get_buffer(me.In, frames)) : nullptr;
-    auto* out = me.Out != nullptr ? static_cast<float*>(jack_port_get_buffer(me.Out, frames))
-                                  : nullptr;
+    auto* out =
+        me.Out != nullptr ? static_cast<float*>(jack_port_get_buffer(me.Out, frames)) : nullptr;
     if (me.Speaker) {
         auto* mic = static_cast<float*>(jack_port_get_buffer(me.Mic, frames));
         for (std::uint32_t done = 0; done < frames;) {

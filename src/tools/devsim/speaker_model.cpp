@@ -59,7 +59,8 @@ double SpeakerModel::ResponseDb(double freqHz) const {
     const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * freqHz / Rate);
     const std::complex<double> z2 = z1 * z1;
     std::complex<double> h(1.0, 0.0);
-    for (const Biquad& q : Chain) h *= (q.B0 + q.B1 * z1 + q.B2 * z2) / (1.0 + q.A1 * z1 + q.A2 * z2);
+    for (const Biquad& q : Chain)
+        h *= (q.B0 + q.B1 * z1 + q.B2 * z2) / (1.0 + q.A1 * z1 + q.A2 * z2);
     return 20.0 * std::log10(std::abs(h));
 }
 

@@ -28,17 +28,17 @@ TEST(ToneAnalysis, TheLevelIsTheTonesOwnWithin0_01DbWhateverElseIsThere) {
         std::size_t Count;
     } cases[] = {
         {96000, 1000, 0.5, 0.0, {}, 0.0, 17000},
-        {96000, 1234.567, 0.01, 1.0, {}, 0.0, 17000},     // no whole number of samples per cycle
-        {96000, 43000, 0.3, 2.0, {}, 0.0, 17000},         // near 0.45 x the rate
-        {48000, 250, 0.1, 0.5, {}, 0.0, 9000},            // few cycles (37)
-        {96000, 3000, 0.01, 0.2, {0.3, 0.1}, 0.0, 17000}, // strong harmonics
-        {96000, 5000, 0.01, 0.2, {}, 0.0001, 17000},      // 40 dB over broadband noise
+        {96000, 1234.567, 0.01, 1.0, {}, 0.0, 17000},      // no whole number of samples per cycle
+        {96000, 43000, 0.3, 2.0, {}, 0.0, 17000},          // near 0.45 x the rate
+        {48000, 250, 0.1, 0.5, {}, 0.0, 9000},             // few cycles (37)
+        {96000, 3000, 0.01, 0.2, {0.3, 0.1}, 0.0, 17000},  // strong harmonics
+        {96000, 5000, 0.01, 0.2, {}, 0.0001, 17000},       // 40 dB over broadband noise
         {192000, 12345, 1.0, 0.0, {}, 0.0, 34000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.FreqHz);
-        const auto x = Signal(c.Count, c.Rate, c.FreqHz, c.Amplitude, c.Phase, c.Harmonics,
-                              c.Noise);
+        const auto x =
+            Signal(c.Count, c.Rate, c.FreqHz, c.Amplitude, c.Phase, c.Harmonics, c.Noise);
         EXPECT_NEAR(Db(ToneAmplitude(x, c.Rate, c.FreqHz) / c.Amplitude), 0.0, 0.01);
     }
 }
