@@ -25,16 +25,23 @@ public:
           Threshold(static_cast<float>(settings.SpikeThreshold)),
           DeadTimeMs(settings.DeadTimeMs) {}
 
-    void Begin(double sampleRate, std::uint32_t latencyFrames) {
+    void Begin(double sampleRate, std::uint32_t latencyFrames, std::uint32_t latePeriods) {
         Rate = sampleRate;
-        LatencyFrames = latencyFrames;
-        LagFrames = latencyFrames + static_cast<std::uint64_t>(
-                                        std::ceil(std::max(0.0, ExtraDelayMs) * Rate / 1000.0));
+        ExtraFrames =
+            static_cast<std::uint64_t>(std::ceil(std::max(0.0, ExtraDelayMs) * Rate / 1000.0));
         EngineCommand detect;
         detect.What = EngineCommand::Kind::Detect;
         detect.Threshold = Threshold;
         detect.DeadFrames = FramesOfMs(DeadTimeMs, Rate);
         Engine.Send(detect);
+        EngineCommand lag;
+        lag.What = EngineCommand::Kind::Lag;
+        lag.LatencyFrames = latencyFrames;
+        lag.ExtraFrames = ExtraFrames;
+        lag.LatePeriods = latePeriods;
+        lag.FadeFrames = FramesOfMs(FadeMs, Rate);
+        lag.QuietFrames = FramesOfMs(QuietMs, Rate);
+        Engine.Send(lag);
     }
     bool Begun() const { return Rate > 0.0; }
     double Ms(std::uint64_t frames) const { return static_cast<double>(frames) * 1000.0 / Rate; }
@@ -44,13 +51,15 @@ public:
             Spikes.push_back(report.Frame);
             return;
         }
-        const bool again = report.What == EngineReport::Kind::Replayed;
-        if (Playing.Id != 0 && report.Id == Playing.Id) {
-            Playing.StartFrame = report.Frame;
-            Replays += again;
-        } else if (Queued.Id != 0 && report.Id == Queued.Id) {
-            Queued.StartFrame = report.Frame;
-            Replays += again;
+        for (Point* point : {&Playing, &Queued}) {
+            if (point->Id == 0 || report.Id != point->Id) continue;
+            point->StartFrame = report.Frame;
+            point->Latency = report.LatencyFrames;
+            point->Closed = report.What == EngineReport::Kind::Closed;
+            if (report.What == EngineReport::Kind::Replayed) {
+                ++Replays;
+                ReplayedIds.push_back(report.Id);
+            }
         }
     }
 
@@ -82,27 +91,32 @@ public:
         Queued = {};
     }
 
+    // Known once the engine has closed the window: no xrun can touch it any more.
     std::optional<double> WindowEndMs() const override {
-        if (Playing.Id == 0 || !Playing.StartFrame) return std::nullopt;
-        return Ms(*Playing.StartFrame + Playing.Cycle + LagFrames);
+        if (Playing.Id == 0 || !Playing.Closed || !Playing.StartFrame) return std::nullopt;
+        return Ms(WindowEnd(Playing));
     }
 
     std::vector<SpikeBin> Response(const LoadedStimulus& stimulus) override {
         (void)stimulus;
         std::map<int, int> bins;
         const double cycleMs = Ms(Playing.Cycle);
-        const auto start = static_cast<double>(*Playing.StartFrame + LatencyFrames);
-        std::vector<std::uint64_t> later;
+        const auto start = static_cast<double>(*Playing.StartFrame + Playing.Latency);
+        // What was heard before the next point's window (or, while it has not started, before
+        // this one's end) belongs to no point.
+        const std::uint64_t keepFrom =
+            Queued.Id != 0 && Queued.StartFrame ? *Queued.StartFrame : WindowEnd(Playing);
+        std::vector<std::uint64_t> kept;
         for (std::uint64_t frame : Spikes) {
             const double ms = (static_cast<double>(frame) - start) * 1000.0 / Rate - ExtraDelayMs;
-            if (ms >= cycleMs) {
-                later.push_back(frame);
-            } else if (ms >= 0.0) {
+            if (ms >= 0.0 && ms < cycleMs) {
                 int& count = bins[static_cast<int>(std::floor(ms))];
                 count = std::min(255, count + 1);
+            } else if (frame >= keepFrom) {
+                kept.push_back(frame);
             }
         }
-        Spikes = std::move(later);
+        Spikes = std::move(kept);
         Playing = {};
         std::vector<SpikeBin> result;
         for (auto [time, count] : bins) result.push_back({time, count});
@@ -118,14 +132,25 @@ public:
 
     double IdleReadyMs = 100.0;
     int Replays = 0;
+    std::vector<std::uint32_t> ReplayedIds;
 
 private:
+    // A cut tone fades out over this; a point plays again after at least this silence.
+    static constexpr double FadeMs = 5.0;
+    static constexpr double QuietMs = 100.0;
+
     struct Point {
         std::uint32_t Id = 0;  // 0: none
         LoadedStimulus Stimulus{};
         std::uint64_t Cycle = 0;
-        std::optional<std::uint64_t> StartFrame;
+        std::optional<std::uint64_t> StartFrame;  // of its last presentation
+        std::uint64_t Latency = 0;                // in force at that start
+        bool Closed = false;
     };
+
+    std::uint64_t WindowEnd(const Point& point) const {
+        return *point.StartFrame + point.Cycle + point.Latency + ExtraFrames;
+    }
 
     Point Send(const LoadedStimulus& stimulus) {
         EngineCommand play;
@@ -133,7 +158,7 @@ private:
         play.Id = ++LastId;
         play.Point = FramesOf(stimulus, Rate, FullScaleDb);
         Engine.Send(play);
-        return {play.Id, stimulus, play.Point.Cycle, std::nullopt};
+        return {play.Id, stimulus, play.Point.Cycle, std::nullopt, 0, false};
     }
 
     AudioEngine& Engine;
@@ -142,8 +167,7 @@ private:
     float Threshold;
     double DeadTimeMs;
     double Rate = 0.0;
-    std::uint64_t LatencyFrames = 0;
-    std::uint64_t LagFrames = 0;
+    std::uint64_t ExtraFrames = 0;
     std::uint32_t LastId = 0;
     Point Playing;
     Point Queued;
@@ -158,8 +182,8 @@ AudioDevice::AudioDevice(const engine::AudioSettings& settings, DeviceOptions op
 
 AudioDevice::~AudioDevice() = default;
 
-void AudioDevice::Begin(double sampleRate, std::uint32_t latencyFrames) {
-    ThePlayer->Begin(sampleRate, latencyFrames);
+void AudioDevice::Begin(double sampleRate, std::uint32_t latencyFrames, std::uint32_t latePeriods) {
+    ThePlayer->Begin(sampleRate, latencyFrames, latePeriods);
 }
 
 double AudioDevice::NowMs() const {
@@ -187,6 +211,10 @@ std::size_t AudioDevice::TakeOutput(std::vector<std::uint8_t>& out) {
 
 int AudioDevice::Replayed() const {
     return ThePlayer->Replays;
+}
+
+const std::vector<std::uint32_t>& AudioDevice::ReplayedPoints() const {
+    return ThePlayer->ReplayedIds;
 }
 
 }  // namespace kmx::hardware

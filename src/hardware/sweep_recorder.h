@@ -1,15 +1,16 @@
 #pragma once
 // A calibration sweep on the audio host: the tones are played by the device's own AudioEngine
-// (the same tone generator, envelopes and sample clock as a run), and the microphone, connected
-// as the engine's input, is recorded on that clock.
+// (the same tone generator, envelopes, card clock and xrun rule as a run), and the microphone,
+// connected as the engine's input, is recorded on that clock.
 //
 // SweepProcess is the AudioProcess: it runs the engine's period and copies the input period into
-// a lock-free ring of fixed-size chunks, each with its first frame; an xrun the host reports is
-// passed to the engine (which plays the tone again from its start) and marked in the ring at the
-// frame it reached, so a recording that a missed period may have spoiled is taken again.
-// SweepRecorder is the calibration::SweepDevice on top: one tone at a time, its recording window
-// cut out of the input by frame number, the latency JACK reports and the user's extra delay taken
-// off.
+// a lock-free ring of fixed-size chunks, each stamped with its card frame; host events go to the
+// engine, which plays a tone again when lost frames touch its window and reports the window
+// Closed only once nothing can touch it any more. SweepRecorder is the calibration::SweepDevice
+// on top: each tone a point of the engine's, the next one queued while the current plays (so the
+// tones play back to back), and a tone's analysis window cut out of the recording by frame
+// number once its window has closed, the latency in force at its start and the user's extra
+// delay taken off.
 
 #include <array>
 #include <atomic>
@@ -27,24 +28,21 @@ namespace kmx::hardware {
 
 struct InputChunk {
     static constexpr std::uint32_t Size = 256;
-    std::uint64_t Frame = 0;  // of Samples[0]; for an xrun mark the frame the engine had reached
+    std::uint64_t Frame = 0;  // the card's frame of Samples[0]
     std::uint32_t Count = 0;
-    bool XrunMark = false;
     std::array<float, Size> Samples{};
 };
 
 class SweepProcess final : public AudioProcess {
 public:
-    void Process(const float* in, float* out1, float* out2, std::uint32_t frames) noexcept override;
-    void Xrun() noexcept override;
+    void Process(const float* in, float* out1, float* out2, std::uint32_t frames,
+                 std::uint64_t firstFrame) noexcept override;
+    void Post(const HostEvent& event) noexcept override { Engine.Post(event); }
 
     AudioEngine Engine;
     SpscRing<InputChunk, 2048> Input;
     // Chunks that found the ring full: the recording has a hole.
     std::atomic<std::uint64_t> Dropped{0};
-
-private:
-    std::atomic<bool> XrunPending{false};
 };
 
 class SweepRecorder final : public calibration::SweepDevice {
@@ -63,27 +61,38 @@ public:
 
     double SampleRate() const override;
     double FullScaleDb() const override { return Settings.FullScaleDb; }
+    void Next(const calibration::SweepTone& tone, const calibration::ToneTiming& timing) override;
     Outcome Take(const calibration::SweepTone& tone, const calibration::ToneTiming& timing,
                  const std::atomic<bool>& stop, std::vector<float>& window, Text& why) override;
 
-    // Tones taken again after an xrun or a hole in the recording.
+    // Tones played again after an xrun (or a hole in the recording).
     int Retaken() const { return RetakeCount; }
 
 private:
-    // Moves what the process recorded into Recorded (by frame) and notes xruns.
+    // Moves what the process recorded into Recorded (by frame); frames the card's clock skipped
+    // are silence there (the engine plays what they touched again).
     void Drain();
+    EngineCommand PlayOf(const calibration::SweepTone& tone, const calibration::ToneTiming& timing);
 
     AudioHost& Host;
     engine::AudioSettings Settings;
     std::unique_ptr<SweepProcess> ProcessPtr;
     bool Started = false;
     std::uint32_t NextId = 0;
-    // The input since the current take's command was sent: Recorded[i] is frame RecordedFrom + i.
+    std::uint64_t ExtraFrames = 0;
+    // The tone queued behind the one being taken (Next), and whether it was sent to the engine
+    // yet; after the take it becomes Current, the tone the next take finds playing.
+    bool HasQueued = false, QueuedSent = false;
+    calibration::SweepTone QueuedTone{};
+    EngineCommand Queued{};
+    bool HasCurrent = false, CurrentSent = false;
+    calibration::SweepTone CurrentTone{};
+    EngineCommand Current{};
+    std::vector<EngineReport> Early;  // reports of the queued tone during the take before
+    // The input recorded and not yet used: Recorded[i] is frame RecordedFrom + i.
     std::uint64_t RecordedFrom = 0;
     bool HaveFrom = false;
     std::vector<float> Recorded;
-    std::vector<std::uint64_t> Xruns;  // frames where the host missed a period
-    std::uint64_t DroppedSeen = 0;
     int RetakeCount = 0;
 };
 
@@ -92,5 +101,9 @@ inline constexpr TextSource SweepHostGone =
     KMX_TR("calibration", "der JACK-Server oder ein Port ist nicht mehr da");
 inline constexpr TextSource SweepHostStalled =
     KMX_TR("calibration", "das Audiogerät liefert keine Perioden mehr");
+
+// The fade of a tone cut by an xrun, and the least silence before it plays again.
+inline constexpr double SweepFadeMs = 5.0;
+inline constexpr double SweepQuietMs = 100.0;
 
 }  // namespace kmx::hardware

@@ -150,18 +150,30 @@ SweepResult RunSweep(SweepDevice& device, const SweepSettings& settings,
         return result;
     };
 
+    auto levelAt = [&](double f) {
+        return settings.LevelDb +
+               (table != nullptr ? engine::CalibCorrection(*table, true, f) : 0.0);
+    };
+    // Tone k + 1 queued while tone k is taken, unless it would clip (then the sweep ends there).
+    auto queue = [&](std::size_t k) {
+        if (k >= freqs.size()) return;
+        const double amplitude = ToneAmplitudeFor(levelAt(freqs[k]), fullScaleDb);
+        if (amplitude <= 1.0) device.Next({freqs[k], amplitude, settings.Sine}, timing);
+    };
+
     // The noise floor: the same take with the tone off.
     std::vector<float> silence, window;
     Text why;
+    queue(0);
     const auto quiet = device.Take({freqs.front(), 0.0, settings.Sine}, timing, stop, silence, why);
     if (quiet != SweepDevice::Outcome::Taken) return lost(quiet, why);
 
-    for (const double f : freqs) {
+    for (std::size_t k = 0; k < freqs.size(); ++k) {
+        const double f = freqs[k];
         if (stop.load()) return lost(SweepDevice::Outcome::Stopped, {});
         SweepPoint point;
         point.FrequencyHz = f;
-        point.LevelDb = settings.LevelDb;
-        if (table != nullptr) point.LevelDb += engine::CalibCorrection(*table, true, f);
+        point.LevelDb = levelAt(f);
         const double amplitude = ToneAmplitudeFor(point.LevelDb, fullScaleDb);
         if (amplitude > 1.0) {
             result.How = SweepResult::End::OutputClips;
@@ -173,6 +185,7 @@ SweepResult RunSweep(SweepDevice& device, const SweepSettings& settings,
                                  .Arg(FormatFixed(fullScaleDb, 1));
             return result;
         }
+        queue(k + 1);
         const auto outcome = device.Take({f, amplitude, settings.Sine}, timing, stop, window, why);
         if (outcome != SweepDevice::Outcome::Taken) return lost(outcome, why);
         const ToneFigures figures = AnalyseTone(window, silence, rate, f);

@@ -98,6 +98,12 @@ public:
     virtual double SampleRate() const = 0;
     // The output's full-scale level in dB.
     virtual double FullScaleDb() const = 0;
+    // The tone that will be taken after the next Take: a device may queue it so that the tones
+    // play back to back. Only a hint; Take alone says what is played.
+    virtual void Next(const SweepTone& tone, const ToneTiming& timing) {
+        (void)tone;
+        (void)timing;
+    }
     // Lost: the server or a port went; `why` says so. Stopped: `stop` was set meanwhile.
     virtual Outcome Take(const SweepTone& tone, const ToneTiming& timing,
                          const std::atomic<bool>& stop, std::vector<float>& window, Text& why) = 0;

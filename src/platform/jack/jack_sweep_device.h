@@ -34,6 +34,9 @@ public:
     bool Start(Text& why) { return Recorder.Start(why); }
     double SampleRate() const override { return Recorder.SampleRate(); }
     double FullScaleDb() const override { return Recorder.FullScaleDb(); }
+    void Next(const calibration::SweepTone& tone, const calibration::ToneTiming& timing) override {
+        Recorder.Next(tone, timing);
+    }
     Outcome Take(const calibration::SweepTone& tone, const calibration::ToneTiming& timing,
                  const std::atomic<bool>& stop, std::vector<float>& window, Text& why) override {
         return Recorder.Take(tone, timing, stop, window, why);
