@@ -163,8 +163,9 @@ TEST(CalibrateProcess, TheSweepFindsTheSpeakersResponseAndVerifyReadsFlat) {
 // The model neuron hears the sound the speaker makes. Its characteristic frequency lies in the
 // speaker's dip at 12 kHz, so without the table the tones that reach it are some 10 dB weaker
 // than asked and its threshold reads too high; through the table measured with the microphone
-// the adaptive run finds its true threshold. The sweep (from 758 Hz, 12 per octave) has the CF
-// among its frequencies: the dip is narrower than the table's steps elsewhere.
+// the adaptive run finds its true threshold. A neuron sharply tuned and quickly driven, so that
+// neither a neighbouring frequency nor chance decides its threshold. The sweep (from 758 Hz, 12 per
+// octave) has the CF among its frequencies: the dip is narrower than the table's steps elsewhere.
 TEST(CalibrateProcess, AnAdaptiveRunThroughTheCalibratedSpeakerFindsTheTrueThreshold) {
     testing::TempDir dir;
     const std::string table = dir.Path("speaker.CAL");
@@ -200,11 +201,11 @@ TEST(CalibrateProcess, AnAdaptiveRunThroughTheCalibratedSpeakerFindsTheTrueThres
                                                  "--spont",
                                                  "4",
                                                  "--max-rate",
-                                                 "300",
+                                                 "600",
                                                  "--tuning",
-                                                 "25",
+                                                 "40",
                                                  "--dynamic-range",
-                                                 "10",
+                                                 "5",
                                                  "--mic-full-scale-db",
                                                  Number(MicFullScaleDb),
                                                  "--full-scale-db",

@@ -42,7 +42,8 @@ constexpr Command kCommands[] = {
      "(in Hz), one per line, as applied with \"Kal. benutzen\" checked.",
      CalibrationCommand},
     {"calibrate",
-     "mic --mic PORT [--calibrator-db DB] [--calibrator-hz HZ] | speaker OUT.CAL --mic PORT "
+     "mic --mic PORT [--calibrator-db DB] [--calibrator-hz HZ] [--seconds S] | speaker OUT.CAL "
+     "--mic PORT "
      "--mic-full-scale-db DB [SWEEP OPTIONS] | verify FILE.CAL --mic PORT --mic-full-scale-db DB "
      "[SWEEP OPTIONS] [--tolerance DB]",
      "Measures the speaker through the audio interface (JACK, as run --port jack) with a\n"
