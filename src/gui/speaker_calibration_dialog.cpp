@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "engine/hardware_test.h"
@@ -216,6 +217,12 @@ SpeakerCalibrationDialog::SpeakerCalibrationDialog(QWidget* parent, Prompts& pro
     buttons->addWidget(OkButton);
     buttons->addWidget(CancelButton);
     top->addLayout(buttons);
+
+    // Room for each caption with the style's margins, whatever the language makes of it.
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        const int margin = b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 2 * margin + 8);
+    }
 
     connect(RecordButton, &QPushButton::clicked, this, &SpeakerCalibrationDialog::Record);
     connect(MeasureButton, &QPushButton::clicked, this, [this] { Measure(false); });
