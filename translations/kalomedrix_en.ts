@@ -538,7 +538,7 @@ offset</translation>
     </message>
     <message>
         <source>%1: &quot;%2&quot; ist keine Zahl.</source>
-        <translation>%1: "%2" is not a number.</translation>
+        <translation>%1: &quot;%2&quot; is not a number.</translation>
     </message>
     <message>
         <source>Kein JACK-Server antwortet.</source>
@@ -546,15 +546,15 @@ offset</translation>
     </message>
     <message>
         <source>Bitte den Eingang des Mikrofons wählen.</source>
-        <translation>Please choose the microphone's input.</translation>
+        <translation>Please choose the microphone&apos;s input.</translation>
     </message>
     <message>
         <source>Der Pegel des Mikrofons ist nicht bekannt: erst den Kalibrator aufnehmen oder die Vollaussteuerung eingeben.</source>
-        <translation>The microphone's level is not known: record the calibrator first or type in the full scale.</translation>
+        <translation>The microphone&apos;s level is not known: record the calibrator first or type in the full scale.</translation>
     </message>
     <message>
         <source>Die Vollaussteuerung des Mikrofons: 60 bis 200 dB SPL.</source>
-        <translation>The microphone's full scale: 60 to 200 dB SPL.</translation>
+        <translation>The microphone&apos;s full scale: 60 to 200 dB SPL.</translation>
     </message>
     <message>
         <source>Kalibrator bei %1 Hz: Vollaussteuerung des Mikrofons %2 dB SPL (Signal über Rauschen %3 dB).</source>
@@ -1031,7 +1031,7 @@ Package %1</translation>
     </message>
     <message>
         <source>Der Pegel %1 dB liegt über der Vollaussteuerung des Ausgangs (%2 dB).</source>
-        <translation>The level %1 dB lies above the output's full scale (%2 dB).</translation>
+        <translation>The level %1 dB lies above the output&apos;s full scale (%2 dB).</translation>
     </message>
     <message>
         <source>Die Messung wurde angehalten.</source>
@@ -1047,7 +1047,7 @@ Package %1</translation>
     </message>
     <message>
         <source>Das Mikrofon übersteuert den Eingang bei %1 Hz; die Messung endet hier. Einen kleineren Pegel wählen oder die Vorverstärkung verringern.</source>
-        <translation>The microphone clips the input at %1 Hz; the measurement ends here. Choose a lower level or reduce the preamplifier's gain.</translation>
+        <translation>The microphone clips the input at %1 Hz; the measurement ends here. Choose a lower level or reduce the preamplifier&apos;s gain.</translation>
     </message>
     <message>
         <source>Zu wenig Signal über dem Rauschen (unter 20 dB) oder zu viel Verzerrung (über 3 %) bei %1 Hz: die Korrektur dort ist aus den Nachbarn interpoliert.</source>
@@ -1055,15 +1055,15 @@ Package %1</translation>
     </message>
     <message>
         <source>Der Pegel des Kalibrators: %1 bis %2 dB.</source>
-        <translation>The calibrator's level: %1 to %2 dB.</translation>
+        <translation>The calibrator&apos;s level: %1 to %2 dB.</translation>
     </message>
     <message>
         <source>Die Frequenz des Kalibrators: 20 Hz bis %1 Hz (0.45 × Abtastrate).</source>
-        <translation>The calibrator's frequency: 20 Hz to %1 Hz (0.45 × sample rate).</translation>
+        <translation>The calibrator&apos;s frequency: 20 Hz to %1 Hz (0.45 × sample rate).</translation>
     </message>
     <message>
         <source>Der Kalibrator übersteuert den Eingang: die Vorverstärkung verringern.</source>
-        <translation>The calibrator clips the input: reduce the preamplifier's gain.</translation>
+        <translation>The calibrator clips the input: reduce the preamplifier&apos;s gain.</translation>
     </message>
     <message>
         <source>Kein Kalibratorton bei %1 Hz am Mikrofon (Signal über Rauschen %2 dB).</source>
@@ -1236,7 +1236,7 @@ Package %1</translation>
     </message>
     <message>
         <source>JACK hat schon einen Client &quot;%1&quot;: läuft das Programm schon? Zwei Programme auf denselben Ports mischen ihre Reize am Lautsprecher</source>
-        <translation>JACK already has a client "%1": is the program running already? Two programs on the same ports mix their stimuli at the speaker</translation>
+        <translation>JACK already has a client &quot;%1&quot;: is the program running already? Two programs on the same ports mix their stimuli at the speaker</translation>
     </message>
     <message>
         <source>%1; %2</source>
@@ -1288,7 +1288,7 @@ Package %1</translation>
     </message>
     <message>
         <source>Fehler im Treiber des Servers</source>
-        <translation>error in the server's driver</translation>
+        <translation>error in the server&apos;s driver</translation>
     </message>
     <message>
         <source>der Server hat den Client abgehängt</source>
@@ -1296,11 +1296,11 @@ Package %1</translation>
     </message>
     <message>
         <source>Die Töne spielen auf &quot;%1&quot;, die Spikes kommen von &quot;%2&quot;: zwei Geräte mit je eigenem Takt, deren Zeit gegeneinander driftet. Für genaue Spikezeiten Ausgänge und Eingang an einem Gerät wählen.</source>
-        <translation>The tones play on "%1", the spikes come from "%2": two devices, each with its own clock, whose times drift apart. For exact spike times choose the outputs and the input on one device.</translation>
+        <translation>The tones play on &quot;%1&quot;, the spikes come from &quot;%2&quot;: two devices, each with its own clock, whose times drift apart. For exact spike times choose the outputs and the input on one device.</translation>
     </message>
     <message>
         <source>die JACK-Verbindung von &quot;%1&quot; nach &quot;%2&quot; ist getrennt</source>
-        <translation>the JACK connection from "%1" to "%2" is broken</translation>
+        <translation>the JACK connection from &quot;%1&quot; to &quot;%2&quot; is broken</translation>
     </message>
 </context>
 <context>
@@ -1697,7 +1697,7 @@ Either way the journal is kept as %3.</translation>
     </message>
     <message>
         <source>Für das DANDI-Archiv fehlt noch: %1. DANDI verlangt vom Versuchstier ID, Geschlecht, Alter oder Geburtsdatum und Spezies; ohne sie sagt die Datei in ihren Notizen, dass sie nicht bereit ist.</source>
-        <translation>Still missing for the DANDI archive: %1. DANDI requires the subject's ID, sex, age or date of birth and species; without them the file says in its notes that it is not ready.</translation>
+        <translation>Still missing for the DANDI archive: %1. DANDI requires the subject&apos;s ID, sex, age or date of birth and species; without them the file says in its notes that it is not ready.</translation>
     </message>
     <message>
         <source>Geschlecht:</source>
@@ -1777,7 +1777,7 @@ Either way the journal is kept as %3.</translation>
     </message>
     <message>
         <source>Brillenblattnase (Fledermaus)</source>
-        <translation>Seba's short-tailed bat</translation>
+        <translation>Seba&apos;s short-tailed bat</translation>
     </message>
     <message>
         <source>Kleine Lanzennase (Fledermaus)</source>
@@ -1833,7 +1833,7 @@ Either way the journal is kept as %3.</translation>
     </message>
     <message>
         <source>Für das DANDI-Archiv fehlt vom Versuchstier: %1. Es wurde nichts geschrieben!</source>
-        <translation>The DANDI archive needs the subject's %1. Nothing was written!</translation>
+        <translation>The DANDI archive needs the subject&apos;s %1. Nothing was written!</translation>
     </message>
     <message>
         <source>Die Spezies %1 ist weder ein lateinischer Name aus Gattung und Art (wie Mus musculus) noch ein Link in die NCBI-Taxonomie (wie http://purl.obolibrary.org/obo/NCBITaxon_10090)!</source>

@@ -133,15 +133,16 @@ TEST(CalibrateProcess, TheSweepFindsTheSpeakersResponseAndVerifyReadsFlat) {
         ++checked;
         EXPECT_NEAR(l.Third, -model.ResponseDb(l.Hz), 0.2);
         EXPECT_NEAR(l.Db, heard, 0.2);
-        // The harmonic is found where it stands clear of the noise floor (10 dB or more).
+        // The harmonic is found where it stands clear of the noise floor (20 dB or more; at 10 dB
+        // the noise in its bin still moves it by a third).
         const double harmonicDb = heard + 20.0 * std::log10(model.ThdPct(heard) / 100.0);
-        if (2 * l.Hz <= 0.45 * Rate && harmonicDb - (l.Db - l.Snr) >= 10.0) {
+        if (2 * l.Hz <= 0.45 * Rate && harmonicDb - (l.Db - l.Snr) >= 20.0) {
             ++harmonics;
             EXPECT_NEAR(l.Thd, model.ThdPct(heard), 0.5);
         }
     }
     EXPECT_GE(checked, 50);
-    EXPECT_GE(harmonics, 20);
+    EXPECT_GE(harmonics, 5);
     // The roll-off's top lies under the noise floor: marked, not trusted.
     EXPECT_GE(marked, 2);
     EXPECT_EQ(lines.back().Mark, "marked");
