@@ -388,6 +388,10 @@
         <source>NWB</source>
         <translation>NWB</translation>
     </message>
+    <message>
+        <source>Lautsprecher einmessen…</source>
+        <translation>Measure speaker…</translation>
+    </message>
 </context>
 <context>
     <name>ParamDialog</name>
@@ -484,6 +488,205 @@ offset</translation>
     <message>
         <source>Sinus 2</source>
         <translation>Sine 2</translation>
+    </message>
+</context>
+<context>
+    <name>SpeakerCalibration</name>
+    <message>
+        <source>Mikrofon-Eingang</source>
+        <translation>Microphone input</translation>
+    </message>
+    <message>
+        <source>Pegel des Kalibrators</source>
+        <translation>Calibrator level</translation>
+    </message>
+    <message>
+        <source>Frequenz des Kalibrators</source>
+        <translation>Calibrator frequency</translation>
+    </message>
+    <message>
+        <source>Vollaussteuerung des Mikrofons</source>
+        <translation>Microphone full scale</translation>
+    </message>
+    <message>
+        <source>von</source>
+        <translation>from</translation>
+    </message>
+    <message>
+        <source>bis</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>Punkte pro Oktave</source>
+        <translation>Points per octave</translation>
+    </message>
+    <message>
+        <source>Nennpegel</source>
+        <translation>Nominal level</translation>
+    </message>
+    <message>
+        <source>Tondauer</source>
+        <translation>Tone duration</translation>
+    </message>
+    <message>
+        <source>Rampen</source>
+        <translation>Ramps</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; ist keine Zahl.</source>
+        <translation>%1: &quot;%2&quot; is not a number.</translation>
+    </message>
+    <message>
+        <source>Kein JACK-Server antwortet.</source>
+        <translation>No JACK server answers.</translation>
+    </message>
+    <message>
+        <source>Bitte den Eingang des Mikrofons wählen.</source>
+        <translation>Please choose the microphone&apos;s input.</translation>
+    </message>
+    <message>
+        <source>Der Pegel des Mikrofons ist nicht bekannt: erst den Kalibrator aufnehmen oder die Vollaussteuerung eingeben.</source>
+        <translation>The microphone&apos;s level is not known: record the calibrator first or type in the full scale.</translation>
+    </message>
+    <message>
+        <source>Die Vollaussteuerung des Mikrofons: 60 bis 200 dB SPL.</source>
+        <translation>The microphone&apos;s full scale: 60 to 200 dB SPL.</translation>
+    </message>
+    <message>
+        <source>Kalibrator bei %1 Hz: Vollaussteuerung des Mikrofons %2 dB SPL (Signal über Rauschen %3 dB).</source>
+        <translation>Calibrator at %1 Hz: microphone full scale %2 dB SPL (signal over noise %3 dB).</translation>
+    </message>
+    <message>
+        <source>%1 von %2 Frequenzen, noch %3 s</source>
+        <translation>%1 of %2 frequencies, %3 s left</translation>
+    </message>
+    <message>
+        <source>Eben innerhalb ±1 dB.</source>
+        <translation>Flat within ±1 dB.</translation>
+    </message>
+    <message>
+        <source>Nicht eben innerhalb ±1 dB bei %1 Hz.</source>
+        <translation>Not flat within ±1 dB at %1 Hz.</translation>
+    </message>
+    <message>
+        <source>Kein Punkt hat genug Signal über dem Rauschen: keine Kalibrierung.</source>
+        <translation>No point has enough signal over the noise: no calibration.</translation>
+    </message>
+    <message>
+        <source>Lautsprecher einmessen</source>
+        <translation>Measure speaker</translation>
+    </message>
+    <message>
+        <source>Mikrofon</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>&amp;Eingang:</source>
+        <translation>&amp;Input:</translation>
+    </message>
+    <message>
+        <source>Eingang des Mikrofons</source>
+        <translation>Microphone input</translation>
+    </message>
+    <message>
+        <source>Sinus 1</source>
+        <translation>Sine 1</translation>
+    </message>
+    <message>
+        <source>Sinus 2</source>
+        <translation>Sine 2</translation>
+    </message>
+    <message>
+        <source>Gemessener &amp;Ausgang:</source>
+        <translation>&amp;Output measured:</translation>
+    </message>
+    <message>
+        <source>Gemessener Ausgang</source>
+        <translation>Output measured</translation>
+    </message>
+    <message>
+        <source>&amp;Kalibrator am Mikrofon:</source>
+        <translation>&amp;Calibrator on the microphone:</translation>
+    </message>
+    <message>
+        <source>&amp;Vollaussteuerung am Eingang (dB SPL):</source>
+        <translation>&amp;Full scale at the input (dB SPL):</translation>
+    </message>
+    <message>
+        <source>Pegel des Kalibrators in dB</source>
+        <translation>Calibrator level in dB</translation>
+    </message>
+    <message>
+        <source>Frequenz des Kalibrators in Hz</source>
+        <translation>Calibrator frequency in Hz</translation>
+    </message>
+    <message>
+        <source>Vollaussteuerung des Mikrofons in dB SPL</source>
+        <translation>Microphone full scale in dB SPL</translation>
+    </message>
+    <message>
+        <source>Aufnehmen</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>Durchlauf</source>
+        <translation>Sweep</translation>
+    </message>
+    <message>
+        <source>von (Hz):</source>
+        <translation>from (Hz):</translation>
+    </message>
+    <message>
+        <source>bis (Hz):</source>
+        <translation>to (Hz):</translation>
+    </message>
+    <message>
+        <source>Punkte pro Oktave:</source>
+        <translation>Points per octave:</translation>
+    </message>
+    <message>
+        <source>Nennpegel (dB):</source>
+        <translation>Nominal level (dB):</translation>
+    </message>
+    <message>
+        <source>Tondauer (ms):</source>
+        <translation>Tone duration (ms):</translation>
+    </message>
+    <message>
+        <source>Rampen cos² (ms):</source>
+        <translation>Ramps cos² (ms):</translation>
+    </message>
+    <message>
+        <source>Pause (ms):</source>
+        <translation>Pause (ms):</translation>
+    </message>
+    <message>
+        <source>Gemessener Pegel</source>
+        <translation>Level measured</translation>
+    </message>
+    <message>
+        <source>Messen</source>
+        <translation>Measure</translation>
+    </message>
+    <message>
+        <source>Prüfen</source>
+        <translation>Verify</translation>
+    </message>
+    <message>
+        <source>Stopp</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Der Kalibrator wird aufgenommen…</source>
+        <translation>Recording the calibrator…</translation>
     </message>
 </context>
 <context>
@@ -818,6 +1021,114 @@ Package %1</translation>
         <source>Die Kalibrierung kann höchstens 501 Punkte aufnehmen!</source>
         <translation>The calibration holds at most 501 points!</translation>
     </message>
+    <message>
+        <source>Punkte pro Oktave: 1 bis %1.</source>
+        <translation>Points per octave: 1 to %1.</translation>
+    </message>
+    <message>
+        <source>Gemessen wird Sinus 1 oder Sinus 2.</source>
+        <translation>The output measured is sine 1 or sine 2.</translation>
+    </message>
+    <message>
+        <source>Die Startfrequenz muss über 0 Hz liegen.</source>
+        <translation>The start frequency must be above 0 Hz.</translation>
+    </message>
+    <message>
+        <source>Die Startfrequenz %1 Hz liegt über der Endfrequenz %2 Hz.</source>
+        <translation>The start frequency %1 Hz lies above the end frequency %2 Hz.</translation>
+    </message>
+    <message>
+        <source>Die Endfrequenz %1 Hz liegt über der Grenze von %2 Hz (0.45 × Abtastrate %3 Hz).</source>
+        <translation>The end frequency %1 Hz lies above the limit of %2 Hz (0.45 × sample rate %3 Hz).</translation>
+    </message>
+    <message>
+        <source>Der Durchlauf hätte mehr als 501 Punkte; die Kalibrierung kann höchstens 501 aufnehmen. Weniger Punkte pro Oktave oder ein kleinerer Bereich.</source>
+        <translation>The sweep would have more than 501 points; the calibration holds at most 501. Fewer points per octave or a smaller range.</translation>
+    </message>
+    <message>
+        <source>Die Tondauer muss die beiden Rampen und mindestens %1 ms Plateau fassen (höchstens %2 ms).</source>
+        <translation>The tone duration must hold both ramps and at least %1 ms of plateau (at most %2 ms).</translation>
+    </message>
+    <message>
+        <source>Die Pause muss zwischen 0 und %1 ms liegen.</source>
+        <translation>The pause must lie between 0 and %1 ms.</translation>
+    </message>
+    <message>
+        <source>Die Töne sind für %1 Hz zu kurz: das Plateau muss mindestens %2 Schwingungen fassen.</source>
+        <translation>The tones are too short for %1 Hz: the plateau must hold at least %2 cycles.</translation>
+    </message>
+    <message>
+        <source>Der Pegel %1 dB liegt über der Vollaussteuerung des Ausgangs (%2 dB).</source>
+        <translation>The level %1 dB lies above the output&apos;s full scale (%2 dB).</translation>
+    </message>
+    <message>
+        <source>Die Messung wurde angehalten.</source>
+        <translation>The measurement was stopped.</translation>
+    </message>
+    <message>
+        <source>Die Messung endet: %1</source>
+        <translation>The measurement ends: %1</translation>
+    </message>
+    <message>
+        <source>Der Ton bei %1 Hz (%2 dB) würde den Ausgang übersteuern (Vollaussteuerung %3 dB); die Messung endet hier.</source>
+        <translation>The tone at %1 Hz (%2 dB) would clip the output (full scale %3 dB); the measurement ends here.</translation>
+    </message>
+    <message>
+        <source>Das Mikrofon übersteuert den Eingang bei %1 Hz; die Messung endet hier. Einen kleineren Pegel wählen oder die Vorverstärkung verringern.</source>
+        <translation>The microphone clips the input at %1 Hz; the measurement ends here. Choose a lower level or reduce the preamplifier&apos;s gain.</translation>
+    </message>
+    <message>
+        <source>Zu wenig Signal über dem Rauschen (unter 20 dB) oder zu viel Verzerrung (über 3 %) bei %1 Hz: die Korrektur dort ist aus den Nachbarn interpoliert.</source>
+        <translation>Too little signal over the noise (under 20 dB) or too much distortion (over 3 %) at %1 Hz: the correction there is interpolated from the neighbours.</translation>
+    </message>
+    <message>
+        <source>Der Pegel des Kalibrators: %1 bis %2 dB.</source>
+        <translation>The calibrator&apos;s level: %1 to %2 dB.</translation>
+    </message>
+    <message>
+        <source>Die Frequenz des Kalibrators: 20 Hz bis %1 Hz (0.45 × Abtastrate).</source>
+        <translation>The calibrator&apos;s frequency: 20 Hz to %1 Hz (0.45 × sample rate).</translation>
+    </message>
+    <message>
+        <source>Der Kalibrator übersteuert den Eingang: die Vorverstärkung verringern.</source>
+        <translation>The calibrator clips the input: reduce the preamplifier&apos;s gain.</translation>
+    </message>
+    <message>
+        <source>Kein Kalibratorton bei %1 Hz am Mikrofon (Signal über Rauschen %2 dB).</source>
+        <translation>No calibrator tone at %1 Hz on the microphone (signal over noise %2 dB).</translation>
+    </message>
+    <message>
+        <source>der JACK-Server oder ein Port ist nicht mehr da</source>
+        <translation>the JACK server or a port is gone</translation>
+    </message>
+    <message>
+        <source>das Audiogerät liefert keine Perioden mehr</source>
+        <translation>the audio device delivers no more periods</translation>
+    </message>
+    <message>
+        <source>Kalibratorton bei %1 Hz, Signal über Rauschen %2 dB.</source>
+        <translation>Calibrator tone at %1 Hz, signal over noise %2 dB.</translation>
+    </message>
+    <message>
+        <source>Nach einem Aussetzer neu gemessen: %1 Töne.</source>
+        <translation>Measured again after a dropout: %1 tones.</translation>
+    </message>
+    <message>
+        <source>Nicht eben innerhalb ±%1 dB bei %2 Hz.</source>
+        <translation>Not flat within ±%1 dB at %2 Hz.</translation>
+    </message>
+    <message>
+        <source>Eben innerhalb ±%1 dB.</source>
+        <translation>Flat within ±%1 dB.</translation>
+    </message>
+    <message>
+        <source>Keine Kalibrierung geschrieben.</source>
+        <translation>No calibration written.</translation>
+    </message>
+    <message>
+        <source>Kein Punkt hat genug Signal über dem Rauschen: keine Kalibrierung geschrieben.</source>
+        <translation>No point has enough signal over the noise: no calibration written.</translation>
+    </message>
 </context>
 <context>
     <name>common</name>
@@ -953,7 +1264,7 @@ Package %1</translation>
     </message>
     <message>
         <source>JACK hat schon einen Client &quot;%1&quot;: läuft das Programm schon? Zwei Programme auf denselben Ports mischen ihre Reize am Lautsprecher</source>
-        <translation>JACK already has a client "%1": is the program running already? Two programs on the same ports mix their stimuli at the speaker</translation>
+        <translation>JACK already has a client &quot;%1&quot;: is the program running already? Two programs on the same ports mix their stimuli at the speaker</translation>
     </message>
     <message>
         <source>%1; %2</source>
@@ -1005,7 +1316,7 @@ Package %1</translation>
     </message>
     <message>
         <source>Fehler im Treiber des Servers</source>
-        <translation>error in the server's driver</translation>
+        <translation>error in the server&apos;s driver</translation>
     </message>
     <message>
         <source>der Server hat den Client abgehängt</source>
@@ -1013,11 +1324,11 @@ Package %1</translation>
     </message>
     <message>
         <source>Die Töne spielen auf &quot;%1&quot;, die Spikes kommen von &quot;%2&quot;: zwei Geräte mit je eigenem Takt, deren Zeit gegeneinander driftet. Für genaue Spikezeiten Ausgänge und Eingang an einem Gerät wählen.</source>
-        <translation>The tones play on "%1", the spikes come from "%2": two devices, each with its own clock, whose times drift apart. For exact spike times choose the outputs and the input on one device.</translation>
+        <translation>The tones play on &quot;%1&quot;, the spikes come from &quot;%2&quot;: two devices, each with its own clock, whose times drift apart. For exact spike times choose the outputs and the input on one device.</translation>
     </message>
     <message>
         <source>die JACK-Verbindung von &quot;%1&quot; nach &quot;%2&quot; ist getrennt</source>
-        <translation>the JACK connection from "%1" to "%2" is broken</translation>
+        <translation>the JACK connection from &quot;%1&quot; to &quot;%2&quot; is broken</translation>
     </message>
 </context>
 <context>

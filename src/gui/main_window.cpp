@@ -174,6 +174,7 @@ void MainWindow::BuildMenus() {
     AddAction(kal, KMX_TR("MainWindow", "Dateneingabe"), "DatenEingeben1");
     AddAction(kal, KMX_TR("MainWindow", "Eichdaten Speichern"), "KurveAnzeigen1");
     AddAction(kal, KMX_TR("MainWindow", "Eichdaten Laden"), "EichdatenLaden1");
+    AddAction(kal, KMX_TR("MainWindow", "Lautsprecher einmessen…"), "LautsprecherEinmessen1");
     AddAction(kal, KMX_TR("MainWindow", "Achsen Sonderfunktion"), "AchsenSonderfunktion1");
 
     QMenu* hilfe = menuBar()->addMenu(Tr(KMX_TR("MainWindow", "Hilfe")));

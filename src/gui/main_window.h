@@ -30,6 +30,7 @@ namespace kmx::gui {
 
 class AudioSettingsDialog;
 class CalibrationDialog;
+class SpeakerCalibrationDialog;
 class ParamDialog;
 class CommandFileControl;
 
@@ -162,6 +163,8 @@ private:
     bool Syncing = false;
     engine::AudioSettings AudioChoice;
     CalibrationDialog* EichForm = nullptr;  // "Eichdaten Eingabe", made on first use
+    // "Lautsprecher einmessen", made on first use.
+    SpeakerCalibrationDialog* SpeakerDlg = nullptr;
     // A run or a tick of the command file under way: the event loop is served inside both.
     control::Activity Busy;
 };

@@ -34,9 +34,12 @@
 #include "gui/nwb_form_store.h"
 #include "gui/param_dialog.h"
 #include "gui/plot_picture_output.h"
+#include "gui/speaker_calibration_dialog.h"
+#include "gui/speaker_settings_store.h"
 #include "gui/translation.h"
 #include "gui/window_run_host.h"
 #include "params/generators.h"
+#include "platform/jack/jack_sweep_device.h"
 
 namespace kmx::gui {
 
@@ -113,6 +116,26 @@ void MainWindow::BindCommands() {
     on("KurveAnzeigen1",
        [this] { app::KurveAnzeigen1Click(Ws.Calibration, *Ask, *Dialogs, FileOps); });
     on("EichdatenLaden1", [this] { app::EichdatenLaden1Click(Ws.Calibration, *Ask, *Dialogs); });
+    on("LautsprecherEinmessen1", [this] {
+        if (SpeakerDlg == nullptr) {
+            SpeakerDlg = new SpeakerCalibrationDialog(
+                this, *Ask,
+                [](const engine::AudioSettings& settings,
+                   Text& why) -> std::unique_ptr<calibration::SweepDevice> {
+                    auto device = std::make_unique<platform::JackSweepDevice>(settings);
+                    if (!device->Start(why)) return nullptr;
+                    return device;
+                });
+            SpeakerDlg->SaveTable = [this](const engine::CalibrationTable& table) {
+                app::KurveAnzeigen1Click(table, *Ask, *Dialogs, FileOps);
+            };
+        }
+        const platform::JackCaptureView view = platform::LookAtJackCaptures();
+        SpeakerDlg->Prepare(AudioChoice, {view.Ports, view.Physical, view.SampleRate},
+                            LoadSpeakerSettings(), Ws.Calibration);
+        SpeakerDlg->Edit(Ws.Calibration);
+        SaveSpeakerSettings(SpeakerDlg->Choices());
+    });
     on("AchsenSonderfunktion1", [this] {
         if (app::AchsenSonderfunktion1Click(Ws, *Ask)) PaintBox->update();
     });

@@ -31,6 +31,7 @@
 #include "gui/param_dialog.h"
 #include "gui/qt_desktop.h"
 #include "gui/qt_prompts.h"
+#include "gui/speaker_calibration_dialog.h"
 #include "gui/translation.h"
 #include "support/fake_audio_interface.h"
 #include "support/modal_script.h"
@@ -187,6 +188,7 @@ struct ShownDialogs {
     kmx::gui::QtPrompts Prompts{&Window};
     kmx::gui::CalibrationDialog Calibration{&Window, Prompts};
     kmx::gui::NwbDialog Nwb{&Window};
+    kmx::gui::SpeakerCalibrationDialog Speaker{&Window, Prompts, {}};
 
     ShownDialogs() {
         Audio.Playback = {"Built-in Audio Analog Stereo:playback_FL",
@@ -201,6 +203,7 @@ struct ShownDialogs {
         // The NWB form as "Export → NWB" fills it.
         Nwb.SessionStartEdit->setText(QStringLiteral("2024-03-01T09:30:00+01:00"));
         Nwb.StartHint->setText(kmx::gui::Tr(kmx::files::NwbFileTimeHint));
+        Speaker.Prepare(settings, {Audio.Capture, 1, 48000}, {}, {});
         for (QWidget* dialog : Dialogs()) {
             if (dialog == &Window) continue;
             dialog->setWindowModality(Qt::NonModal);
@@ -209,7 +212,7 @@ struct ShownDialogs {
     }
     std::vector<QWidget*> Dialogs() {
         return {&Window,      Window.Timing, Window.ParamDlg, Window.Hardware, Window.AudioDlg,
-                &Calibration, &Nwb};
+                &Calibration, &Nwb,          &Speaker};
     }
 };
 
@@ -252,6 +255,10 @@ private slots:
              "&Totzeit nach einem Spike (ms):", "&Dead time after a spike (ms):"},
             {w.AudioDlg, "CancelButton", "Abbrechen", "Cancel"},
             {&shown.Calibration, "Button1", "Punkt hinzufügen", "Add point"},
+            {&w, "LautsprecherEinmessen1", "Lautsprecher einmessen…", "Measure speaker…"},
+            {&shown.Speaker, "MeasureButton", "Messen", "Measure"},
+            {&shown.Speaker, "VerifyButton", "Prüfen", "Verify"},
+            {&shown.Speaker, "RecordButton", "Aufnehmen", "Record"},
         };
         for (const Row& row : rows) {
             QObject* found = row.Root->findChild<QObject*>(QString::fromUtf8(row.Name));

@@ -25,6 +25,8 @@ int ResaveCommand(const Args& args);
 int ExportCommand(const Args& args);
 // calibration_command.cpp
 int CalibrationCommand(const Args& args);
+// calibrate_command.cpp
+int CalibrateCommand(const Args& args);
 // run_command.cpp
 int RunCommand(const Args& args);
 int ProbeCommand(const Args& args);

@@ -52,6 +52,33 @@ constexpr Command kCommands[] = {
      "Prints the level correction in dB that the calibration file gives at each frequency\n"
      "(in Hz), one per line, as applied with \"Kal. benutzen\" checked.",
      CalibrationCommand},
+    {"calibrate",
+     "mic --mic PORT [--calibrator-db DB] [--calibrator-hz HZ] [--seconds S] | speaker OUT.CAL "
+     "--mic PORT "
+     "--mic-full-scale-db DB [SWEEP OPTIONS] | verify FILE.CAL --mic PORT --mic-full-scale-db DB "
+     "[SWEEP OPTIONS] [--tolerance DB]",
+     "Measures the speaker through the audio interface (JACK, as run --port jack) with a\n"
+     "measurement microphone on one of its inputs (--mic, a JACK port).\n"
+     "mic: records a sound calibrator on the microphone (--calibrator-db, default 94;\n"
+     "--calibrator-hz, default 1000; --seconds, default 2) and prints the microphone's\n"
+     "full-scale level: the dB SPL of a full-scale sine at the input.\n"
+     "speaker: plays a sweep of tones through the device's own tone generator, records\n"
+     "each from the microphone and writes the calibration table OUT.CAL (correction =\n"
+     "nominal level - measured level); prints one line per frequency: Hz, dB SPL\n"
+     "measured, correction dB, SNR dB, THD % (\"marked\": under 20 dB SNR or over 3 %\n"
+     "THD, its correction interpolated from its neighbours). A sweep that does not finish\n"
+     "(Ctrl-C, a tone that would clip the output or the microphone, the server gone)\n"
+     "writes no table and exits 1.\n"
+     "verify: plays the same sweep through FILE.CAL (as with \"Kal. benutzen\") and prints\n"
+     "Hz, dB SPL, deviation from the nominal level, SNR, THD; exit 1 when a frequency is\n"
+     "off by more than --tolerance (default 1 dB) or marked.\n"
+     "SWEEP OPTIONS: --from HZ (1000), --to HZ (0.45 x the sample rate), --per-octave N\n"
+     "(12), --level DB (nominal, 70), --sine 1|2 (1), --tone-ms MS (200, ramps included),\n"
+     "--ramp-ms MS (5, cos²), --pause-ms MS (50), and of run's JACK options --jack-out,\n"
+     "--full-scale-db, --extra-delay. At most 501 frequencies; \"to\" at most 0.45 x the\n"
+     "sample rate. A bad value: the reason, nothing played, exit 1 (2 for the command\n"
+     "line itself).",
+     CalibrateCommand},
     {"run",
      "FILE.KMX --out RESULT.KMX [--port PATH|jack [JACK OPTIONS]] [--calibration FILE.CAL] "
      "[--journal FILE] [--adaptive]",

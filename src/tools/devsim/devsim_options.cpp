@@ -96,6 +96,22 @@ As a JACK client (the model neuron behind a discriminator, on an audio interface
   --stall-at-onset N    at the N-th sound after silence, the process callback blocks for
                         three periods, so the server reports an xrun
 
+A speaker and a measurement microphone on JACK (for calibrating the speaker, with --jack):
+  --speaker             the client's ports are NAME:in (the amplifier's input), NAME:mic
+                        (the microphone) and NAME:out (the model neuron, hearing the sound
+                        the speaker makes). The speaker: a high-pass at 300 Hz, a resonance
+                        of +8 dB at 4 kHz, a dip of -10 dB at 12 kHz, 18 dB per octave
+                        roll-off above 20 kHz; a full-scale sine at the amplifier's input is
+                        --full-scale-db dB SPL where a flat speaker stands
+  --calibrator          a sound calibrator on the microphone instead: NAME:mic only
+  --mic-full-scale-db DB  the dB SPL of a full-scale sine at the microphone's port
+                        (default 130)
+  --harmonic K          second harmonic at the microphone: m + K m^2, so K x A / 2 of a
+                        tone of amplitude A (full-scale units; default 20)
+  --noise-db DB         white noise at the microphone, its RMS in dB SPL (default 53)
+  --calibrator-db DB    the calibrator's level (default 94)
+  --calibrator-hz HZ    the calibrator's frequency (default 1000)
+
 Other:
   --log FILE            write every frame received, with its time, to FILE
   --played FILE         when ended, write the number of points played (each ready
@@ -240,6 +256,23 @@ DevsimCommandLine ParseDevsimArgs(const std::vector<std::string>& args) {
                 line.Server = value;
         } else if (name == "--full-scale-db") {
             number(line.FullScaleDb, false);
+        } else if (name == "--speaker") {
+            noValue();
+            line.Speaker = true;
+        } else if (name == "--calibrator") {
+            noValue();
+            line.Speaker = true;
+            line.SpeakerModel.Calibrator = true;
+        } else if (name == "--mic-full-scale-db") {
+            number(line.SpeakerModel.MicFullScaleDb, false);
+        } else if (name == "--harmonic") {
+            number(line.SpeakerModel.Harmonic, false);
+        } else if (name == "--noise-db") {
+            number(line.SpeakerModel.NoiseDb, true);
+        } else if (name == "--calibrator-db") {
+            number(line.SpeakerModel.CalibratorDb, false);
+        } else if (name == "--calibrator-hz") {
+            number(line.SpeakerModel.CalibratorHz, false);
         } else if (name == "--stall-at-onset") {
             count(line.StallAtOnset);
         } else if (name == "--log") {
@@ -258,6 +291,10 @@ DevsimCommandLine ParseDevsimArgs(const std::vector<std::string>& args) {
             line.Error = "unknown option \"" + args[i] + "\" (see --help)";
         }
     }
+    if (line.Error.empty() && line.Speaker && !line.Jack)
+        line.Error = "--speaker and --calibrator need --jack";
+    line.SpeakerModel.OutputFullScaleDb = line.FullScaleDb;
+    line.SpeakerModel.Seed = line.Device.Seed;
     return line;
 }
 

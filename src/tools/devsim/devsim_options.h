@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "hardware/device_model.h"
+#include "tools/devsim/speaker_model.h"
 
 namespace kmx::devsim {
 
@@ -17,6 +18,10 @@ struct DevsimCommandLine {
     std::string Server;          // empty: JACK's own rule (JACK_DEFAULT_SERVER, else "default")
     double FullScaleDb = 120.0;  // the level of a full-scale sine
     int StallAtOnset = 0;        // 0: never; else the process callback stalls at that onset
+    // --speaker, --calibrator (with --jack): the speaker and microphone model, or the sound
+    // calibrator on the microphone, instead of the neuron alone.
+    bool Speaker = false;
+    SpeakerModelParams SpeakerModel;
     bool Help = false;
     bool Version = false;
     std::string Error;  // empty when the arguments were understood

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace kmx::devsim {
@@ -9,6 +10,9 @@ namespace kmx::devsim {
 namespace {
 
 extern "C" void Silent(const char*) {}
+
+// The speaker's sound is handed to the neuron in blocks of this many frames.
+constexpr std::uint32_t HeardBlock = 1024;
 
 }  // namespace
 
@@ -24,9 +28,17 @@ bool JackNeuron::Open(std::string& why) {
         why = "no JACK server answers";
         return false;
     }
-    In = jack_port_register(Client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-    Out = jack_port_register(Client, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-    if (In == nullptr || Out == nullptr) {
+    const bool calibrator = Line.Speaker && Line.SpeakerModel.Calibrator;
+    if (!calibrator) {
+        In = jack_port_register(Client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        Out = jack_port_register(Client, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    }
+    if (Line.Speaker) {
+        Mic = jack_port_register(Client, "mic", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        Speaker = std::make_unique<SpeakerModel>(Line.SpeakerModel, jack_get_sample_rate(Client));
+        Heard.assign(HeardBlock, 0.0f);
+    }
+    if ((!calibrator && (In == nullptr || Out == nullptr)) || (Line.Speaker && Mic == nullptr)) {
         why = "JACK gives no ports";
         return false;
     }
@@ -64,8 +76,21 @@ void JackNeuron::Close() {
 
 int JackNeuron::OnProcess(jack_nframes_t frames, void* self) {
     auto& me = *static_cast<JackNeuron*>(self);
-    const auto* in = static_cast<const float*>(jack_port_get_buffer(me.In, frames));
-    auto* out = static_cast<float*>(jack_port_get_buffer(me.Out, frames));
+    const auto* in =
+        me.In != nullptr ? static_cast<const float*>(jack_port_get_buffer(me.In, frames)) : nullptr;
+    auto* out =
+        me.Out != nullptr ? static_cast<float*>(jack_port_get_buffer(me.Out, frames)) : nullptr;
+    if (me.Speaker) {
+        auto* mic = static_cast<float*>(jack_port_get_buffer(me.Mic, frames));
+        for (std::uint32_t done = 0; done < frames;) {
+            const std::uint32_t n = std::min(HeardBlock, frames - done);
+            me.Speaker->Process(in != nullptr ? in + done : nullptr, mic + done, me.Heard.data(),
+                                n);
+            if (out != nullptr) me.Neuron->Process(me.Heard.data(), out + done, n);
+            done += n;
+        }
+        return 0;
+    }
     me.Neuron->Process(in, out, frames);
     if (me.Line.StallAtOnset > 0 && !me.Stalled && me.Neuron->Onsets() >= me.Line.StallAtOnset) {
         // The fault asked for: this client misses the server's deadline.

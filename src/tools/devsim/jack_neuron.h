@@ -1,15 +1,20 @@
 #pragma once
 // kmx-devsim --jack: the model neuron (SampleNeuron) as a JACK client with one input ("in", the
-// stimulus) and one output ("out", the TTL pulses).
+// stimulus) and one output ("out", the TTL pulses). With --speaker the stimulus goes through the
+// speaker model first: the neuron hears the sound the speaker makes, and a third port ("mic")
+// carries the measurement microphone. With --calibrator the client has only "mic", a sound
+// calibrator's tone.
 
 #include <jack/jack.h>
 
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/devsim/devsim_options.h"
 #include "tools/devsim/sample_neuron.h"
+#include "tools/devsim/speaker_model.h"
 
 namespace kmx::devsim {
 
@@ -37,7 +42,10 @@ private:
     jack_client_t* Client = nullptr;
     jack_port_t* In = nullptr;
     jack_port_t* Out = nullptr;
+    jack_port_t* Mic = nullptr;
     std::unique_ptr<SampleNeuron> Neuron;
+    std::unique_ptr<SpeakerModel> Speaker;
+    std::vector<float> Heard;  // the speaker's sound, one block at a time
     bool Stalled = false;
     std::atomic<bool> Gone{false};
 };
