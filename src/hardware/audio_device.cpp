@@ -18,8 +18,9 @@ constexpr int MaxWindowMs = 200 * 256;
 // its spikes are those the engine detected within its cycle.
 class AudioDevice::Player final : public PointPlayer {
 public:
-    Player(AudioEngine& engine, const engine::AudioSettings& settings)
+    Player(AudioEngine& engine, SignalRecorder& recorder, const engine::AudioSettings& settings)
         : Engine(engine),
+          Recorder(recorder),
           ExtraDelayMs(settings.ExtraDelayMs),
           FullScaleDb(settings.FullScaleDb),
           Threshold(static_cast<float>(settings.SpikeThreshold)),
@@ -33,7 +34,7 @@ public:
         EngineCommand detect;
         detect.What = EngineCommand::Kind::Detect;
         detect.Threshold = Threshold;
-        detect.DeadFrames = FramesOfMs(DeadTimeMs, Rate);
+        detect.DeadFrames = engine::DeadFramesOf(DeadTimeMs, Rate);
         Engine.Send(detect);
     }
     bool Begun() const { return Rate > 0.0; }
@@ -45,12 +46,13 @@ public:
             return;
         }
         const bool again = report.What == EngineReport::Kind::Replayed;
-        if (Playing.Id != 0 && report.Id == Playing.Id) {
-            Playing.StartFrame = report.Frame;
+        for (Point* point : {&Playing, &Queued}) {
+            if (point->Id == 0 || report.Id != point->Id) continue;
+            if (!point->FirstFrame) point->FirstFrame = report.Frame;
+            point->StartFrame = report.Frame;
+            point->Replays += again;
             Replays += again;
-        } else if (Queued.Id != 0 && report.Id == Queued.Id) {
-            Queued.StartFrame = report.Frame;
-            Replays += again;
+            break;
         }
     }
 
@@ -80,6 +82,7 @@ public:
         Engine.Send(stop);
         Playing = {};
         Queued = {};
+        Recorder.PassEnded();
     }
 
     std::optional<double> WindowEndMs() const override {
@@ -90,19 +93,22 @@ public:
     std::vector<SpikeBin> Response(const LoadedStimulus& stimulus) override {
         (void)stimulus;
         std::map<int, int> bins;
-        const double cycleMs = Ms(Playing.Cycle);
-        const auto start = static_cast<double>(*Playing.StartFrame + LatencyFrames);
+        const engine::PresentationFrames frames{*Playing.StartFrame, Playing.Cycle, LatencyFrames,
+                                                ExtraDelayMs};
         std::vector<std::uint64_t> later;
         for (std::uint64_t frame : Spikes) {
-            const double ms = (static_cast<double>(frame) - start) * 1000.0 / Rate - ExtraDelayMs;
-            if (ms >= cycleMs) {
+            const engine::PlacedSpike placed = engine::PlaceSpike(frame, frames, Rate);
+            if (placed.Place == engine::SpikePlace::After) {
                 later.push_back(frame);
-            } else if (ms >= 0.0) {
-                int& count = bins[static_cast<int>(std::floor(ms))];
-                count = std::min(255, count + 1);
+            } else if (placed.Place == engine::SpikePlace::Inside) {
+                int& count = bins[placed.Ms];
+                count = std::min(engine::MaxSpikesPerMs, count + 1);
             }
         }
         Spikes = std::move(later);
+        const std::uint64_t spoiledFrom = Playing.Replays > 0 ? *Playing.FirstFrame : 0;
+        const std::uint64_t spoiledTo = Playing.Replays > 0 ? *Playing.StartFrame : 0;
+        Recorder.Presented(frames, Playing.Replays, spoiledFrom, spoiledTo);
         Playing = {};
         std::vector<SpikeBin> result;
         for (auto [time, count] : bins) result.push_back({time, count});
@@ -125,6 +131,8 @@ private:
         LoadedStimulus Stimulus{};
         std::uint64_t Cycle = 0;
         std::optional<std::uint64_t> StartFrame;
+        std::optional<std::uint64_t> FirstFrame;  // before any replay
+        int Replays = 0;
     };
 
     Point Send(const LoadedStimulus& stimulus) {
@@ -133,10 +141,11 @@ private:
         play.Id = ++LastId;
         play.Point = FramesOf(stimulus, Rate, FullScaleDb);
         Engine.Send(play);
-        return {play.Id, stimulus, play.Point.Cycle, std::nullopt};
+        return {play.Id, stimulus, play.Point.Cycle, std::nullopt, std::nullopt, 0};
     }
 
     AudioEngine& Engine;
+    SignalRecorder& Recorder;
     double ExtraDelayMs;
     double FullScaleDb;
     float Threshold;
@@ -151,7 +160,8 @@ private:
 };
 
 AudioDevice::AudioDevice(const engine::AudioSettings& settings, DeviceOptions options)
-    : ThePlayer(std::make_unique<Player>(TheEngine, settings)) {
+    : ThePlayer(std::make_unique<Player>(TheEngine, TheRecorder, settings)) {
+    TheEngine.SetRecorder(&TheRecorder);
     ThePlayer->IdleReadyMs = options.IdleReadyMs;
     TheModel = std::make_unique<DeviceModel>(std::move(options), *ThePlayer);
 }
@@ -159,6 +169,7 @@ AudioDevice::AudioDevice(const engine::AudioSettings& settings, DeviceOptions op
 AudioDevice::~AudioDevice() = default;
 
 void AudioDevice::Begin(double sampleRate, std::uint32_t latencyFrames) {
+    TheRecorder.SetSampleRate(sampleRate);
     ThePlayer->Begin(sampleRate, latencyFrames);
 }
 

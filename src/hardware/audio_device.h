@@ -19,6 +19,7 @@
 #include "engine/audio_settings.h"
 #include "hardware/audio_engine.h"
 #include "hardware/device_model.h"
+#include "hardware/signal_recorder.h"
 
 namespace kmx::hardware {
 
@@ -47,12 +48,15 @@ public:
     // Points played again after an xrun.
     int Replayed() const;
     const DeviceModel& Model() const { return *TheModel; }
+    // The recording of the input; the engine copies into it while it records.
+    SignalRecorder& Recorder() { return TheRecorder; }
     // Reports the engine lost to a full queue.
     std::uint64_t LostReports() const { return TheEngine.LostReports(); }
 
 private:
     class Player;
 
+    SignalRecorder TheRecorder;
     AudioEngine TheEngine;
     std::unique_ptr<Player> ThePlayer;
     std::unique_ptr<DeviceModel> TheModel;

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "engine/audio_limits.h"
+#include "hardware/signal_recorder.h"
 
 namespace kmx::hardware {
 
@@ -123,8 +124,7 @@ void AudioEngine::Process(const float* in, float* out1, float* out2,
                 break;
             case EngineCommand::Kind::Detect:
                 Detecting = true;
-                Threshold = command.Threshold;
-                DeadFrames = command.DeadFrames;
+                Detector.Set(command.Threshold, command.DeadFrames);
                 break;
         }
     }
@@ -151,17 +151,12 @@ void AudioEngine::Process(const float* in, float* out1, float* out2,
         }
 
         const float x = in ? in[i] : 0.0f;
-        if (Detecting) {
-            const std::uint64_t frame = Frame + i;
-            const bool crossed = Threshold >= 0.0f ? (Previous < Threshold && x >= Threshold)
-                                                   : (Previous > Threshold && x <= Threshold);
-            if (crossed && frame >= QuietUntil) {
-                Report(EngineReport::Kind::Spike, 0, frame);
-                QuietUntil = frame + DeadFrames;
-            }
-        }
-        Previous = x;
+        if (!Detecting)
+            Detector.Hear(x);
+        else if (Detector.Feed(x, Frame + i))
+            Report(EngineReport::Kind::Spike, 0, Frame + i);
     }
+    if (Recorder != nullptr) Recorder->Record(in, Frame, frames);
     Frame += frames;
     Done.store(Frame, std::memory_order_release);
 }

@@ -16,9 +16,14 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/spike_detector.h"
 #include "hardware/audio_host.h"
 #include "hardware/response_model.h"
 #include "hardware/spsc_ring.h"
+
+namespace kmx::hardware {
+class SignalRecorder;
+}
 
 namespace kmx::hardware {
 
@@ -76,6 +81,8 @@ public:
     std::uint64_t FramesDone() const noexcept { return Done.load(std::memory_order_acquire); }
     // Reports lost to a full queue.
     std::uint64_t LostReports() const noexcept { return Lost.load(std::memory_order_relaxed); }
+    // Where every period's input is copied while a recording is on; set before the host starts.
+    void SetRecorder(SignalRecorder* recorder) noexcept { Recorder = recorder; }
 
 private:
     struct ToneState {
@@ -101,10 +108,8 @@ private:
     bool HasNext = false;
     EngineCommand Next{};
     bool Detecting = false;
-    float Threshold = 0.5f;
-    std::uint64_t DeadFrames = 0;
-    std::uint64_t QuietUntil = 0;
-    float Previous = 0.0f;
+    engine::SpikeDetector Detector;
+    SignalRecorder* Recorder = nullptr;
 };
 
 }  // namespace kmx::hardware

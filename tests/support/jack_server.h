@@ -20,12 +20,14 @@ namespace kmx::testing {
 
 class JackServer {
 public:
-    explicit JackServer(int sampleRate, int periodFrames = 1024) {
+    // A suite of its own that may run beside the others gives its servers a name of its own.
+    explicit JackServer(int sampleRate, int periodFrames = 1024,
+                        const std::string& prefix = "kmx-test-") {
         // JACK keeps a machine-wide table of at most 8 servers, and gives the entry of a server
         // that died without leaving (as the test that kills one does) only to a new server of the
         // same name: the names repeat from run to run, one per server alive at a time.
         static int started = 0;
-        Name = "kmx-test-" + std::to_string(++started % 4);
+        Name = prefix + std::to_string(++started % 4);
         Rate = sampleRate;
         Period = periodFrames;
         // Its output goes nowhere: a pipe nobody reads could fill with its xrun messages and

@@ -35,5 +35,7 @@ int RasterCommand(const Args& args);
 int AnalyzeCommand(const Args& args);
 // recover_command.cpp
 int RecoverCommand(const Args& args);
+// recount_command.cpp
+int RecountCommand(const Args& args);
 
 }  // namespace kmx::cli

@@ -17,6 +17,13 @@ struct DevsimCommandLine {
     std::string Server;          // empty: JACK's own rule (JACK_DEFAULT_SERVER, else "default")
     double FullScaleDb = 120.0;  // the level of a full-scale sine
     int StallAtOnset = 0;        // 0: never; else the process callback stalls at that onset
+    // --waveform: analogue spikes of two units (the neuron's large ones, a small unit firing on
+    // its own) over a little noise, as an amplifier's signal, instead of TTL pulses.
+    bool Waveform = false;
+    // The neuron's output and input written as FLAC signals (empty: not), for tests to compare
+    // with what the program recorded.
+    std::string RecordOutputPath;
+    std::string RecordInputPath;
     bool Help = false;
     bool Version = false;
     std::string Error;  // empty when the arguments were understood

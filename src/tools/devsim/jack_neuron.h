@@ -1,6 +1,6 @@
 #pragma once
 // kmx-devsim --jack: the model neuron (SampleNeuron) as a JACK client with one input ("in", the
-// stimulus) and one output ("out", the TTL pulses).
+// stimulus) and one output ("out", the TTL pulses or, with --waveform, an amplifier's signal).
 
 #include <jack/jack.h>
 
@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "hardware/signal_recorder.h"
 #include "tools/devsim/devsim_options.h"
 #include "tools/devsim/sample_neuron.h"
 
@@ -38,6 +39,9 @@ private:
     jack_port_t* In = nullptr;
     jack_port_t* Out = nullptr;
     std::unique_ptr<SampleNeuron> Neuron;
+    // What it sent and heard, when asked to record them (on the server's frame clock).
+    hardware::SignalRecorder OutputRecorder;
+    hardware::SignalRecorder InputRecorder;
     bool Stalled = false;
     std::atomic<bool> Gone{false};
 };
