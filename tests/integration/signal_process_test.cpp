@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -176,20 +177,35 @@ TEST(SignalProcess, TheRecordingIsWhatTheNeuronSentAndARecountGivesTheRunBack) {
     for (std::size_t i = 0; i < recorded.size(); ++i)
         ASSERT_EQ(recorded[i], sent[*offset + i]) << i;
 
-    // Every presentation's tone where the neuron heard it: the first sound after silence lies the
-    // same number of frames after each presentation's start.
-    std::optional<long long> lag;
+    // Every presentation's tone where the neuron heard it: a sound begins (after 2 ms or more of
+    // silence) a fixed number of frames after each presentation's start. Its first sample that
+    // 24 bits keep depends on the tone's level and frequency, so that number is the same for
+    // every presentation of a point, and within a few frames of it for all.
+    std::vector<std::size_t> onsets;
+    for (std::size_t i = 96, quiet = 0; i < heard.size(); ++i) {
+        if (heard[i] != 0.0f && quiet >= 96) onsets.push_back(i);
+        quiet = heard[i] == 0.0f ? quiet + 1 : 0;
+    }
+    auto onsetAfter = [&](std::size_t from) -> std::optional<std::size_t> {
+        const auto found = std::lower_bound(onsets.begin(), onsets.end(), from);
+        if (found == onsets.end()) return std::nullopt;
+        return *found - from;
+    };
+    const auto firstLag =
+        onsetAfter(*offset + static_cast<std::size_t>(index.Presentations[0].Frames.StartFrame));
+    ASSERT_TRUE(firstLag);
+    EXPECT_LT(*firstLag, 48u * 30u);
+    std::map<std::string, std::size_t> lags;
     for (const SignalPresentation& p : index.Presentations) {
-        const std::size_t from = *offset + p.Frames.StartFrame;
-        std::size_t onset = from;
-        while (onset < heard.size() && heard[onset] == 0.0f) ++onset;
-        ASSERT_LT(onset, heard.size());
-        const long long here = static_cast<long long>(onset) - static_cast<long long>(from);
-        if (!lag) lag = here;
-        EXPECT_EQ(here, *lag) << p.Repetition << "/" << p.Point;
+        const std::size_t start = *offset + static_cast<std::size_t>(p.Frames.StartFrame);
+        const auto lag = onsetAfter(start + *firstLag - 48);
+        ASSERT_TRUE(lag) << p.Repetition << "/" << p.Point;
+        EXPECT_LE(*lag, 96u) << p.Repetition << "/" << p.Point;
+        const auto [known, fresh] = lags.try_emplace(p.PointText, *lag);
+        EXPECT_EQ(*lag, known->second) << p.Repetition << "/" << p.Point;
         EXPECT_EQ(p.Replays, 0);
     }
-    EXPECT_GE(*lag, 0);
+    EXPECT_EQ(lags.size(), 12u);
 
     // The run's own threshold gives the run's responses; a threshold above the pulses (1.0, as
     // 24 bits keep them just below it) gives none.

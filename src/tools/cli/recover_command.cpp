@@ -75,7 +75,7 @@ int RecoverCommand(const Args& args) {
     const std::string signalPath = files::SignalPathFor(journalPath);
     if (!platform::SignalExists(signalPath)) return ExitOk;
     const std::string outSignal = files::SignalPathFor(parsed.Operands[1]);
-    int error = 0;
+    error = 0;
     if (!platform::CopySignal(signalPath, outSignal, error)) {
         prompts.Message(
             CautionCaption,
