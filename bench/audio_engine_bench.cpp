@@ -59,7 +59,7 @@ void BM_AudioProcess(benchmark::State& state) {
     EngineReport report;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        engine.Process(input.data() + at, out1.data(), out2.data(), period);
+        engine.Process(input.data() + at, out1.data(), out2.data(), period, frames);
         at = (at + period) % (input.size() - period);
         frames += period;
         // The protocol side's share: the reports taken, a point queued behind the one playing.

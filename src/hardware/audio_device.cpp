@@ -26,16 +26,23 @@ public:
           Threshold(static_cast<float>(settings.SpikeThreshold)),
           DeadTimeMs(settings.DeadTimeMs) {}
 
-    void Begin(double sampleRate, std::uint32_t latencyFrames) {
+    void Begin(double sampleRate, std::uint32_t latencyFrames, std::uint32_t latePeriods) {
         Rate = sampleRate;
-        LatencyFrames = latencyFrames;
-        LagFrames = latencyFrames + static_cast<std::uint64_t>(
-                                        std::ceil(std::max(0.0, ExtraDelayMs) * Rate / 1000.0));
+        ExtraFrames =
+            static_cast<std::uint64_t>(std::ceil(std::max(0.0, ExtraDelayMs) * Rate / 1000.0));
         EngineCommand detect;
         detect.What = EngineCommand::Kind::Detect;
         detect.Threshold = Threshold;
         detect.DeadFrames = engine::DeadFramesOf(DeadTimeMs, Rate);
         Engine.Send(detect);
+        EngineCommand lag;
+        lag.What = EngineCommand::Kind::Lag;
+        lag.LatencyFrames = latencyFrames;
+        lag.ExtraFrames = ExtraFrames;
+        lag.LatePeriods = latePeriods;
+        lag.FadeFrames = FramesOfMs(FadeMs, Rate);
+        lag.QuietFrames = FramesOfMs(QuietMs, Rate);
+        Engine.Send(lag);
     }
     bool Begun() const { return Rate > 0.0; }
     double Ms(std::uint64_t frames) const { return static_cast<double>(frames) * 1000.0 / Rate; }
@@ -45,14 +52,17 @@ public:
             Spikes.push_back(report.Frame);
             return;
         }
-        const bool again = report.What == EngineReport::Kind::Replayed;
         for (Point* point : {&Playing, &Queued}) {
             if (point->Id == 0 || report.Id != point->Id) continue;
             if (!point->FirstFrame) point->FirstFrame = report.Frame;
             point->StartFrame = report.Frame;
-            point->Replays += again;
-            Replays += again;
-            break;
+            point->Latency = report.LatencyFrames;
+            point->Closed = report.What == EngineReport::Kind::Closed;
+            if (report.What == EngineReport::Kind::Replayed) {
+                ++Replays;
+                ++point->Replays;
+                ReplayedIds.push_back(report.Id);
+            }
         }
     }
 
@@ -85,30 +95,36 @@ public:
         Recorder.PassEnded();
     }
 
+    // Known once the engine has closed the window: no xrun can touch it any more.
     std::optional<double> WindowEndMs() const override {
-        if (Playing.Id == 0 || !Playing.StartFrame) return std::nullopt;
-        return Ms(*Playing.StartFrame + Playing.Cycle + LagFrames);
+        if (Playing.Id == 0 || !Playing.Closed || !Playing.StartFrame) return std::nullopt;
+        return Ms(WindowEnd(Playing));
     }
 
     std::vector<SpikeBin> Response(const LoadedStimulus& stimulus) override {
         (void)stimulus;
         std::map<int, int> bins;
-        const engine::PresentationFrames frames{*Playing.StartFrame, Playing.Cycle, LatencyFrames,
+        const engine::PresentationFrames frames{*Playing.StartFrame, Playing.Cycle, Playing.Latency,
                                                 ExtraDelayMs};
-        std::vector<std::uint64_t> later;
+        // What was heard before the next point's window (or, while it has not started, before
+        // this one's end) belongs to no point.
+        const std::uint64_t keepFrom =
+            Queued.Id != 0 && Queued.StartFrame ? *Queued.StartFrame : WindowEnd(Playing);
+        std::vector<std::uint64_t> kept;
         for (std::uint64_t frame : Spikes) {
             const engine::PlacedSpike placed = engine::PlaceSpike(frame, frames, Rate);
-            if (placed.Place == engine::SpikePlace::After) {
-                later.push_back(frame);
-            } else if (placed.Place == engine::SpikePlace::Inside) {
+            if (placed.Place == engine::SpikePlace::Inside) {
                 int& count = bins[placed.Ms];
                 count = std::min(engine::MaxSpikesPerMs, count + 1);
+            } else if (frame >= keepFrom) {
+                kept.push_back(frame);
             }
         }
-        Spikes = std::move(later);
-        const std::uint64_t spoiledFrom = Playing.Replays > 0 ? *Playing.FirstFrame : 0;
-        const std::uint64_t spoiledTo = Playing.Replays > 0 ? *Playing.StartFrame : 0;
-        Recorder.Presented(frames, Playing.Replays, spoiledFrom, spoiledTo);
+        Spikes = std::move(kept);
+        // The recording learns where the presentation lay (the spoiled ones before it too).
+        const bool replayed = Playing.Replays > 0 && Playing.FirstFrame;
+        Recorder.Presented(frames, Playing.Replays, replayed ? *Playing.FirstFrame : 0,
+                           replayed ? *Playing.StartFrame : 0);
         Playing = {};
         std::vector<SpikeBin> result;
         for (auto [time, count] : bins) result.push_back({time, count});
@@ -124,16 +140,27 @@ public:
 
     double IdleReadyMs = 100.0;
     int Replays = 0;
+    std::vector<std::uint32_t> ReplayedIds;
 
 private:
+    // A cut tone fades out over this; a point plays again after at least this silence.
+    static constexpr double FadeMs = 5.0;
+    static constexpr double QuietMs = 100.0;
+
     struct Point {
         std::uint32_t Id = 0;  // 0: none
         LoadedStimulus Stimulus{};
         std::uint64_t Cycle = 0;
-        std::optional<std::uint64_t> StartFrame;
-        std::optional<std::uint64_t> FirstFrame;  // before any replay
+        std::optional<std::uint64_t> StartFrame;  // of its last presentation
+        std::uint64_t Latency = 0;                // in force at that start
+        bool Closed = false;
+        std::optional<std::uint64_t> FirstFrame;  // of its first presentation
         int Replays = 0;
     };
+
+    std::uint64_t WindowEnd(const Point& point) const {
+        return *point.StartFrame + point.Cycle + point.Latency + ExtraFrames;
+    }
 
     Point Send(const LoadedStimulus& stimulus) {
         EngineCommand play;
@@ -141,7 +168,7 @@ private:
         play.Id = ++LastId;
         play.Point = FramesOf(stimulus, Rate, FullScaleDb);
         Engine.Send(play);
-        return {play.Id, stimulus, play.Point.Cycle, std::nullopt, std::nullopt, 0};
+        return {play.Id, stimulus, play.Point.Cycle, std::nullopt, 0, false, std::nullopt, 0};
     }
 
     AudioEngine& Engine;
@@ -151,8 +178,7 @@ private:
     float Threshold;
     double DeadTimeMs;
     double Rate = 0.0;
-    std::uint64_t LatencyFrames = 0;
-    std::uint64_t LagFrames = 0;
+    std::uint64_t ExtraFrames = 0;
     std::uint32_t LastId = 0;
     Point Playing;
     Point Queued;
@@ -168,9 +194,9 @@ AudioDevice::AudioDevice(const engine::AudioSettings& settings, DeviceOptions op
 
 AudioDevice::~AudioDevice() = default;
 
-void AudioDevice::Begin(double sampleRate, std::uint32_t latencyFrames) {
+void AudioDevice::Begin(double sampleRate, std::uint32_t latencyFrames, std::uint32_t latePeriods) {
     TheRecorder.SetSampleRate(sampleRate);
-    ThePlayer->Begin(sampleRate, latencyFrames);
+    ThePlayer->Begin(sampleRate, latencyFrames, latePeriods);
 }
 
 double AudioDevice::NowMs() const {
@@ -198,6 +224,10 @@ std::size_t AudioDevice::TakeOutput(std::vector<std::uint8_t>& out) {
 
 int AudioDevice::Replayed() const {
     return ThePlayer->Replays;
+}
+
+const std::vector<std::uint32_t>& AudioDevice::ReplayedPoints() const {
+    return ThePlayer->ReplayedIds;
 }
 
 }  // namespace kmx::hardware

@@ -60,21 +60,146 @@ PointFrames FramesOf(const LoadedStimulus& stimulus, double sampleRate, double f
     return point;
 }
 
-void AudioEngine::Xrun() noexcept {
-    XrunPending.store(true, std::memory_order_release);
+namespace {
+
+// Frames of silence at the end of a point: its T4 (the longer of the sounding tones').
+std::uint64_t TrailingSilence(const PointFrames& point) {
+    std::uint64_t soundEnd = 0;
+    for (const ToneFrames& tone : point.Tones)
+        if (tone.On)
+            soundEnd = std::max(soundEnd, tone.Delay + tone.Rise + tone.Plateau + tone.Fall);
+    return point.Cycle - std::min(point.Cycle, soundEnd);
 }
 
-void AudioEngine::Report(EngineReport::Kind kind, std::uint32_t id, std::uint64_t frame) noexcept {
-    if (!Reports.TryPush({kind, id, frame})) Lost.fetch_add(1, std::memory_order_relaxed);
+}  // namespace
+
+void AudioEngine::Post(const HostEvent& event) noexcept {
+    if (!Events.TryPush(event)) EventsLost.store(true, std::memory_order_release);
 }
 
-void AudioEngine::Begin(const EngineCommand& command, std::uint64_t frame,
-                        EngineReport::Kind kind) noexcept {
-    Current = command;
-    Playing = true;
+void AudioEngine::Report(EngineReport::Kind kind, std::uint32_t id, std::uint64_t frame,
+                         std::uint32_t latency) noexcept {
+    const EngineReport report{kind, id, frame, latency};
+    if (kind == EngineReport::Kind::Spike ? Spikes.TryPush(report) : Points.TryPush(report)) return;
+    Lost.fetch_add(1, std::memory_order_relaxed);
+    GiveUp(FaultReportsLost);
+}
+
+void AudioEngine::GiveUp(std::uint32_t fault) noexcept {
+    Fault.fetch_or(fault, std::memory_order_acq_rel);
+    Cut();
+    Count = 0;
+    Waiting = false;
+    HasHeld = false;
+}
+
+void AudioEngine::Cut() noexcept {
+    if (Sound && FadeLeft == 0) FadeLeft = FadeFrames;
+    PlayingSlot = false;
+}
+
+void AudioEngine::Spoil(std::uint64_t from, std::uint64_t to) noexcept {
+    for (std::size_t k = 0; k < Count; ++k) {
+        Slot& slot = At(k);
+        if (slot.State != SlotState::Playing && slot.State != SlotState::Played) continue;
+        const std::uint64_t end =
+            slot.Start + slot.Command.Point.Cycle + slot.Latency + ExtraFrames;
+        if (slot.Start >= to || from >= end) continue;
+        if (slot.State == SlotState::Playing) Cut();
+        slot.State = SlotState::Waiting;
+        Waiting = true;
+    }
+}
+
+void AudioEngine::TakeEvent(const HostEvent& event, std::uint64_t frame,
+                            std::uint32_t frames) noexcept {
+    const std::uint64_t period = LastFrames != 0 ? LastFrames : frames;
+    switch (event.What) {
+        case HostEvent::Kind::Xrun:
+            if (event.To > event.From) {
+                Spoil(event.From, event.To);
+            } else {
+                // Which frames is not known: any the event may have come late for.
+                const std::uint64_t back = (LatePeriods + 1) * period;
+                Spoil(frame - std::min(frame, back), frame);
+            }
+            break;
+        case HostEvent::Kind::LatencyChanged:
+            LatencyFromHost = true;
+            if (event.Value != Latency) {
+                // Every open window was stamped with the old latency: its spikes would be
+                // binned off by the difference.
+                Latency = event.Value;
+                Spoil(0, ~std::uint64_t{0});
+            }
+            break;
+        case HostEvent::Kind::BufferSizeChanged:
+            // The server stopped and restarted its cycle: what was in flight around now.
+            Spoil(frame - std::min(frame, period), frame + frames);
+            break;
+        case HostEvent::Kind::RateChanged:
+            GiveUp(FaultRateChanged);
+            break;
+        case HostEvent::Kind::Freewheel:
+            if (event.Value != 0) GiveUp(FaultFreewheel);
+            break;
+        case HostEvent::Kind::ServerGone:
+            GiveUp(FaultServerGone);
+            break;
+    }
+}
+
+bool AudioEngine::Ahead(std::size_t k) const noexcept {
+    for (std::size_t j = 0; j < k; ++j) {
+        const SlotState state = Slots[(Head + j) % MaxPoints].State;
+        if (state == SlotState::Playing || state == SlotState::Waiting) return true;
+    }
+    return false;
+}
+
+bool AudioEngine::StartNext(std::uint64_t frame) noexcept {
+    std::size_t k = 0;
+    while (k < Count && At(k).State != SlotState::Waiting) ++k;
+    if (k == Count) {
+        Waiting = false;
+        return false;
+    }
+    Slot& slot = At(k);
+    if (slot.Presented && Sounded) {
+        // The spoiled presentation's tone and what it evoked die away first.
+        const std::uint64_t quiet = std::max(QuietFrames, TrailingSilence(slot.Command.Point));
+        if (frame < LastSound + 1 + quiet) return false;
+    }
+    slot.State = SlotState::Playing;
+    slot.Start = frame;
+    slot.Latency = Latency;
+    Report(slot.Presented ? EngineReport::Kind::Replayed : EngineReport::Kind::Started,
+           slot.Command.Id, frame, Latency);
+    slot.Presented = true;
+    Current = (Head + k) % MaxPoints;
+    PlayingSlot = true;
+    Sounding = slot.Command.Point;
     Position = 0;
     Tones = {};
-    Report(kind, command.Id, frame);
+    Sound = true;
+    FadeLeft = 0;
+    return true;
+}
+
+void AudioEngine::CloseWindows(std::uint64_t end, std::uint32_t frames) noexcept {
+    const std::uint64_t late = static_cast<std::uint64_t>(LatePeriods) * frames;
+    for (std::size_t k = 0; k < Count; ++k) {
+        Slot& slot = At(k);
+        if (slot.State != SlotState::Played) continue;
+        if (end < slot.Start + slot.Command.Point.Cycle + slot.Latency + ExtraFrames + late)
+            continue;
+        slot.State = SlotState::Closed;
+        Report(EngineReport::Kind::Closed, slot.Command.Id, slot.Start, slot.Latency);
+    }
+    while (Count > 0 && At(0).State == SlotState::Closed) {
+        Head = (Head + 1) % MaxPoints;
+        --Count;
+    }
 }
 
 float AudioEngine::ToneSample(const ToneFrames& tone, ToneState& state, std::uint64_t k) noexcept {
@@ -100,47 +225,99 @@ float AudioEngine::ToneSample(const ToneFrames& tone, ToneState& state, std::uin
     return static_cast<float>(value);
 }
 
-void AudioEngine::Process(const float* in, float* out1, float* out2,
-                          std::uint32_t frames) noexcept {
-    // A missed period spoiled what the point playing sounded and heard: it plays again from its
-    // start, and only the clean presentation counts.
-    if (XrunPending.exchange(false, std::memory_order_acq_rel) && Playing)
-        Begin(Current, Frame, EngineReport::Kind::Replayed);
+void AudioEngine::Process(const float* in, float* out1, float* out2, std::uint32_t frames,
+                          std::uint64_t firstFrame) noexcept {
+    // The card's clock: frames it went on without us are lost, for the tones and the input.
+    if (!Clocked) {
+        Clocked = true;
+    } else if (firstFrame > Frame) {
+        Spoil(Frame, firstFrame);
+    } else if (firstFrame < Frame) {
+        // The clock went back: no frame number can be trusted, every open window is spoiled.
+        Spoil(0, ~std::uint64_t{0});
+    }
+    if (LastFrames != 0 && frames != LastFrames)
+        TakeEvent({HostEvent::Kind::BufferSizeChanged, 0, 0, frames}, firstFrame, frames);
 
-    EngineCommand command;
-    while (Commands.TryPop(command)) {
+    if (EventsLost.exchange(false, std::memory_order_acq_rel)) GiveUp(FaultEventsLost);
+    HostEvent event;
+    while (Events.TryPop(event)) TakeEvent(event, firstFrame, frames);
+
+    const bool failed = Fault.load(std::memory_order_relaxed) != FaultNone;
+    for (;;) {
+        EngineCommand command;
+        if (HasHeld) {
+            if (Count == MaxPoints) break;
+            command = Held;
+            HasHeld = false;
+        } else if (!Commands.TryPop(command)) {
+            break;
+        }
         switch (command.What) {
             case EngineCommand::Kind::Play:
-                if (Playing) {
-                    Next = command;
-                    HasNext = true;
-                } else {
-                    Begin(command, Frame, EngineReport::Kind::Started);
+                if (failed) break;
+                // A point waiting behind one that plays is superseded by the one sent after
+                // it (the program loaded another); one that starts this period is not.
+                if (Count >= 2 && At(Count - 1).State == SlotState::Waiting &&
+                    !At(Count - 1).Presented && Ahead(Count - 1))
+                    --Count;
+                if (Count == MaxPoints) {
+                    Held = command;
+                    HasHeld = true;
+                    break;
                 }
+                At(Count++) = Slot{command};
+                Waiting = true;
                 break;
             case EngineCommand::Kind::Stop:
-                Playing = false;
-                HasNext = false;
+                Cut();
+                Count = 0;
+                Waiting = false;
                 break;
             case EngineCommand::Kind::Detect:
                 Detecting = true;
                 Detector.Set(command.Threshold, command.DeadFrames);
                 break;
+            case EngineCommand::Kind::Lag:
+                if (!LatencyFromHost) Latency = command.LatencyFrames;
+                ExtraFrames = command.ExtraFrames;
+                LatePeriods = command.LatePeriods;
+                FadeFrames = std::max<std::uint64_t>(1, command.FadeFrames);
+                QuietFrames = command.QuietFrames;
+                break;
         }
+        if (HasHeld) break;
     }
 
     for (std::uint32_t i = 0; i < frames; ++i) {
+        const std::uint64_t frame = firstFrame + i;
+        if (!Sound && Waiting) StartNext(frame);
         float s1 = 0.0f;
         float s2 = 0.0f;
-        if (Playing) {
-            s1 = ToneSample(Current.Point.Tones[0], Tones[0], Position);
-            s2 = ToneSample(Current.Point.Tones[1], Tones[1], Position);
-            if (++Position >= Current.Point.Cycle) {
-                Playing = false;
-                if (HasNext) {
-                    HasNext = false;
-                    Begin(Next, Frame + i + 1, EngineReport::Kind::Started);
+        if (Sound) {
+            s1 = ToneSample(Sounding.Tones[0], Tones[0], Position);
+            s2 = ToneSample(Sounding.Tones[1], Tones[1], Position);
+            ++Position;
+            if (FadeLeft > 0) {
+                const double c =
+                    std::cos(0.5 * std::numbers::pi * static_cast<double>(FadeFrames - FadeLeft) /
+                             static_cast<double>(FadeFrames));
+                const auto gain = static_cast<float>(c * c);
+                s1 *= gain;
+                s2 *= gain;
+                if (--FadeLeft == 0) Sound = false;
+            }
+            if (Position >= Sounding.Cycle) {
+                Sound = false;
+                FadeLeft = 0;
+                if (PlayingSlot) {
+                    Slots[Current].State = SlotState::Played;
+                    PlayingSlot = false;
                 }
+            }
+            if (s1 != 0.0f || s2 != 0.0f) {
+                Sounded = true;
+                LastSound = frame;
             }
         }
         if (out2) {
@@ -149,15 +326,14 @@ void AudioEngine::Process(const float* in, float* out1, float* out2,
         } else {
             out1[i] = s1 + s2;
         }
-
-        const float x = in ? in[i] : 0.0f;
-        if (!Detecting)
-            Detector.Hear(x);
-        else if (Detector.Feed(x, Frame + i))
-            Report(EngineReport::Kind::Spike, 0, Frame + i);
+        if (Detecting && Detector.Feed(in ? in[i] : 0.0f))
+            Report(EngineReport::Kind::Spike, 0, frame, 0);
     }
-    if (Recorder != nullptr) Recorder->Record(in, Frame, frames);
-    Frame += frames;
+    // The input as it came, for the recording: a copy into its ring, nothing more.
+    if (Recorder != nullptr) Recorder->Record(in, firstFrame, frames);
+    Frame = firstFrame + frames;
+    LastFrames = frames;
+    CloseWindows(Frame, frames);
     Done.store(Frame, std::memory_order_release);
 }
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "common/number_text.h"
+
 namespace kmx::hardware {
 
 namespace {
@@ -40,6 +42,14 @@ bool AudioSerialPort::Open(const std::string& name) {
             why.German().empty() ? Text(KMX_TR("device", "das Audiosystem startet nicht")) : why;
         return false;
     }
+    // A dead time below one sample would count every sample of a noisy input over the
+    // threshold: the spikes would fill the report queue and lose the run.
+    if (const double rate = Host.SampleRate(); FramesOfMs(Settings.DeadTimeMs, rate) < 1) {
+        Host.Stop();
+        Error = AudioDeadTimeBelowSample.Arg(FormatFixed(Settings.DeadTimeMs, 4))
+                    .Arg(FormatFixed(rate, 0));
+        return false;
+    }
     Event = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (Event < 0) {
         Host.Stop();
@@ -47,7 +57,7 @@ bool AudioSerialPort::Open(const std::string& name) {
         return false;
     }
     SampleRate = Host.SampleRate();
-    device->Begin(SampleRate, Host.LatencyFrames());
+    device->Begin(SampleRate, Host.LatencyFrames(), Host.LateEventPeriods());
     {
         std::lock_guard guard(Lock);
         Device = std::move(device);
@@ -55,6 +65,7 @@ bool AudioSerialPort::Open(const std::string& name) {
         ReadPos = 0;
         Signalled = false;
         Lost = false;
+        LostWhy = Text();
     }
     if (Opts.PumpThread) {
         Pumping = true;
@@ -95,9 +106,32 @@ void AudioSerialPort::Signal(bool readable) {
     }
 }
 
+Text EngineFaultText(std::uint32_t faults) {
+    if ((faults & FaultServerGone) != 0) return AudioServerGone;
+    if ((faults & FaultRateChanged) != 0) return AudioRateChanged;
+    if ((faults & FaultFreewheel) != 0) return AudioFreewheel;
+    if ((faults & FaultEventsLost) != 0) return AudioEventsLost;
+    if ((faults & FaultReportsLost) != 0) return AudioReportsLost;
+    return {};
+}
+
+Text AudioSerialPort::LineLostReason() const {
+    std::lock_guard guard(Lock);
+    return LostWhy;
+}
+
 void AudioSerialPort::PumpLocked() {
     if (!Device) return;
-    if (!Lost && !Host.Alive()) Lost = true;
+    if (!Lost) {
+        // The engine's own reason first: it knows the server's changes before the host may.
+        if (const std::uint32_t faults = Device->Faults(); faults != FaultNone) {
+            LostWhy = EngineFaultText(faults);
+            Lost = true;
+        } else if (!Host.Alive()) {
+            LostWhy = Host.LostReason();
+            Lost = true;
+        }
+    }
     if (Lost) {
         // A line that has gone stays readable, as a hung-up terminal does; nothing comes.
         Signal(true);

@@ -27,6 +27,26 @@
 
 namespace kmx::hardware {
 
+// Why the device in software gave up a run (the line is then lost).
+inline constexpr TextSource AudioReportsLost = KMX_TR(
+    "device", "das Audiogerät hat Meldungen verloren: das Programm las sie nicht schnell genug");
+inline constexpr TextSource AudioEventsLost =
+    KMX_TR("device", "das Audiogerät hat Nachrichten des Audiosystems verloren");
+inline constexpr TextSource AudioFreewheel =
+    KMX_TR("device", "der JACK-Server läuft im Freewheel-Modus (schneller als Echtzeit, ohne Ton)");
+inline constexpr TextSource AudioRateChanged =
+    KMX_TR("device", "der JACK-Server hat die Abtastrate geändert");
+inline constexpr TextSource AudioServerGone = KMX_TR("device", "der JACK-Server hat sich beendet");
+inline constexpr TextSource AudioDeadTimeBelowSample =
+    KMX_TR("device", "die Totzeit von %1 ms ist kürzer als ein Abtastwert bei %2 Hz");
+
+// The reason for the first of the EngineFault bits set.
+Text EngineFaultText(std::uint32_t faults);
+
+}  // namespace kmx::hardware
+
+namespace kmx::hardware {
+
 class AudioSerialPort final : public device::SerialPort {
 public:
     struct Options {
@@ -53,6 +73,8 @@ public:
     void Close() override;
     int Descriptor() const override { return Device ? Event : -1; }
     bool LineLost() const override { return Lost.load(); }
+    Text LineLostReason() const override;
+    Text OpenWarning() const override { return IsOpen() ? Host.Warning() : Text(); }
     std::optional<device::AudioPlayback> Playback() const override;
 
     // The settings the next Open starts the host and the device with.
@@ -85,6 +107,7 @@ private:
     bool Signalled = false;
     double SampleRate = 0.0;
     std::atomic<bool> Lost{false};
+    Text LostWhy;  // under Lock
     std::atomic<bool> Pumping{false};
     std::thread Pumper;
 };

@@ -30,6 +30,8 @@ public:
     void Close() override { Active->Close(); }
     int Descriptor() const override { return Active->Descriptor(); }
     bool LineLost() const override { return Active->LineLost(); }
+    Text LineLostReason() const override { return Active->LineLostReason(); }
+    Text OpenWarning() const override { return Active->OpenWarning(); }
     std::optional<device::AudioPlayback> Playback() const override { return Active->Playback(); }
     // For the device in software: that it is the audio device that failed, and why.
     Text OpenFailure() const override;

@@ -1,6 +1,7 @@
 // The real-time callback allocates nothing: every operator new of this program is counted per
-// thread, and a whole run of points (tones, spikes, an xrun, back-to-back points) is played by
-// a host thread whose own count must not move once it runs.
+// thread, and a whole run of points (tones, spikes, back-to-back points, an xrun told by the
+// host, frames skipped on the card's clock, a latency change: replays after a fade and a
+// silence) is played by a host thread whose own count must not move once it runs.
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,9 @@ TEST(AudioEngine, ProcessAllocatesNothingDuringARun) {
     std::atomic<long long> now{0};
     std::atomic<std::uint64_t> frames{0};
     host.AfterPeriod = [&](std::uint64_t frame) {
+        // On the host's own thread, as JACK's callbacks post from theirs.
+        if (frame >= 20000 && frame < 20064) host.SkipFrames(128, 1);
+        if (frame >= 32000 && frame < 32064) host.SetLatency(64);
         if (atFirstPeriod.load() < 0) atFirstPeriod = NewsOnThisThread;
         now = NewsOnThisThread;
         frames = frame;
@@ -72,7 +76,7 @@ TEST(AudioEngine, ProcessAllocatesNothingDuringARun) {
     AudioDevice device(settings);
     Text why;
     ASSERT_TRUE(host.Start(device.Engine(), settings, why));
-    device.Begin(host.SampleRate(), host.LatencyFrames());
+    device.Begin(host.SampleRate(), host.LatencyFrames(), host.LateEventPeriods());
 
     std::vector<std::uint8_t> bytes;
     std::size_t used = 0;
@@ -88,7 +92,7 @@ TEST(AudioEngine, ProcessAllocatesNothingDuringARun) {
     send(device::ChannelStart, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     bool xrun = false;
-    while (readies < 8 && std::chrono::steady_clock::now() < deadline) {
+    while (readies < 12 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         device.Pump();
         device.TakeOutput(bytes);
@@ -104,8 +108,9 @@ TEST(AudioEngine, ProcessAllocatesNothingDuringARun) {
         }
     }
     host.Stop();
-    ASSERT_EQ(readies, 8) << "the run did not get through its points in time";
+    ASSERT_EQ(readies, 12) << "the run did not get through its points in time";
     EXPECT_GE(device.Replayed(), 1);
+    EXPECT_EQ(device.Faults(), FaultNone);
     ASSERT_GE(atFirstPeriod.load(), 0);
     EXPECT_EQ(now.load() - atFirstPeriod.load(), 0)
         << "operator new was called on the audio thread during the run";

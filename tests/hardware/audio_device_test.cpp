@@ -225,14 +225,13 @@ INSTANTIATE_TEST_SUITE_P(
         SpikeCase{"AfterTheWindow", 0.5, 1.0, {{300.5}}, {}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-// An xrun while a point plays: it plays again from its start, and only what was heard in the
-// clean presentation is reported.
+// An xrun while a point plays, of which the host knows no frames: it plays again from its
+// start after a silence, and only what was heard in the clean presentation is reported.
 TEST(AudioDevice, AnXrunPlaysThePointAgainAndReportsTheCleanPresentation) {
     AudioRig rig(48000.0);
-    rig.Host.Input.assign(rig.FramesOf(200.0), 0.0f);
-    const std::size_t xrunAt = 30 * 64;                  // 40 ms into the point
-    rig.Host.Input[rig.FramesOf(30.0)] = 1.0f;           // heard in the spoiled presentation
-    rig.Host.Input[xrunAt + rig.FramesOf(45.0)] = 1.0f;  // in the clean one
+    // The neuron answers 40 ms after the tone's onset (5 ms into the point): at 45 ms.
+    rig.Host.Answers = {rig.FramesOf(40.0)};
+    const std::size_t xrunAt = 30 * 64;  // 40 ms into the point
     rig.Load(Loaded({1000, 81, 5, 2, 50, 3, 10}, Off()));
     rig.Send(ChannelStart, 0);
     while (rig.Host.FramesDone() < xrunAt) rig.Period();
@@ -241,8 +240,10 @@ TEST(AudioDevice, AnXrunPlaysThePointAgainAndReportsTheCleanPresentation) {
 
     EXPECT_EQ(rig.Spikes(1), (std::vector<std::pair<int, int>>{{45, 1}}));
     EXPECT_EQ(rig.Device->Replayed(), 1);
-    // The tone starts again: silent for its start delay, then sounding.
-    EXPECT_EQ(FirstSound(rig.Host.Out1, xrunAt), xrunAt + rig.FramesOf(5.0) + 1);
+    // The tone fades out, and starts again after at least 100 ms of silence.
+    std::size_t lastSound = xrunAt;
+    while (rig.Host.Out1[lastSound + 1] != 0.0f) ++lastSound;
+    EXPECT_GE(FirstSound(rig.Host.Out1, lastSound + 1), lastSound + 1 + rig.FramesOf(100.0));
     EXPECT_EQ(rig.Device->Model().PointsStarted(), 1);
 }
 

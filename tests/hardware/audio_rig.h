@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,15 +60,16 @@ inline ToneSpec Off() {
 
 struct AudioRig {
     explicit AudioRig(double rate = 48000.0, engine::AudioSettings settings = {},
-                      std::uint32_t latency = 0)
+                      std::uint32_t latency = 0, std::uint32_t latePeriods = 0)
         : Host(rate, 64), Settings(settings) {
         Host.Latency = latency;
+        Host.LatePeriods = latePeriods;
         DeviceOptions options;
         options.KeepHistory = true;
         Device = std::make_unique<AudioDevice>(Settings, options);
         Text why;
         Host.Start(Device->Engine(), Settings, why);
-        Device->Begin(Host.SampleRate(), Host.LatencyFrames());
+        Device->Begin(Host.SampleRate(), Host.LatencyFrames(), Host.LateEventPeriods());
     }
     ~AudioRig() { Host.Stop(); }
 
@@ -80,6 +82,7 @@ struct AudioRig {
     }
     // One period, then the device's answers decoded.
     void Period() {
+        if (BeforePeriod) BeforePeriod(Host.FramesDone());
         Host.RunPeriods(1);
         Device->Pump();
         Device->TakeOutput(Bytes);
@@ -126,6 +129,8 @@ struct AudioRig {
     std::vector<std::uint8_t> Bytes;
     std::size_t Used = 0;
     std::vector<device::FrameContent> Events;
+    // Called before each period with the frames done so far (a test's xrun goes here).
+    std::function<void(std::uint64_t)> BeforePeriod;
 };
 
 }  // namespace kmx::hardware::testing

@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/spike_detector.h"
 #include "files/signal_index.h"
-#include "hardware/audio_engine.h"
 
 namespace kmx::hardware {
 namespace {
@@ -184,39 +182,6 @@ TEST(SignalRecorder, EachPointMeasuredTakesTheDevicesNextPresentationOfThePass) 
               (files::SignalPresentation{1, 2, "2;1", {400, 300, 20, 0.5}, 1, 300, 400}));
     EXPECT_EQ(index->Presentations[2],
               (files::SignalPresentation{2, 1, "1;1", {1100, 300, 20, 0.5}, 0, 0, 0}));
-}
-
-TEST(SpikeDetector, IsTheRuleTheEngineHearsSpikesBy) {
-    // Noise with pulses of both polarities and a few close pairs, at 48 kHz.
-    std::vector<float> input(48000);
-    std::uint32_t x = 7;
-    for (std::size_t i = 0; i < input.size(); ++i) {
-        x = x * 1664525u + 1013904223u;
-        input[i] = static_cast<float>(static_cast<int>(x >> 20) - 2048) / 4096.0f;
-    }
-    for (const double threshold : {0.4, -0.3, 0.0})
-        for (const std::uint64_t dead : {0ull, 1ull, 48ull}) {
-            AudioEngine engine;
-            EngineCommand detect;
-            detect.What = EngineCommand::Kind::Detect;
-            detect.Threshold = static_cast<float>(threshold);
-            detect.DeadFrames = dead;
-            engine.Send(detect);
-            std::vector<float> out(64);
-            std::vector<std::uint64_t> heard;
-            for (std::size_t at = 0; at < input.size(); at += 64) {
-                engine.Process(input.data() + at, out.data(), out.data(), 64);
-                EngineReport report;
-                while (engine.TakeReport(report))
-                    if (report.What == EngineReport::Kind::Spike) heard.push_back(report.Frame);
-            }
-            engine::SpikeDetector detector(static_cast<float>(threshold), dead);
-            std::vector<std::uint64_t> counted;
-            for (std::size_t i = 0; i < input.size(); ++i)
-                if (detector.Feed(input[i], i)) counted.push_back(i);
-            EXPECT_FALSE(counted.empty());
-            EXPECT_EQ(heard, counted) << threshold << " " << dead;
-        }
 }
 
 }  // namespace

@@ -100,15 +100,15 @@ RecountOutcome RecountSignal(engine::Workspace& ws, const files::SignalIndex& in
     }
 
     // The whole signal through the detector, as the device heard it.
-    engine::SpikeDetector detector(static_cast<float>(settings.SpikeThreshold),
-                                   engine::DeadFramesOf(settings.DeadTimeMs, rate));
+    engine::ThresholdDetector detector;
+    detector.Set(settings.SpikeThreshold, engine::DeadFramesOf(settings.DeadTimeMs, rate));
     std::vector<std::uint64_t> spikes;
     std::vector<float> buffer(Chunk);
     std::uint64_t total = 0;
     signal.Seek(0);
     for (std::size_t n; (n = signal.Read(buffer.data(), buffer.size())) > 0;) {
         for (std::size_t i = 0; i < n; ++i)
-            if (detector.Feed(buffer[i], total + i)) spikes.push_back(total + i);
+            if (detector.Feed(buffer[i])) spikes.push_back(total + i);
         total += n;
     }
     if (index.EndSamples && *index.EndSamples != total) {

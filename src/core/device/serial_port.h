@@ -55,10 +55,16 @@ public:
     // True once the line has gone away under an open port (an adapter pulled out, the other end
     // of a pseudo-terminal closed). Reading gives nothing from then on; close and reopen.
     virtual bool LineLost() const { return false; }
+    // Why the line went, where the port knows (the device in software: the server's buffer size
+    // or rate changed under the run, a wire taken off); empty otherwise.
+    virtual Text LineLostReason() const { return {}; }
     // Why the last Open failed, for the user, where the port knows more than the hardware
     // test's own message says (the device in software: no JACK server, a port missing); empty
     // otherwise.
     virtual Text OpenFailure() const { return {}; }
+    // What the user should know about a port that opened (the device in software: its tones and
+    // its spikes on two sound cards whose clocks drift apart); empty when nothing.
+    virtual Text OpenWarning() const { return {}; }
     // Set while the port plays through an audio interface (the device in software): a run then
     // first checks that every point fits its output. None on a serial port.
     virtual std::optional<AudioPlayback> Playback() const { return std::nullopt; }

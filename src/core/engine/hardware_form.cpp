@@ -102,10 +102,12 @@ bool Button3Click(Workspace& ws, device::SerialPort& port, device::DeviceLink& l
 }
 
 void HardwareLineLost(Workspace& ws, device::SerialPort& port, Prompts& prompts) {
+    const Text why = port.LineLostReason();
     port.Close();
     if (ws.HardwareChoice != HardwareDevice) return;
     ws.HardwareChoice = SimulationMode;
-    prompts.Message(PortBusyCaption, LineLostMessage);
+    prompts.Message(PortBusyCaption,
+                    why.German().empty() ? Text(LineLostMessage) : LineLostBecauseMessage.Arg(why));
 }
 
 }  // namespace kmx::engine

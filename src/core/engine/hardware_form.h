@@ -25,6 +25,9 @@ inline constexpr TextSource UnknownHardwareMessage =
 // Shown when the line of the found hardware goes away (a USB adapter pulled out).
 inline constexpr TextSource LineLostMessage = KMX_TR(
     "device", "Verbindung zur Kalomedrix Hardware verloren, es wird die Simulation benutzt!");
+// The same, with the port's reason.
+inline constexpr TextSource LineLostBecauseMessage = KMX_TR(
+    "device", "Verbindung zur Kalomedrix Hardware verloren (%1), es wird die Simulation benutzt!");
 
 // Said at a run's end when the device in software played points again after an xrun (a period
 // the audio system missed), so the user knows the run took longer and why.

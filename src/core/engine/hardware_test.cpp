@@ -28,6 +28,8 @@ bool TestHardware(Workspace& ws, device::SerialPort& port, device::DeviceLink& l
         if (link.WaitForEvent(device::ChannelIdentifyAnswer)) {
             link.SendCommand(device::ChannelStop, 0);
             prompts.Message(HardwareTestCaption, HardwareFoundMessage);
+            if (const Text warning = port.OpenWarning(); !warning.SourcePattern().empty())
+                prompts.Message(HardwareTestCaption, warning);
             // The acknowledgement of that stop must not be taken for the acknowledgement of the
             // first command of the next run: it is awaited (it has usually come in while the box
             // was up; without a box, as in kmx, it may still be on its way), then dropped.

@@ -1,13 +1,13 @@
 #pragma once
 // The device in software's spike rule, in one place: the audio engine applies it to the input as
-// it comes, and a recount applies it to the recorded signal afterwards, so that the run's own
-// threshold gives the run's own spikes again.
+// it comes, the settings dialog's live trace to what it shows, and a recount to the recorded
+// signal afterwards, so that the run's own threshold gives the run's own spikes again.
 //
-// A spike is a crossing of the threshold in its direction (a positive threshold: a sample at or
-// above it after one below; a negative one: at or below it after one above), and none again
-// within the dead time after it. Where a spike falls in a presentation: its input frame less the
-// presentation's first frame, less the latency of the ports and the extra delay, in whole
-// milliseconds; only the presentation's cycle counts.
+// A spike is a crossing of the threshold in its direction (a positive threshold rising through
+// it, a negative one falling through it), and none again within the dead time. A signal that
+// starts beyond the threshold is no crossing. Real-time safe. Where a spike falls in a
+// presentation: its input frame less the presentation's first frame, less the latency of the ports
+// and the extra delay, in whole milliseconds; only the presentation's cycle counts.
 
 #include <algorithm>
 #include <cmath>
@@ -16,35 +16,31 @@
 
 namespace kmx::engine {
 
-class SpikeDetector {
+class ThresholdDetector {
 public:
-    SpikeDetector() = default;
-    SpikeDetector(float threshold, std::uint64_t deadFrames)
-        : Threshold(threshold), DeadFrames(deadFrames) {}
-
-    void Set(float threshold, std::uint64_t deadFrames) noexcept {
-        Threshold = threshold;
+    void Set(double threshold, std::uint64_t deadFrames) noexcept {
+        Threshold = static_cast<float>(threshold);
         DeadFrames = deadFrames;
     }
     float ThresholdValue() const noexcept { return Threshold; }
-
-    // The sample at `frame` (frames numbered one after another); true when it is a spike.
-    bool Feed(float x, std::uint64_t frame) noexcept {
-        const bool crossed = Threshold >= 0.0f ? (Previous < Threshold && x >= Threshold)
-                                               : (Previous > Threshold && x <= Threshold);
-        Previous = x;
-        if (!crossed || frame < QuietUntil) return false;
-        QuietUntil = frame + DeadFrames;
-        return true;
+    // True when the sample is a spike.
+    bool Feed(float sample) noexcept {
+        const bool above = Threshold >= 0.0f ? sample >= Threshold : sample <= Threshold;
+        bool spike = false;
+        if (Dead > 0) --Dead;
+        if (above && !WasAbove && Dead == 0) {
+            spike = true;
+            Dead = DeadFrames;
+        }
+        WasAbove = above;
+        return spike;
     }
-    // A sample heard while nothing is detected: the next crossing is measured from it.
-    void Hear(float x) noexcept { Previous = x; }
 
 private:
     float Threshold = 0.5f;
     std::uint64_t DeadFrames = 0;
-    std::uint64_t QuietUntil = 0;
-    float Previous = 0.0f;
+    std::uint64_t Dead = 0;
+    bool WasAbove = true;  // a signal that starts beyond the threshold is no crossing
 };
 
 // The dead time in frames: rounded to the nearest sample.

@@ -35,6 +35,8 @@ public:
     void Close() override { ByName->Close(); }
     int Descriptor() const override { return ByName->Descriptor(); }
     bool LineLost() const override { return ByName->LineLost(); }
+    Text LineLostReason() const override { return ByName->LineLostReason(); }
+    Text OpenWarning() const override { return ByName->OpenWarning(); }
     Text OpenFailure() const override { return ByName->OpenFailure(); }
     std::optional<device::AudioPlayback> Playback() const override { return ByName->Playback(); }
 

@@ -1,14 +1,26 @@
 #include "platform/jack/jack_client.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace kmx::platform {
 
 namespace {
 
-extern "C" void SilentJackMessage(const char*) {}
+std::atomic<JackLogSink> LogSink{nullptr};
+
+extern "C" void JackMessage(const char* message) {
+    if (JackLogSink sink = LogSink.load()) {
+        sink(message);
+        return;
+    }
+    std::fprintf(stderr, "libjack: %s\n", message);
+}
 
 std::string ServerName() {
     const char* name = std::getenv("JACK_DEFAULT_SERVER");
@@ -30,19 +42,51 @@ std::vector<std::string> PortNames(jack_client_t* client, unsigned long flags) {
 
 }  // namespace
 
-jack_client_t* OpenJackClient(const std::string& name, Text& why) {
-    static std::once_flag silenced;
-    std::call_once(silenced, [] {
-        jack_set_error_function(SilentJackMessage);
-        jack_set_info_function(SilentJackMessage);
+Text JackStatusText(unsigned status) {
+    static constexpr std::pair<unsigned, TextSource> Words[] = {
+        {JackFailure, JackStatusFailure},
+        {JackInvalidOption, JackStatusInvalidOption},
+        {JackNameNotUnique, JackStatusNameNotUnique},
+        {JackServerStarted, JackStatusServerStarted},
+        {JackServerFailed, JackStatusServerFailed},
+        {JackServerError, JackStatusServerError},
+        {JackNoSuchClient, JackStatusNoSuchClient},
+        {JackLoadFailure, JackStatusLoadFailure},
+        {JackInitFailure, JackStatusInitFailure},
+        {JackShmFailure, JackStatusShmFailure},
+        {JackVersionError, JackStatusVersionError},
+        {JackBackendError, JackStatusBackendError},
+        {JackClientZombie, JackStatusClientZombie},
+    };
+    std::optional<Text> said;
+    for (const auto& [bit, word] : Words) {
+        if ((status & bit) == 0) continue;
+        said = said ? JackStatusList.Arg(*said).Arg(word) : Text(word);
+    }
+    return said ? *said : Text(std::string("0"));
+}
+
+void SetJackLogSink(JackLogSink sink) {
+    LogSink = sink;
+}
+
+jack_client_t* OpenJackClient(const std::string& name, Text& why, bool exact) {
+    static std::once_flag routed;
+    std::call_once(routed, [] {
+        jack_set_error_function(JackMessage);
+        jack_set_info_function(JackMessage);
     });
     jack_status_t status{};
-    jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, &status);
+    const auto options = static_cast<jack_options_t>(JackNoStartServer |
+                                                     (exact ? JackUseExactName : JackNullOption));
+    jack_client_t* client = jack_client_open(name.c_str(), options, &status);
     if (client == nullptr) {
-        if ((status & JackServerFailed) != 0 || (status & JackServerError) != 0)
+        if ((status & JackNameNotUnique) != 0)
+            why = JackNameTaken.Arg(name);
+        else if ((status & JackServerFailed) != 0 || (status & JackServerError) != 0)
             why = JackNoServer.Arg(ServerName());
         else
-            why = JackRefusedClient.Arg(std::to_string(status));
+            why = JackRefusedClient.Arg(JackStatusText(status)).Arg(std::to_string(status));
     }
     return client;
 }

@@ -9,37 +9,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "hardware/spike_detector.h"
+
 namespace kmx::platform {
 
-// A crossing of the threshold in its direction (a positive threshold rising through it, a
-// negative one falling through it), and none again within the dead time.
-class ThresholdDetector {
-public:
-    void Set(double threshold, std::uint32_t deadFrames) {
-        Threshold = static_cast<float>(threshold);
-        DeadFrames = deadFrames;
-    }
-    // True when the sample is a spike.
-    bool Feed(float sample) noexcept {
-        const float signed_ = Threshold >= 0.0f ? sample : -sample;
-        const float level = Threshold >= 0.0f ? Threshold : -Threshold;
-        const bool above = signed_ >= level;
-        bool spike = false;
-        if (Dead > 0) --Dead;
-        if (above && !WasAbove && Dead == 0) {
-            spike = true;
-            Dead = DeadFrames;
-        }
-        WasAbove = above;
-        return spike;
-    }
-
-private:
-    float Threshold = 0.5f;
-    std::uint32_t DeadFrames = 0;
-    std::uint32_t Dead = 0;
-    bool WasAbove = true;  // a signal that starts high is no crossing
-};
+// The spike rule the engine uses too.
+using hardware::ThresholdDetector;
 
 class SpikeMonitor {
 public:
