@@ -67,7 +67,6 @@ void BM_RecordingAt192k(benchmark::State& state) {
     double share = 0.0, copyShare = 0.0;
     for (auto _ : state) {
         hardware::SignalRecorder recorder;
-        recorder.SetWriterPauseMs(5);
         files::SignalIndex header;
         header.SampleRate = rate;
         int error = 0;

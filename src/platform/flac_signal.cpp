@@ -22,7 +22,9 @@ constexpr FLAC__int32 MaxSample = (1 << 23) - 1;
 constexpr FLAC__int32 MinSample = -(1 << 23);
 // Cheap to encode (the writer thread keeps up with 192 kHz at a small share of a core); the
 // signal between spikes is mostly quiet, which FLAC packs well even so.
-constexpr unsigned CompressionLevel = 1;
+constexpr unsigned CompressionLevel = 0;
+// Fewer, longer frames cost less per sample; 4608 is within FLAC's streamable subset.
+constexpr unsigned BlockSize = 4608;
 
 bool WriteAll(int fd, const char* data, std::size_t size, int& error) {
     while (size > 0) {
@@ -62,6 +64,7 @@ public:
         FLAC__stream_encoder_set_sample_rate(Encoder,
                                              static_cast<unsigned>(std::lround(header.SampleRate)));
         FLAC__stream_encoder_set_compression_level(Encoder, CompressionLevel);
+        FLAC__stream_encoder_set_blocksize(Encoder, BlockSize);
         if (FLAC__stream_encoder_init_stream(Encoder, OnWrite, OnSeek, OnTell, nullptr, this) !=
             FLAC__STREAM_ENCODER_INIT_STATUS_OK)
             return Fail(Error != 0 ? Error : EINVAL);
@@ -71,10 +74,12 @@ public:
     bool Write(const float* samples, std::size_t count) override {
         if (Error != 0) return false;
         Ints.resize(count);
+        constexpr float scale = static_cast<float>(SignalFullScale);
         for (std::size_t i = 0; i < count; ++i) {
-            const double v = std::nearbyint(static_cast<double>(samples[i]) * SignalFullScale);
-            Ints[i] = static_cast<FLAC__int32>(
-                std::clamp(v, static_cast<double>(MinSample), static_cast<double>(MaxSample)));
+            // Clipped before rounding, so that no value leaves the 24 bits.
+            const float v = std::clamp(samples[i] * scale, static_cast<float>(MinSample),
+                                       static_cast<float>(MaxSample));
+            Ints[i] = static_cast<FLAC__int32>(std::lrint(v));
         }
         if (!FLAC__stream_encoder_process_interleaved(Encoder, Ints.data(),
                                                       static_cast<unsigned>(count)))
