@@ -36,6 +36,16 @@ std::string TempFolder() {
     return pattern;
 }
 
+// A discriminator's TTL pulses, about 100 a second.
+std::vector<float> TtlPulses(std::size_t n, double rate) {
+    std::vector<float> s(n, 0.0f);
+    const auto every = static_cast<std::size_t>(rate / 100.0);
+    const auto width = static_cast<std::size_t>(rate * 0.0002);
+    for (std::size_t i = 0; i < n; ++i)
+        if (i % every < width) s[i] = 1.0f;
+    return s;
+}
+
 // An amplifier's signal: noise with a spike now and then (about 100 a second).
 std::vector<float> AmplifierSignal(std::size_t n, double rate) {
     std::vector<float> s(n);
@@ -63,8 +73,10 @@ void BM_RecordingAt192k(benchmark::State& state) {
     constexpr double rate = 192000.0;
     constexpr std::uint32_t period = 64;
     const std::string folder = TempFolder();
-    const std::vector<float> second = AmplifierSignal(static_cast<std::size_t>(rate), rate);
-    double share = 0.0, copyShare = 0.0;
+    const auto n = static_cast<std::size_t>(rate);
+    const std::vector<float> second =
+        state.range(0) == 0 ? AmplifierSignal(n, rate) : TtlPulses(n, rate);
+    double share = 0.0, copyShare = 0.0, megabytesPerHour = 0.0;
     for (auto _ : state) {
         hardware::SignalRecorder recorder;
         files::SignalIndex header;
@@ -94,12 +106,16 @@ void BM_RecordingAt192k(benchmark::State& state) {
         share = (writerCpu + copying) / seconds * 100.0;
         copyShare = copying / seconds * 100.0;
         state.counters["lost_samples"] = static_cast<double>(summary.LostSamples);
+        megabytesPerHour = static_cast<double>(std::filesystem::file_size(folder + "/bench.flac")) /
+                           seconds * 3600.0 / 1e6;
     }
     state.counters["core_share_pct"] = share;
+    state.counters["MB_per_hour"] = megabytesPerHour;
     state.counters["callback_copy_pct"] = copyShare;
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_RecordingAt192k)->Unit(benchmark::kMillisecond)->Iterations(3);
+// 0: an amplifier's signal, 1: TTL pulses.
+BENCHMARK(BM_RecordingAt192k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A 100 x 10 map at 96 kHz, once: 1000 presentations of 120 ms, about two minutes of signal.
 void BM_RecountMap(benchmark::State& state) {
@@ -114,14 +130,18 @@ void BM_RecountMap(benchmark::State& state) {
     index.SampleRate = rate;
     for (int x = 0; x < 100; ++x) {
         for (int y = 0; y < 10; ++y) {
-            const std::string text = std::to_string(1000000 * (x + 1)) + ";" +
-                                     std::to_string(10000 * y);
+            const std::string text =
+                std::to_string(1000000 * (x + 1)) + ";" + std::to_string(10000 * y);
             ws->MessList.push_back(text);
             ws->ErgList[1].push_back("");
             const auto k = static_cast<std::uint64_t>(x * 10 + y);
-            index.Presentations.push_back(
-                {1, static_cast<std::size_t>(k + 1), text, {4800 + k * cycle, cycle, 512, 0.0}, 0,
-                 0, 0});
+            index.Presentations.push_back({1,
+                                           static_cast<std::size_t>(k + 1),
+                                           text,
+                                           {4800 + k * cycle, cycle, 512, 0.0},
+                                           0,
+                                           0,
+                                           0});
         }
     }
     ws->MAnzWieder = 1;
