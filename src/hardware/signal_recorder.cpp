@@ -38,7 +38,7 @@ void SignalRecorder::Start(std::unique_ptr<files::SignalWriter> writer, files::S
         std::lock_guard guard(Lock);
         Stopping = false;
         Unclaimed.clear();
-        IndexLines = files::SignalIndexHeader(Header);
+        IndexLines.clear();  // the writer began the index with its header
     }
     HasFirst = false;
     Session.fetch_add(1);

@@ -24,7 +24,11 @@ struct MemoryFiles {
 
 class MemoryWriter final : public files::SignalWriter {
 public:
-    explicit MemoryWriter(MemoryFiles& files) : Files(files) {}
+    explicit MemoryWriter(MemoryFiles& memory, double rate = 48000.0) : Files(memory) {
+        files::SignalIndex header;
+        header.SampleRate = rate;
+        Files.Index = files::SignalIndexHeader(header);
+    }
     bool Write(const float* samples, std::size_t count) override {
         std::lock_guard guard(Files.Lock);
         if (Files.Samples.size() + count > Files.FailFrom) {

@@ -14,10 +14,6 @@ namespace {
 
 constexpr std::size_t Chunk = 1 << 16;
 
-Text Mismatch(Text what) {
-    return Text(KMX_TR("analysis", "Das Signal passt nicht zu den Daten: %1")).Arg(std::move(what));
-}
-
 std::string Named(int repetition, const std::string& pointText) {
     return std::to_string(repetition) + "/" + pointText;
 }
@@ -67,37 +63,19 @@ RecountOutcome RecountSignal(engine::Workspace& ws, const files::SignalIndex& in
                              files::SignalSource& signal, const RecountSettings& settings) {
     RecountOutcome outcome;
     const double rate = index.SampleRate;
+    // Another rate is told before the whole signal is read.
     if (signal.SampleRate() != rate) {
-        outcome.Mismatch =
-            Mismatch(Text(KMX_TR("analysis", "Abtastrate %1 Hz statt %2 Hz laut Index"))
-                         .Arg(FloatToDotStr(signal.SampleRate()))
-                         .Arg(FloatToDotStr(rate)));
+        outcome.Mismatch = files::SignalFileMismatch(index, signal.SampleRate(), 0);
         return outcome;
     }
 
     // Each presentation's place in the lists: the i-th presentation of a point is entry i.
-    std::map<std::string, std::size_t> pointIndex;
-    for (std::size_t k = 0; k < ws.MessList.size(); ++k) pointIndex.try_emplace(ws.MessList[k], k);
-    std::map<std::string, int> seen;
-    struct Place {
-        int Repetition;
-        std::size_t K;
-    };
-    std::vector<Place> places;
-    places.reserve(index.Presentations.size());
-    for (const files::SignalPresentation& p : index.Presentations) {
-        const int r = ++seen[p.PointText];
-        const auto found = pointIndex.find(p.PointText);
-        if (found == pointIndex.end() || r > engine::MaxRepetitions ||
-            found->second >= ws.ErgList[static_cast<std::size_t>(r)].size()) {
-            outcome.Mismatch =
-                Mismatch(Text(KMX_TR("analysis", "Darbietung %1 (Punkt %2) fehlt in den Daten"))
-                             .Arg(std::to_string(p.Repetition) + "/" + std::to_string(p.Point))
-                             .Arg(p.PointText));
-            return outcome;
-        }
-        places.push_back({r, found->second});
+    const files::SignalPlacement placement = files::PlaceSignalPresentations(ws, index);
+    if (placement.Mismatch) {
+        outcome.Mismatch = placement.Mismatch;
+        return outcome;
     }
+    const std::vector<files::SignalPlace>& places = placement.Places;
 
     // The whole signal through the detector, as the device heard it.
     engine::ThresholdDetector detector;
@@ -111,10 +89,8 @@ RecountOutcome RecountSignal(engine::Workspace& ws, const files::SignalIndex& in
             if (detector.Feed(buffer[i])) spikes.push_back(total + i);
         total += n;
     }
-    if (index.EndSamples && *index.EndSamples != total) {
-        outcome.Mismatch = Mismatch(Text(KMX_TR("analysis", "%1 Abtastwerte statt %2 laut Index"))
-                                        .Arg(std::to_string(total))
-                                        .Arg(std::to_string(*index.EndSamples)));
+    if (auto mismatch = files::SignalFileMismatch(index, rate, total)) {
+        outcome.Mismatch = std::move(mismatch);
         return outcome;
     }
 

@@ -27,8 +27,9 @@ struct Attribute {
     AttributeValue Value;
 };
 
-using DatasetValues = std::variant<std::vector<double>, std::vector<std::int64_t>,
-                                   std::vector<std::uint64_t>, std::vector<std::string>>;
+using DatasetValues =
+    std::variant<std::vector<double>, std::vector<std::int64_t>, std::vector<std::uint64_t>,
+                 std::vector<std::string>, std::vector<std::int32_t>>;
 
 struct Dataset {
     std::string Path;
@@ -36,6 +37,8 @@ struct Dataset {
     // The dimensions, row-major; empty for a scalar (then Values holds exactly one value).
     std::vector<std::size_t> Shape;
     std::vector<Attribute> Attributes;
+    // Stored in chunks of this many rows, compressed (deflate); 0: contiguous, as it is.
+    std::size_t ChunkRows = 0;
 };
 
 struct Group {

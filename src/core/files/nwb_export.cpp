@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <random>
 
 #include "common/leading_dot_double.h"
@@ -357,6 +358,54 @@ std::string EightBitTextToUtf8(std::string_view bytes) {
     return out;
 }
 
+// The recorded signal as a TimeSeries in acquisition, compressed in chunks. NWB's ElectricalSeries
+// would need the electrodes table with its links; the TimeSeries says in its unit and conversion
+// what a sample is: volts at the electrode when the input's volts at full scale and the
+// amplifier's gain are known, else full-scale units.
+void AddRecordedSignal(Builder& b, const NwbOptions::Signal& signal) {
+    const SignalIndex& index = signal.Index;
+    constexpr double FullScale = 8388608.0;  // 2^23: the 24-bit samples' full scale
+    const bool volts = index.VoltsAtFullScale && index.AmplifierGain && *index.AmplifierGain > 0.0;
+    const double conversion =
+        volts ? *index.VoltsAtFullScale / *index.AmplifierGain / FullScale : 1.0 / FullScale;
+    std::string description =
+        "The electrode's signal as the audio interface's input recorded it during the run, from "
+        "its first presentation to its end, on the sample clock of the tones (the trials' times "
+        "are on it). Samples are 24-bit integers; data x conversion gives ";
+    description += volts ? "volts at the electrode (the input's " +
+                               FloatToDotStr(*index.VoltsAtFullScale) +
+                               " V at full scale over the amplifier's gain of " +
+                               FloatToDotStr(*index.AmplifierGain) + ")."
+                         : "full-scale units of the input (1 is its largest value; the user gave "
+                           "no volts at full scale and amplifier gain, so volts are not known).";
+    if (index.LostSamples > 0)
+        description += " " + std::to_string(index.LostSamples) +
+                       " samples could not be recorded and are zeros.";
+    const std::string comments = "Spike detection during the run: a crossing of " +
+                                 FloatToDotStr(index.SpikeThreshold) +
+                                 " full scale in its sign's direction, none again within " +
+                                 FloatToDotStr(index.DeadTimeMs) + " ms.";
+    b.AddGroup(
+        "/acquisition/spike_input",
+        b.Typed("core", "TimeSeries", {{"description", description}, {"comments", comments}}));
+    Dataset data;
+    data.Path = "/acquisition/spike_input/data";
+    data.Values = signal.Samples;
+    data.Shape = {signal.Samples.size()};
+    data.ChunkRows = 1 << 16;
+    data.Attributes = {{"conversion", conversion},
+                       {"offset", 0.0},
+                       {"resolution", conversion},
+                       {"unit", std::string(volts ? "volts" : "full-scale units")},
+                       {"continuity", std::string("continuous")}};
+    b.Data.Datasets.push_back(std::move(data));
+    Dataset start;
+    start.Path = "/acquisition/spike_input/starting_time";
+    start.Values = std::vector<double>{0.0};
+    start.Attributes = {{"rate", index.SampleRate}, {"unit", std::string("seconds")}};
+    b.Data.Datasets.push_back(std::move(start));
+}
+
 std::optional<HierarchicalData> NwbFileContent(const Workspace& ws, const NwbOptions& options,
                                                const NwbSession& session, const UuidSource& uuids) {
     // The presentations in the order the file lists them, and their spikes on one timeline.
@@ -378,6 +427,20 @@ std::optional<HierarchicalData> NwbFileContent(const Workspace& ws, const NwbOpt
     }
     spikeTimes.reserve(spikeTotal);
     double timeMs = 0.0;
+    // With a recorded signal the presentations it holds lie at their real times at the card
+    // (their first sample at the output, from the signal's first sample); any without signal
+    // follow its end, end to end.
+    const NwbOptions::Signal* signal = options.RecordedSignal;
+    std::map<std::pair<int, std::size_t>, double> signalStartMs;
+    if (signal != nullptr) {
+        const SignalPlacement placement = PlaceSignalPresentations(ws, signal->Index);
+        const double rate = signal->Index.SampleRate;
+        for (std::size_t i = 0; i < placement.Places.size(); ++i)
+            signalStartMs[{placement.Places[i].Repetition, placement.Places[i].K}] =
+                static_cast<double>(signal->Index.Presentations[i].Frames.StartFrame) * 1000.0 /
+                rate;
+        timeMs = static_cast<double>(signal->Samples.size()) * 1000.0 / rate;
+    }
     for (int r = 1; r <= reps; ++r) {
         const auto& list = ws.ErgList[static_cast<std::size_t>(r)];
         for (std::size_t j = 0; j < list.size() && j < ws.MessList.size(); ++j) {
@@ -385,6 +448,9 @@ std::optional<HierarchicalData> NwbFileContent(const Workspace& ws, const NwbOpt
             p.Repetition = r;
             p.Point = j;
             p.Params = PointParams(ws, ws.MessList[j]);
+            const auto real = signalStartMs.find({r, j});
+            const double laidMs = timeMs;
+            if (real != signalStartMs.end()) timeMs = real->second;
             p.StartMs = timeMs;
             p.Failed = list[j] == engine::FailedResponse;
             double endMs = CycleMs(p.Params);
@@ -400,10 +466,12 @@ std::optional<HierarchicalData> NwbFileContent(const Workspace& ws, const NwbOpt
                 });
             }
             p.StopMs = timeMs + endMs;
-            timeMs = p.StopMs;
+            timeMs = real != signalStartMs.end() ? laidMs : p.StopMs;
             presentations.push_back(p);
         }
     }
+
+    if (signal != nullptr) std::sort(spikeTimes.begin(), spikeTimes.end());
 
     Builder b(uuids);
     b.AddGroup("/", b.Typed("core", "NWBFile",
@@ -418,13 +486,20 @@ std::optional<HierarchicalData> NwbFileContent(const Workspace& ws, const NwbOpt
     for (const char* g : {"/acquisition", "/analysis", "/processing", "/stimulus",
                           "/stimulus/presentation", "/stimulus/templates", "/general"})
         b.AddGroup(g);
+    if (signal != nullptr) AddRecordedSignal(b, *signal);
 
     // general: notes, people, device, subject.
     std::string notes = "Exported by Kalomedrix";
     if (!session.SourceName.empty()) notes += " from " + FileNameOnly(session.SourceName);
-    notes +=
-        ". The parameter file holds no wall-clock times: the trials lie end to end from 0 s, "
-        "one stimulus cycle each, in the order the file lists them.";
+    if (signal != nullptr)
+        notes +=
+            ". A run through the audio interface: the trials lie at their real times at the "
+            "card, in seconds from the first sample of the recorded signal "
+            "(acquisition/spike_input).";
+    else
+        notes +=
+            ". The parameter file holds no wall-clock times: the trials lie end to end from 0 "
+            "s, one stimulus cycle each, in the order the file lists them.";
     if (session.StartOrigin == NwbSession::Origin::FileTime)
         notes +=
             " The session start time defaulted to the modification time of the parameter "
@@ -488,10 +563,17 @@ std::optional<HierarchicalData> NwbFileContent(const Workspace& ws, const NwbOpt
         };
         std::vector<Column> cols;
         const std::string timeline =
-            " in seconds. The parameter file holds no wall-clock times: the presentations lie end "
-            "to end from 0 s in the order the file lists them, each lasting one stimulus cycle "
-            "(the longer tone's start delay + T1 + T2 + T3 + T4) or, where later, up to the end of "
-            "the millisecond of its last spike.";
+            signal != nullptr
+                ? " in seconds from the first sample of the recorded signal "
+                  "(acquisition/spike_input): the presentation's first sample at the audio "
+                  "interface's output; each lasts one stimulus cycle (the longer tone's start "
+                  "delay + T1 + T2 + T3 + T4) or, where later, up to the end of the millisecond of "
+                  "its last spike. Presentations the signal does not hold follow its end, end to "
+                  "end."
+                : " in seconds. The parameter file holds no wall-clock times: the presentations "
+                  "lie end to end from 0 s in the order the file lists them, each lasting one "
+                  "stimulus cycle (the longer tone's start delay + T1 + T2 + T3 + T4) or, where "
+                  "later, up to the end of the millisecond of its last spike.";
         cols.push_back(Col("start_time", "Start of the presentation" + timeline,
                            doubles([](const Presentation& p) { return p.StartMs / 1000.0; })));
         cols.push_back(Col("stop_time", "End of the presentation" + timeline,
@@ -563,12 +645,18 @@ std::optional<HierarchicalData> NwbFileContent(const Workspace& ws, const NwbOpt
 
         // The unit: its spikes and the spans in which it was observed.
         std::vector<double> intervals;
-        for (const auto& p : presentations) {
-            if (p.Failed) continue;
-            if (!intervals.empty() && intervals.back() == p.StartMs / 1000.0)
-                intervals.back() = p.StopMs / 1000.0;
+        std::vector<const Presentation*> inTime;
+        for (const auto& p : presentations)
+            if (!p.Failed) inTime.push_back(&p);
+        // On the card's clock the file's order need not be the order in time.
+        std::stable_sort(
+            inTime.begin(), inTime.end(),
+            [](const Presentation* a, const Presentation* b) { return a->StartMs < b->StartMs; });
+        for (const Presentation* p : inTime) {
+            if (!intervals.empty() && intervals.back() >= p->StartMs / 1000.0)
+                intervals.back() = std::max(intervals.back(), p->StopMs / 1000.0);
             else
-                intervals.insert(intervals.end(), {p.StartMs / 1000.0, p.StopMs / 1000.0});
+                intervals.insert(intervals.end(), {p->StartMs / 1000.0, p->StopMs / 1000.0});
         }
         const std::size_t spans = intervals.size() / 2;
         std::vector<Column> unitCols;
@@ -742,6 +830,16 @@ bool ExportNwb(const Workspace& ws, const std::string& sourceFile, const std::st
     if (!session) {
         prompts.Message(CautionCaption, NwbSessionStartMessage(*options.SessionStart));
         return false;
+    }
+    if (options.RecordedSignal != nullptr) {
+        const NwbOptions::Signal& signal = *options.RecordedSignal;
+        std::optional<Text> mismatch =
+            SignalFileMismatch(signal.Index, signal.FileRate, signal.Samples.size());
+        if (!mismatch) mismatch = PlaceSignalPresentations(ws, signal.Index).Mismatch;
+        if (mismatch) {
+            prompts.Message(CautionCaption, *mismatch);
+            return false;
+        }
     }
     if (!ExportConfirmed(fileName, prompts, overwrite)) return false;
     const auto content = NwbFileContent(ws, options, *session, uuids);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <map>
 
 #include "common/number_text.h"
 #include "files/line_source.h"
@@ -165,6 +166,46 @@ std::optional<SignalIndex> ReadSignalIndex(std::string_view text) {
     }
     if (!heading || !rate) return std::nullopt;
     return index;
+}
+
+Text SignalMismatch(Text what) {
+    return Text(KMX_TR("files", "Das Signal passt nicht zu den Daten: %1")).Arg(std::move(what));
+}
+
+std::optional<Text> SignalFileMismatch(const SignalIndex& index, double fileRate,
+                                       std::uint64_t samples) {
+    if (fileRate != index.SampleRate)
+        return SignalMismatch(Text(KMX_TR("files", "Abtastrate %1 Hz statt %2 Hz laut Index"))
+                                  .Arg(FloatToDotStr(fileRate))
+                                  .Arg(FloatToDotStr(index.SampleRate)));
+    if (index.EndSamples && *index.EndSamples != samples)
+        return SignalMismatch(Text(KMX_TR("files", "%1 Abtastwerte statt %2 laut Index"))
+                                  .Arg(std::to_string(samples))
+                                  .Arg(std::to_string(*index.EndSamples)));
+    return std::nullopt;
+}
+
+SignalPlacement PlaceSignalPresentations(const engine::Workspace& ws, const SignalIndex& index) {
+    SignalPlacement placement;
+    std::map<std::string, std::size_t> pointIndex;
+    for (std::size_t k = 0; k < ws.MessList.size(); ++k) pointIndex.try_emplace(ws.MessList[k], k);
+    std::map<std::string, int> seen;
+    placement.Places.reserve(index.Presentations.size());
+    for (const SignalPresentation& p : index.Presentations) {
+        const int r = ++seen[p.PointText];
+        const auto found = pointIndex.find(p.PointText);
+        if (found == pointIndex.end() || r > engine::MaxRepetitions ||
+            found->second >= ws.ErgList[static_cast<std::size_t>(r)].size()) {
+            placement.Places.clear();
+            placement.Mismatch = SignalMismatch(
+                Text(KMX_TR("files", "Darbietung %1 (Punkt %2) fehlt in den Daten"))
+                    .Arg(std::to_string(p.Repetition) + "/" + std::to_string(p.Point))
+                    .Arg(p.PointText));
+            return placement;
+        }
+        placement.Places.push_back({r, found->second});
+    }
+    return placement;
 }
 
 std::vector<Text> RecordingMessages(const RecordingOutcome& outcome,

@@ -23,6 +23,7 @@
 
 #include "common/text.h"
 #include "engine/spike_detector.h"
+#include "engine/workspace.h"
 
 namespace kmx::files {
 
@@ -79,6 +80,25 @@ std::optional<SignalIndex> ReadSignalIndex(std::string_view text);
 std::string SignalPathFor(const std::string& dataOrJournalPath);
 // The index beside a signal file: "Daten.flac" gives "Daten.presentations.tsv".
 std::string SignalIndexPathFor(const std::string& signalPath);
+
+// Where each presentation of the index lies in the data's lists: the i-th presentation of a
+// point text is entry i of that point (repetition i of a run over a plan, the i-th presentation
+// of an adaptive run's point). A presentation the lists do not have makes the signal another
+// run's: the mismatch, named ("Das Signal passt nicht zu den Daten: ...").
+struct SignalPlace {
+    int Repetition = 1;
+    std::size_t K = 0;  // 0-based, in MessList
+};
+struct SignalPlacement {
+    std::vector<SignalPlace> Places;  // one per presentation of the index
+    std::optional<Text> Mismatch;
+};
+SignalPlacement PlaceSignalPresentations(const engine::Workspace& ws, const SignalIndex& index);
+// "Das Signal passt nicht zu den Daten: <what>".
+Text SignalMismatch(Text what);
+// The signal file against its index: another rate, or another length than its end line says.
+std::optional<Text> SignalFileMismatch(const SignalIndex& index, double fileRate,
+                                       std::uint64_t samples);
 
 // How a recording went, and what the user is told of it at the run's end.
 struct RecordingOutcome {
