@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -105,8 +106,9 @@ void BM_LoadParameterFile(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 
-// The NWB export of the same measurement (100 x 100 points x 10 repetitions, about 400000
-// spikes): content, the HDF5 file in memory, the safe write. The goal: within 1 s.
+// The NWB export of the same measurement (100 x 100 points x 10 repetitions, 100000 trials,
+// about 4 million spikes, a file of 60 MB): content, the HDF5 file in memory, the safe write.
+// The goal: within 1 s.
 void BM_ExportNwb(benchmark::State& state) {
     const Workspace ws = LargeMeasurement();
     const std::string folder = TempFolder();
@@ -122,8 +124,33 @@ void BM_ExportNwb(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 
+// Its parts: what the file holds (core), and that with the HDF5 file made in memory.
+void BM_NwbFileContent(benchmark::State& state) {
+    const Workspace ws = LargeMeasurement();
+    const auto session = *kmx::files::NwbSessionFor({}, "", std::chrono::system_clock::now());
+    for (auto _ : state) {
+        auto content = kmx::files::NwbFileContent(ws, {}, session, kmx::files::RandomUuid4);
+        benchmark::DoNotOptimize(content);
+    }
+}
+
+void BM_NwbFileImage(benchmark::State& state) {
+    const Workspace ws = LargeMeasurement();
+    const auto session = *kmx::files::NwbSessionFor({}, "", std::chrono::system_clock::now());
+    kmx::platform::Hdf5Writer writer;
+    for (auto _ : state) {
+        const auto content = kmx::files::NwbFileContent(ws, {}, session, kmx::files::RandomUuid4);
+        std::string error;
+        auto image = writer.FileImage(*content, error);
+        if (!image) state.SkipWithError("the HDF5 library refused");
+        benchmark::DoNotOptimize(image);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_NwbFileContent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NwbFileImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportNwb)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ParameterFileText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveParameterFile)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -111,6 +111,10 @@
         <source>Abbrechen</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>Die Totzeit ist kürzer als ein Abtastwert! Sie muss mindestens %1 ms sein (ein Abtastwert bei 192 kHz).</source>
+        <translation>The dead time is shorter than one sample! It must be at least %1 ms (one sample at 192 kHz).</translation>
+    </message>
 </context>
 <context>
     <name>CalibrationDialog</name>
@@ -860,10 +864,6 @@ Package %1</translation>
         <translation>no JACK server answers (server &quot;%1&quot;)</translation>
     </message>
     <message>
-        <source>JACK lehnt den Client ab (Status %1)</source>
-        <translation>JACK refuses the client (status %1)</translation>
-    </message>
-    <message>
         <source>den JACK-Port &quot;%1&quot; gibt es nicht</source>
         <translation>there is no JACK port &quot;%1&quot;</translation>
     </message>
@@ -890,6 +890,106 @@ Package %1</translation>
     <message>
         <source>JACK startet den Client nicht</source>
         <translation>JACK does not start the client</translation>
+    </message>
+    <message>
+        <source>Verbindung zur Kalomedrix Hardware verloren (%1), es wird die Simulation benutzt!</source>
+        <translation>Connection to the Kalomedrix hardware lost (%1), the simulation is used!</translation>
+    </message>
+    <message>
+        <source>das Audiogerät hat Meldungen verloren: das Programm las sie nicht schnell genug</source>
+        <translation>the audio device lost reports: the program did not read them fast enough</translation>
+    </message>
+    <message>
+        <source>das Audiogerät hat Nachrichten des Audiosystems verloren</source>
+        <translation>the audio device lost messages of the audio system</translation>
+    </message>
+    <message>
+        <source>der JACK-Server läuft im Freewheel-Modus, schneller als Echtzeit und ohne Ton</source>
+        <translation>the JACK server runs in freewheel mode, faster than real time and without sound</translation>
+    </message>
+    <message>
+        <source>der JACK-Server hat die Abtastrate geändert</source>
+        <translation>the JACK server changed its sample rate</translation>
+    </message>
+    <message>
+        <source>der JACK-Server hat sich beendet</source>
+        <translation>the JACK server has shut down</translation>
+    </message>
+    <message>
+        <source>die Totzeit von %1 ms ist kürzer als ein Abtastwert bei %2 Hz</source>
+        <translation>the dead time of %1 ms is shorter than one sample at %2 Hz</translation>
+    </message>
+    <message>
+        <source>JACK lehnt den Client ab: %1 (Status %2)</source>
+        <translation>JACK refuses the client: %1 (status %2)</translation>
+    </message>
+    <message>
+        <source>JACK hat schon einen Client &quot;%1&quot;: läuft das Programm schon? Zwei Programme auf denselben Ports mischen ihre Reize am Lautsprecher</source>
+        <translation>JACK already has a client "%1": is the program running already? Two programs on the same ports mix their stimuli at the speaker</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1; %2</translation>
+    </message>
+    <message>
+        <source>Vorgang fehlgeschlagen</source>
+        <translation>operation failed</translation>
+    </message>
+    <message>
+        <source>ungültige Option</source>
+        <translation>invalid option</translation>
+    </message>
+    <message>
+        <source>der Client-Name ist schon vergeben</source>
+        <translation>the client name is taken</translation>
+    </message>
+    <message>
+        <source>Server gestartet</source>
+        <translation>server started</translation>
+    </message>
+    <message>
+        <source>keine Verbindung zum Server</source>
+        <translation>no connection to the server</translation>
+    </message>
+    <message>
+        <source>Fehler im Austausch mit dem Server</source>
+        <translation>error communicating with the server</translation>
+    </message>
+    <message>
+        <source>den Client gibt es nicht</source>
+        <translation>no such client</translation>
+    </message>
+    <message>
+        <source>der interne Client lässt sich nicht laden</source>
+        <translation>the internal client cannot be loaded</translation>
+    </message>
+    <message>
+        <source>der interne Client lässt sich nicht starten</source>
+        <translation>the internal client cannot be started</translation>
+    </message>
+    <message>
+        <source>kein Zugriff auf den gemeinsamen Speicher</source>
+        <translation>no access to the shared memory</translation>
+    </message>
+    <message>
+        <source>die Protokollversionen von Client und Server passen nicht zusammen</source>
+        <translation>the protocol versions of client and server do not match</translation>
+    </message>
+    <message>
+        <source>Fehler im Treiber des Servers</source>
+        <translation>error in the server's driver</translation>
+    </message>
+    <message>
+        <source>der Server hat den Client abgehängt</source>
+        <translation>the server has cut the client off</translation>
+    </message>
+    <message>
+        <source>Die Töne spielen auf &quot;%1&quot;, die Spikes kommen von &quot;%2&quot;: zwei Geräte mit je eigenem Takt, deren Zeit gegeneinander driftet. Für genaue Spikezeiten Ausgänge und Eingang an einem Gerät wählen.</source>
+        <translation>The tones play on "%1", the spikes come from "%2": two devices, each with its own clock, whose times drift apart. For exact spike times choose the outputs and the input on one device.</translation>
+    </message>
+    <message>
+        <source>die JACK-Verbindung von &quot;%1&quot; nach &quot;%2&quot; ist getrennt</source>
+        <translation>the JACK connection from "%1" to "%2" is broken</translation>
     </message>
 </context>
 <context>
@@ -1265,10 +1365,6 @@ Either way the journal is kept as %3.</translation>
         <translation>Species:</translation>
     </message>
     <message>
-        <source>Experimentator:</source>
-        <translation>Experimenter:</translation>
-    </message>
-    <message>
         <source>Labor:</source>
         <translation>Lab:</translation>
     </message>
@@ -1283,6 +1379,190 @@ Either way the journal is kept as %3.</translation>
     <message>
         <source>Vorschlag: jetzt (keine gespeicherte Parameterdatei)</source>
         <translation>Proposed: now (no saved parameter file)</translation>
+    </message>
+    <message>
+        <source>Bereit für das DANDI-Archiv.</source>
+        <translation>Ready for the DANDI archive.</translation>
+    </message>
+    <message>
+        <source>Für das DANDI-Archiv fehlt noch: %1. DANDI verlangt vom Versuchstier ID, Geschlecht, Alter oder Geburtsdatum und Spezies; ohne sie sagt die Datei in ihren Notizen, dass sie nicht bereit ist.</source>
+        <translation>Still missing for the DANDI archive: %1. DANDI requires the subject's ID, sex, age or date of birth and species; without them the file says in its notes that it is not ready.</translation>
+    </message>
+    <message>
+        <source>Geschlecht:</source>
+        <translation>Sex:</translation>
+    </message>
+    <message>
+        <source>Alter (ISO 8601, z. B. P90D):</source>
+        <translation>Age (ISO 8601, e.g. P90D):</translation>
+    </message>
+    <message>
+        <source>Alter gezählt ab:</source>
+        <translation>Age counted from:</translation>
+    </message>
+    <message>
+        <source>Geburt</source>
+        <translation>birth</translation>
+    </message>
+    <message>
+        <source>Befruchtung (gestational)</source>
+        <translation>conception (gestational)</translation>
+    </message>
+    <message>
+        <source>oder Geburtsdatum (JJJJ-MM-TT):</source>
+        <translation>or date of birth (YYYY-MM-DD):</translation>
+    </message>
+    <message>
+        <source>Stamm:</source>
+        <translation>Strain:</translation>
+    </message>
+    <message>
+        <source>Genotyp:</source>
+        <translation>Genotype:</translation>
+    </message>
+    <message>
+        <source>Gewicht (mit Einheit):</source>
+        <translation>Weight (with unit):</translation>
+    </message>
+    <message>
+        <source>Beschreibung:</source>
+        <translation>Description:</translation>
+    </message>
+    <message>
+        <source>Versuchstier</source>
+        <translation>Subject</translation>
+    </message>
+    <message>
+        <source>Experimentator (Nachname, Vorname):</source>
+        <translation>Experimenter (last name, first name):</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Maus</source>
+        <translation>mouse</translation>
+    </message>
+    <message>
+        <source>Ratte</source>
+        <translation>rat</translation>
+    </message>
+    <message>
+        <source>Mongolische Rennmaus</source>
+        <translation>Mongolian gerbil</translation>
+    </message>
+    <message>
+        <source>Meerschweinchen</source>
+        <translation>guinea pig</translation>
+    </message>
+    <message>
+        <source>Chinchilla</source>
+        <translation>chinchilla</translation>
+    </message>
+    <message>
+        <source>Katze</source>
+        <translation>cat</translation>
+    </message>
+    <message>
+        <source>Brillenblattnase (Fledermaus)</source>
+        <translation>Seba's short-tailed bat</translation>
+    </message>
+    <message>
+        <source>Kleine Lanzennase (Fledermaus)</source>
+        <translation>pale spear-nosed bat</translation>
+    </message>
+    <message>
+        <source>Große Braune Fledermaus</source>
+        <translation>big brown bat</translation>
+    </message>
+    <message>
+        <source>Große Hufeisennase (Fledermaus)</source>
+        <translation>greater horseshoe bat</translation>
+    </message>
+    <message>
+        <source>Mexikanische Bulldoggfledermaus</source>
+        <translation>Mexican free-tailed bat</translation>
+    </message>
+    <message>
+        <source>Schnurrbartfledermaus</source>
+        <translation>mustached bat</translation>
+    </message>
+    <message>
+        <source>Zebrafink</source>
+        <translation>zebra finch</translation>
+    </message>
+    <message>
+        <source>Schleiereule</source>
+        <translation>barn owl</translation>
+    </message>
+    <message>
+        <source>Huhn</source>
+        <translation>chicken</translation>
+    </message>
+    <message>
+        <source>männlich</source>
+        <translation>male</translation>
+    </message>
+    <message>
+        <source>weiblich</source>
+        <translation>female</translation>
+    </message>
+    <message>
+        <source>unbekannt</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>anderes</source>
+        <translation>other</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>Für das DANDI-Archiv fehlt vom Versuchstier: %1. Es wurde nichts geschrieben!</source>
+        <translation>The DANDI archive needs the subject's %1. Nothing was written!</translation>
+    </message>
+    <message>
+        <source>Die Spezies %1 ist weder ein lateinischer Name aus Gattung und Art (wie Mus musculus) noch ein Link in die NCBI-Taxonomie (wie http://purl.obolibrary.org/obo/NCBITaxon_10090)!</source>
+        <translation>The species %1 is neither a Latin name of genus and species (such as Mus musculus) nor a link into the NCBI taxonomy (such as http://purl.obolibrary.org/obo/NCBITaxon_10090)!</translation>
+    </message>
+    <message>
+        <source>Das Geschlecht %1 ist keins von M (männlich), F (weiblich), U (unbekannt) und O (anderes)!</source>
+        <translation>The sex %1 is none of M (male), F (female), U (unknown) and O (other)!</translation>
+    </message>
+    <message>
+        <source>Das Alter %1 ist keine Dauer nach ISO 8601, wie P90D (90 Tage), P12W (12 Wochen) oder P1Y6M (1 Jahr, 6 Monate)!</source>
+        <translation>The age %1 is no ISO 8601 duration, such as P90D (90 days), P12W (12 weeks) or P1Y6M (1 year, 6 months)!</translation>
+    </message>
+    <message>
+        <source>Der Bezug des Alters %1 ist weder birth (ab der Geburt) noch gestational (ab der Befruchtung)!</source>
+        <translation>The reference of the age %1 is neither birth (from birth) nor gestational (from conception)!</translation>
+    </message>
+    <message>
+        <source>Das Geburtsdatum %1 ist kein Datum wie 2024-01-15 (Jahr-Monat-Tag)!</source>
+        <translation>The date of birth %1 is no date such as 2024-01-15 (year-month-day)!</translation>
+    </message>
+    <message>
+        <source>Versuchstier-ID</source>
+        <translation>subject ID</translation>
+    </message>
+    <message>
+        <source>Geschlecht</source>
+        <translation>sex</translation>
+    </message>
+    <message>
+        <source>Alter oder Geburtsdatum</source>
+        <translation>age or date of birth</translation>
+    </message>
+    <message>
+        <source>Spezies</source>
+        <translation>species</translation>
+    </message>
+    <message>
+        <source>Für das DANDI-Archiv nötig</source>
+        <translation>Required for the DANDI archive</translation>
     </message>
 </context>
 <context>

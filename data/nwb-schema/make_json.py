@@ -19,13 +19,6 @@ def load(path):
 def cache(folder, namespace_file, name):
     spec = load(os.path.join(HERE, folder, namespace_file))
     ns = next(n for n in spec["namespaces"] if n["name"] == name)
-    if name == "core":
-        # These core files are the schema repository's state right after the 2.7.0 release:
-        # its namespace already names the next version ("2.8.0-alpha") while the files it
-        # describes are 2.7.0 (NWBFile's nwb_version is fixed to "2.7.0"). The cache names the
-        # version the files carry, so a reader finds the namespace the file's nwb_version names.
-        ns["version"] = load(os.path.join(HERE, folder, "nwb.file.yaml"))[
-            "groups"][0]["attributes"][0]["value"]
     out = os.path.join(HERE, "cache", name, ns["version"])
     os.makedirs(out, exist_ok=True)
     sources = []

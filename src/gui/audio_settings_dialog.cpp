@@ -154,6 +154,7 @@ AudioSettingsDialog::AudioSettingsDialog(QWidget* parent) : QDialog(parent) {
         else
             connect(static_cast<QLineEdit*>(Fields[i]), &QLineEdit::textChanged, this, edited);
     }
+    Clock.start();
     Timer = new QTimer(this);
     Timer->setInterval(RefreshMs);
     connect(Timer, &QTimer::timeout, this, &AudioSettingsDialog::Refresh);
@@ -180,13 +181,22 @@ void AudioSettingsDialog::ShowForm() {
 void AudioSettingsDialog::FieldEdited(AudioField field, const QString& text) {
     if (Syncing || Audio == nullptr) return;
     Form.Field(field) = text.toStdString();
-    Form.FollowFields(*Audio);
+    // A port picked from the list (or typed to the end of one) is taken at once; one being
+    // typed waits until the typing stops.
+    const auto* box = qobject_cast<QComboBox*>(Fields[static_cast<std::size_t>(field)]);
+    if (box != nullptr && box->findText(text, Qt::MatchExactly) < 0)
+        Form.FollowFields(*Audio, static_cast<double>(Clock.elapsed()));
+    else
+        Form.FollowFields(*Audio);
     Trace->SetThreshold(Form.ThresholdLine());
     MonitorState->setText(Tr(Form.MonitorProblem));
 }
 
 void AudioSettingsDialog::Refresh() {
     if (Audio == nullptr) return;
+    // Ports typed a moment ago are taken once they have settled.
+    Form.FollowFields(*Audio, static_cast<double>(Clock.elapsed()));
+    MonitorState->setText(Tr(Form.MonitorProblem));
     Trace->Take(*Audio);
     SpikeRate->setText(Tr(engine::SpikeRateText(Audio->SpikesPerSecond())));
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include <array>
 
@@ -54,6 +55,7 @@ public:
 
     // The live view's refresh: about 20 times a second.
     static constexpr int RefreshMs = 50;
+    QElapsedTimer Clock;
 
 private:
     void ShowForm();

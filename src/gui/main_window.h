@@ -147,10 +147,11 @@ private:
     Prompts* Ask = &Prompter;
     Desktop* Dialogs = &DesktopDialogs;
     platform::PosixFileOps FileOps;
-    // "Export → NWB": the HDF5 library, the form's texts kept between exports, and the form
-    // (made on first use unless a test hands one in).
+    // "Export → NWB": the HDF5 library, the form's texts kept between exports and sessions
+    // (nwb_form_store.h), and the form (made on first use unless a test hands one in).
     platform::Hdf5Writer NwbWriter;
     files::NwbForm NwbFields;
+    bool NwbFieldsLoaded = false;
     // The device link: the port is closed (simulation) until the hardware test opens it.
     platform::DevicePort Port;  // the serial port, or "JACK": the device in software
     platform::MonotonicClock Clock;

@@ -31,6 +31,7 @@
 #include "gui/command_file_control.h"
 #include "gui/main_window.h"
 #include "gui/nwb_dialog.h"
+#include "gui/nwb_form_store.h"
 #include "gui/param_dialog.h"
 #include "gui/plot_picture_output.h"
 #include "gui/translation.h"
@@ -77,10 +78,20 @@ void MainWindow::BindCommands() {
     on("CsvTabelle1", [this] { files::CsvTabelleClick(Ws, *Ask, *Dialogs, FileOps); });
     on("NwbExport1", [this] {
         if (!NwbHost) NwbHost = new NwbDialog(this);
+        if (!NwbFieldsLoaded) {
+            LoadNwbForm(NwbFields);
+            NwbFieldsLoaded = true;
+        }
+        const files::NwbForm before = NwbFields;
         // Data not saved since a run of this session: no file's time, but the device is known.
         files::NwbExportClick(Ws, State.Unsaved ? std::string() : State.DataFileName,
                               State.Unsaved ? std::optional(Ws.HardwareChoice) : std::nullopt,
                               NwbFields, *Ask, *Dialogs, FileOps, NwbWriter, *NwbHost);
+        // What the form was given is remembered, as the experimenter and lab are.
+        if (!(NwbFields.Subject == before.Subject &&
+              NwbFields.Experimenter == before.Experimenter && NwbFields.Lab == before.Lab &&
+              NwbFields.Institution == before.Institution))
+            SaveNwbForm(NwbFields);
     });
     on("Copy1", [this] {
         PlotPictureOutput output(Ws, *PaintBox, FileOps, *Ask);

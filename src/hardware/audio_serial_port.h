@@ -32,8 +32,8 @@ inline constexpr TextSource AudioReportsLost = KMX_TR(
     "device", "das Audiogerät hat Meldungen verloren: das Programm las sie nicht schnell genug");
 inline constexpr TextSource AudioEventsLost =
     KMX_TR("device", "das Audiogerät hat Nachrichten des Audiosystems verloren");
-inline constexpr TextSource AudioFreewheel =
-    KMX_TR("device", "der JACK-Server läuft im Freewheel-Modus (schneller als Echtzeit, ohne Ton)");
+inline constexpr TextSource AudioFreewheel = KMX_TR(
+    "device", "der JACK-Server läuft im Freewheel-Modus, schneller als Echtzeit und ohne Ton");
 inline constexpr TextSource AudioRateChanged =
     KMX_TR("device", "der JACK-Server hat die Abtastrate geändert");
 inline constexpr TextSource AudioServerGone = KMX_TR("device", "der JACK-Server hat sich beendet");

@@ -3,6 +3,7 @@
 #include <hdf5.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <type_traits>
 #include <vector>
 
@@ -35,6 +36,16 @@ Handle Utf8StringType() {
     return type;
 }
 
+// The boolean of h5py: an enumeration over an 8-bit integer, FALSE = 0 and TRUE = 1.
+Handle BooleanType() {
+    Handle type(H5Tenum_create(H5T_NATIVE_INT8), H5Tclose);
+    const std::int8_t no = 0;
+    const std::int8_t yes = 1;
+    H5Tenum_insert(type.get(), "FALSE", &no);
+    H5Tenum_insert(type.get(), "TRUE", &yes);
+    return type;
+}
+
 Handle Space(const std::vector<std::size_t>& shape) {
     if (shape.empty()) return Handle(H5Screate(H5S_SCALAR), H5Sclose);
     std::vector<hsize_t> dims(shape.begin(), shape.end());
@@ -57,6 +68,7 @@ bool WriteDataset(hid_t file, const files::Dataset& d) {
             hid_t fileType = 0;
             hid_t memType = 0;
             const Handle text = Utf8StringType();
+            const Handle boolean = BooleanType();
             if constexpr (std::is_same_v<T, double>) {
                 fileType = H5T_IEEE_F64LE;
                 memType = H5T_NATIVE_DOUBLE;
@@ -69,6 +81,9 @@ bool WriteDataset(hid_t file, const files::Dataset& d) {
             } else if constexpr (std::is_same_v<T, std::int32_t>) {
                 fileType = H5T_STD_I32LE;
                 memType = H5T_NATIVE_INT32;
+            } else if constexpr (std::is_same_v<T, files::Boolean>) {
+                fileType = boolean.get();
+                memType = boolean.get();
             } else {
                 fileType = text.get();
                 memType = text.get();

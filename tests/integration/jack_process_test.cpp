@@ -7,18 +7,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <regex>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <thread>
+#include <tuple>
+
 #include "analysis/tuning_analysis.h"
 #include "engine/plan.h"
+#include "engine/spike_list.h"
 #include "files/parameter_file.h"
+#include "platform/jack/jack_client.h"
 #include "support/child_process.h"
 #include "support/file_fixtures.h"
 #include "support/jack_server.h"
+#include "support/pipewire_server.h"
 #include "support/scripted_prompts.h"
 #include "support/tuning_map.h"
 
@@ -71,24 +81,26 @@ hardware::NeuronParams NeuronOnGrid(const std::vector<double>& grid) {
     return n;
 }
 
+// server: empty for the one JACK's rules choose (PipeWire's).
 std::vector<std::string> NeuronArgs(const hardware::NeuronParams& n, const std::string& server) {
-    return {"--jack",
-            "--server",
-            server,
-            "--seed",
-            "3",
-            "--cf",
-            Number(n.CharacteristicHz),
-            "--threshold",
-            Number(n.ThresholdDb),
-            "--spont",
-            Number(n.SpontaneousPerS),
-            "--max-rate",
-            Number(n.MaxDrivenPerS),
-            "--tuning",
-            Number(n.TuningDbPerOctave),
-            "--dynamic-range",
-            Number(n.DynamicRangeDb)};
+    std::vector<std::string> args = {"--jack"};
+    if (!server.empty()) args.insert(args.end(), {"--server", server});
+    const std::vector<std::string> rest = {"--seed",
+                                           "3",
+                                           "--cf",
+                                           Number(n.CharacteristicHz),
+                                           "--threshold",
+                                           Number(n.ThresholdDb),
+                                           "--spont",
+                                           Number(n.SpontaneousPerS),
+                                           "--max-rate",
+                                           Number(n.MaxDrivenPerS),
+                                           "--tuning",
+                                           Number(n.TuningDbPerOctave),
+                                           "--dynamic-range",
+                                           Number(n.DynamicRangeDb)};
+    args.insert(args.end(), rest.begin(), rest.end());
+    return args;
 }
 
 // A figure of kmx analyze --format json: "name": {"value": N, ...}.
@@ -99,42 +111,101 @@ std::optional<double> JsonFigure(const std::string& json, const std::string& nam
     return std::stod(m[1]);
 }
 
-// A server, the model neuron on it, and the arguments that connect kmx to the neuron.
+// The child's exit code once it has ended, within the deadline; -1 (and the child killed) when
+// it has not.
+int Finish(testing::ChildProcess& child, int deadlineMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+    int status = 0;
+    while (child.Pid > 0 && ::waitpid(child.Pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= until) {
+            ::kill(child.Pid, SIGKILL);
+            ::waitpid(child.Pid, &status, 0);
+            child.Pid = -1;
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    child.Pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A server (jackd's dummy driver, or PipeWire serving JACK), the model neuron on it, and the
+// arguments that connect kmx to the neuron.
 struct Rig {
-    explicit Rig(int rate, std::vector<std::string> neuronExtra = {}) : Server(rate) {
-        if (!Server.Answers()) return;
-        auto args = NeuronArgs(NeuronOnGrid(Grid()), Server.Name);
+    explicit Rig(int rate, std::vector<std::string> neuronExtra = {}, bool pipeWire = false) {
+        if (pipeWire) {
+            PipeWire = std::make_unique<testing::PipeWireServer>(rate, 1024);
+            if (!PipeWire->Answers()) return;
+        } else {
+            Jack = std::make_unique<testing::JackServer>(rate);
+            if (!Jack->Answers()) return;
+        }
+        auto args = NeuronArgs(NeuronOnGrid(Grid()), pipeWire ? "" : Jack->Name);
         args.insert(args.end(), neuronExtra.begin(), neuronExtra.end());
-        Devsim = std::make_unique<testing::ChildProcess>(KMX_DEVSIM_EXE, args);
+        Devsim = Start(KMX_DEVSIM_EXE, args, false);
         Client = Devsim->NextLine(10000);
     }
     static std::vector<double> Grid() { return engine::BuildPlanAxes(*JackMapSettings()).X; }
     bool Ready() const { return Client.rfind("kmx-devsim", 0) == 0; }
+    // Why the rig is not ready, for the failure message.
+    std::string Why() const {
+        if (PipeWire && !PipeWire->Missing.empty())
+            return "PipeWire cannot run here, missing: " + PipeWire->Missing +
+                   " (packages pipewire, pipewire-jack, wireplumber, dbus)";
+        if (PipeWire && Client.empty()) return "no JACK client connects through pw-jack";
+        return Client;
+    }
+    double PeriodMs() const { return PipeWire ? PipeWire->PeriodMs() : Jack->PeriodMs(); }
     std::vector<std::string> KmxArgs() const {
-        return {"--port",        "jack",
-                "--jack-out",    Client + ":in",
-                "--jack-in",     Client + ":out",
-                "--extra-delay", Number(Server.PeriodMs()),
-                "--dead-time",   "0.5"};
+        return {"--port",        "jack",          "--jack-out",       Client + ":in", "--jack-in",
+                Client + ":out", "--extra-delay", Number(PeriodMs()), "--dead-time",  "0.5"};
+    }
+    // A program on this server (through pw-jack under PipeWire).
+    std::unique_ptr<testing::ChildProcess> Start(const std::string& exe,
+                                                 std::vector<std::string> args,
+                                                 bool withStderr = true) {
+        if (PipeWire) {
+            PipeWire->SetAsDefault();
+            auto [runner, all] = PipeWire->Command(exe, std::move(args));
+            return std::make_unique<testing::ChildProcess>(runner, all, withStderr);
+        }
+        Jack->SetAsDefault();
+        return std::make_unique<testing::ChildProcess>(exe, args, withStderr);
     }
     // kmx with this server as its default.
     std::unique_ptr<testing::ChildProcess> Kmx(std::vector<std::string> args) {
         const auto extra = KmxArgs();
         args.insert(args.end(), extra.begin(), extra.end());
-        Server.SetAsDefault();
-        return std::make_unique<testing::ChildProcess>(KMX_CLI, args, true);
+        return Start(KMX_CLI, args);
+    }
+    // One of JACK's own tools (jack_bufsize, jack_connect ...) on this server; its exit code.
+    int Tool(const std::string& tool, std::vector<std::string> args) {
+        auto run = Start("/usr/bin/" + tool, std::move(args));
+        run->AllOutput(10000);
+        return Finish(*run, 10000);
     }
 
-    testing::JackServer Server;
+    std::unique_ptr<testing::JackServer> Jack;
+    std::unique_ptr<testing::PipeWireServer> PipeWire;
     std::unique_ptr<testing::ChildProcess> Devsim;
     std::string Client;
 };
+
+// JACK's refusal in words, not "Status 1025".
+TEST(JackClient, StatusBitsAreSaidInWords) {
+    EXPECT_EQ(platform::JackStatusText(JackFailure | JackVersionError).German(),
+              "Vorgang fehlgeschlagen; die Protokollversionen von Client und Server passen nicht "
+              "zusammen");
+    EXPECT_EQ(platform::JackStatusText(JackNameNotUnique).German(),
+              "der Client-Name ist schon vergeben");
+    EXPECT_EQ(platform::JackStatusText(0).German(), "0");
+}
 
 TEST(JackProcess, ProbeFindsTheDeviceAndWithoutAServerSaysWhy) {
     for (int rate : {48000, 192000}) {
         SCOPED_TRACE(rate);
         Rig rig(rate);
-        ASSERT_TRUE(rig.Ready()) << rig.Client;
+        ASSERT_TRUE(rig.Ready()) << rig.Why();
         auto probe = rig.Kmx({"probe"});
         const std::string said = probe->AllOutput(20000);
         EXPECT_EQ(probe->Wait(), 0) << said;
@@ -148,7 +219,8 @@ TEST(JackProcess, ProbeFindsTheDeviceAndWithoutAServerSaysWhy) {
     EXPECT_NE(said.find("Konnte Kalomedrix Hardware nicht finden"), std::string::npos) << said;
 }
 
-// The map through JACK against the same settings measured on the neuron model in memory.
+// The map through JACK against the same settings measured on the neuron model in memory: on
+// jackd at 48 and 192 kHz, an adaptive run, and the map once more on PipeWire's JACK.
 TEST(JackProcess, AMapAndAnAdaptiveRunThroughJackGiveTheModelsFigures) {
     testing::TempDir dir;
     const std::string settings = dir.Path("map.KMX");
@@ -159,15 +231,24 @@ TEST(JackProcess, AMapAndAnAdaptiveRunThroughJackGiveTheModelsFigures) {
     struct Case {
         int Rate;
         bool Adaptive;
+        bool PipeWire;
         std::unique_ptr<Rig> Jack;
         std::unique_ptr<testing::ChildProcess> Run;
         std::string Result;
     };
     std::vector<Case> cases;
-    for (auto [rate, adaptive] : {std::pair{48000, false}, {192000, false}, {48000, true}}) {
-        Case c{rate, adaptive, std::make_unique<Rig>(rate), nullptr,
-               dir.Path(std::to_string(rate) + (adaptive ? "-adaptive" : "") + ".KMX")};
-        ASSERT_TRUE(c.Jack->Ready()) << c.Jack->Client;
+    for (auto [rate, adaptive, pipeWire] : {std::tuple{48000, false, false},
+                                            {192000, false, false},
+                                            {48000, true, false},
+                                            {48000, false, true}}) {
+        Case c{rate,
+               adaptive,
+               pipeWire,
+               std::make_unique<Rig>(rate, std::vector<std::string>{}, pipeWire),
+               nullptr,
+               dir.Path(std::to_string(rate) + (adaptive ? "-adaptive" : "") +
+                        (pipeWire ? "-pipewire" : "") + ".KMX")};
+        ASSERT_TRUE(c.Jack->Ready()) << c.Jack->Why();
         std::vector<std::string> args = {"run", settings, "--out", c.Result};
         if (adaptive) args.push_back("--adaptive");
         c.Run = c.Jack->Kmx(args);
@@ -195,7 +276,8 @@ TEST(JackProcess, AMapAndAnAdaptiveRunThroughJackGiveTheModelsFigures) {
                  expectedQ10 = median(q10s);
 
     for (Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.Rate) + (c.Adaptive ? " adaptive" : " map"));
+        SCOPED_TRACE(std::to_string(c.Rate) + (c.Adaptive ? " adaptive" : " map") +
+                     (c.PipeWire ? " on PipeWire" : ""));
         const std::string said = c.Run->AllOutput(120000);
         ASSERT_EQ(c.Run->Wait(), 0) << said;
         EXPECT_NE(said.find("JACK: "), std::string::npos) << said;
@@ -208,8 +290,8 @@ TEST(JackProcess, AMapAndAnAdaptiveRunThroughJackGiveTheModelsFigures) {
         std::printf(
             "%6d Hz %-8s: CF %8.1f Hz  threshold %4.1f dB  Q10 %.2f  (in memory: CF %8.1f "
             "Hz  threshold %4.1f dB  Q10 %.2f)\n",
-            c.Rate, c.Adaptive ? "adaptive" : "map", cf.value_or(0), threshold.value_or(-1),
-            q10.value_or(0), expectedCf, expectedThreshold, expectedQ10);
+            c.Rate, c.Adaptive ? "adaptive" : (c.PipeWire ? "pipewire" : "map"), cf.value_or(0),
+            threshold.value_or(-1), q10.value_or(0), expectedCf, expectedThreshold, expectedQ10);
         ASSERT_TRUE(cf && threshold && q10) << json;
         const long step = testing::NearestStep(grid, *cf);
         EXPECT_LE(std::abs(step - static_cast<long>(CfIndex)), 2);
@@ -225,11 +307,11 @@ TEST(JackProcess, TheServerKilledMidRunLosesTheLineAndKeepsEveryPointMeasured) {
     testing::WriteBytes(settings, files::ParameterFileText(*JackMapSettings()));
     const std::string result = dir.Path("result.KMX");
     Rig rig(48000);
-    ASSERT_TRUE(rig.Ready()) << rig.Client;
+    ASSERT_TRUE(rig.Ready()) << rig.Why();
     auto run = rig.Kmx({"run", settings, "--out", result});
     // Some points in.
     ASSERT_TRUE(run->WaitForLine("Messung: 20/", 30000)) << run->Seen;
-    rig.Server.Kill();
+    rig.Jack->Kill();
     const std::string said = run->Seen + run->AllOutput(30000);
     EXPECT_EQ(run->Wait(), 1) << said;
     EXPECT_NE(said.find("Verbindung zur Kalomedrix Hardware verloren"), std::string::npos) << said;
@@ -246,7 +328,7 @@ TEST(JackProcess, AnXrunDuringAPointPlaysItAgainAndTheEndSaysSo) {
     const std::string result = dir.Path("result.KMX");
     // The neuron blocks its callback past the server's deadline at the 5th tone it hears.
     Rig rig(48000, {"--stall-at-onset", "5"});
-    ASSERT_TRUE(rig.Ready()) << rig.Client;
+    ASSERT_TRUE(rig.Ready()) << rig.Why();
     auto run = rig.Kmx({"run", settings, "--out", result});
     const std::string said = run->AllOutput(60000);
     ASSERT_EQ(run->Wait(), 0) << said;
@@ -254,6 +336,105 @@ TEST(JackProcess, AnXrunDuringAPointPlaysItAgainAndTheEndSaysSo) {
     ASSERT_TRUE(std::regex_search(said, m, std::regex("JACK: ([0-9]+) Punkte"))) << said;
     EXPECT_GE(std::stoi(m[1]), 1) << said;
     EXPECT_EQ(testing::CountListEntries(testing::ReadBytes(result), "MessList"), 4 * 3);
+}
+
+// The median over the responsive points (5 spikes or more) of the first spike's ms.
+double MedianFirstSpikeMs(const std::string& resultFile) {
+    auto ws = std::make_unique<engine::Workspace>();
+    testing::ScriptedPrompts quiet;
+    files::LoadParameterFile(*ws, resultFile, quiet);
+    std::vector<double> firsts;
+    for (const std::string& response : ws->ErgList[1]) {
+        if (engine::SpikeCount(response) < 5) continue;
+        double first = 1e9;
+        engine::ForEachResponsePair(response,
+                                    [&](double ms, std::int32_t) { first = std::min(first, ms); });
+        firsts.push_back(first);
+    }
+    if (firsts.empty()) return -1.0;
+    std::nth_element(firsts.begin(), firsts.begin() + firsts.size() / 2, firsts.end());
+    return firsts[firsts.size() / 2];
+}
+
+struct ActionCase {
+    const char* Name;
+    // Done to the server once the run has measured its second point.
+    std::function<void(Rig&)> Act;
+    bool LineLost;
+    const char* Said;        // in kmx's output
+    int MinReplays;          // points played again, when the line stays
+    double MaxFirstSpikeMs;  // the responsive points' median first spike, when the line stays
+};
+
+// What the program does when the server changes under a run, done with JACK's own tools on
+// jackd's dummy driver (period 1024 at 48 kHz), the model neuron answering the tones.
+TEST(JackProcess, TheServerChangedUnderARun) {
+    const ActionCase cases[] = {
+        // 1024 -> 2048 frames: the latency JACK reports doubles (3072 -> 6144 frames); the
+        // neuron's loop adds a period more than the extra delay given (21 ms), but a program that
+        // kept the old latency would bin every spike 85 ms late.
+        {"BufferSize", [](Rig& rig) { EXPECT_EQ(rig.Tool("jack_bufsize", {"2048"}), 0); }, false,
+         "JACK: ", 1, 55.0},
+        {"Freewheel",
+         [](Rig& rig) {
+             EXPECT_EQ(rig.Tool("jack_freewheel", {"y"}), 0);
+             std::this_thread::sleep_for(std::chrono::milliseconds(300));
+             rig.Tool("jack_freewheel", {"n"});
+         },
+         true, "Freewheel", 0, 0},
+        {"OurWireRemoved",
+         [](Rig& rig) {
+             EXPECT_EQ(rig.Tool("jack_disconnect", {"kalomedrix:sines", rig.Client + ":in"}), 0);
+         },
+         true, "ist getrennt", 0, 0},
+        {"AWireOfTheUsersRemoved",
+         [](Rig& rig) {
+             EXPECT_EQ(rig.Tool("jack_connect", {"kalomedrix:sines", "system:playback_1"}), 0);
+             EXPECT_EQ(rig.Tool("jack_disconnect", {"kalomedrix:sines", "system:playback_1"}), 0);
+         },
+         false, "JACK: ", 0, 20.0},
+        {"ASecondInstance",
+         [](Rig& rig) {
+             auto second = rig.Kmx({"probe"});
+             const std::string said = second->AllOutput(20000);
+             EXPECT_EQ(Finish(*second, 20000), 1) << said;
+             EXPECT_NE(said.find("JACK hat schon einen Client \"kalomedrix\""), std::string::npos)
+                 << said;
+         },
+         false, "JACK: ", 0, 20.0},
+    };
+    testing::TempDir dir;
+    const std::string settings = dir.Path("few.KMX");
+    testing::WriteBytes(settings, files::ParameterFileText(*FewPointsSettings()));
+    for (const ActionCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string result = dir.Path(std::string(c.Name) + ".KMX");
+        Rig rig(48000);
+        ASSERT_TRUE(rig.Ready()) << rig.Why();
+        auto run = rig.Kmx({"run", settings, "--out", result});
+        ASSERT_TRUE(run->WaitForLine("Messung: 2/", 30000)) << run->Seen;
+        c.Act(rig);
+        const std::string said = run->Seen + run->AllOutput(60000);
+        const int status = Finish(*run, 30000);
+        EXPECT_NE(said.find(c.Said), std::string::npos) << said;
+        if (c.LineLost) {
+            EXPECT_EQ(status, 1) << said;
+            EXPECT_NE(said.find("Verbindung zur Kalomedrix Hardware verloren ("), std::string::npos)
+                << said;
+            EXPECT_GE(testing::CountListEntries(testing::ReadBytes(result), "MessList"), 1);
+            rig.Jack->Kill();  // jackd may not leave freewheeling on SIGTERM
+            continue;
+        }
+        rig.Jack->Kill();  // jackd may not leave freewheeling on SIGTERM
+        ASSERT_EQ(status, 0) << said;
+        EXPECT_EQ(testing::CountListEntries(testing::ReadBytes(result), "MessList"), 4 * 3);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(said, m, std::regex("JACK: ([0-9]+) Punkte"))) << said;
+        EXPECT_GE(std::stoi(m[1]), c.MinReplays) << said;
+        const double first = MedianFirstSpikeMs(result);
+        EXPECT_GE(first, 5.0);
+        EXPECT_LE(first, c.MaxFirstSpikeMs);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #!/bin/sh
-# The NWB export of every fixture of the exports' tests, checked by the schema validator: each
-# file must give "0 error(s)". Without the validator the check exits 77 (CTest: skipped).
+# The NWB export of every fixture of the exports' tests, checked by the shared NWB validator
+# (pynwb's reader and validator, the NWB Inspector, the table checks): each file must give
+# "0 error(s)", and the export with the subject's fields given also under DANDI's rules. The
+# validator must run its full checks: its fallback (a Debian package missing) fails the check.
+# Without the validator the check exits 77 (CTest: skipped).
 #   nwb_schema_check.sh KMX VALIDATE DATA_DIR WORK_DIR
 kmx=$1 validate=$2 data=$3 work=$4
 if [ ! -x "$validate" ]; then
@@ -9,7 +12,13 @@ if [ ! -x "$validate" ]; then
 fi
 rm -rf "$work" && mkdir -p "$work" || exit 1
 failed=0
+# check [--dandi] NAME.KMX [EXPORT OPTIONS...]
 check() {
+  mode=
+  if [ "$1" = --dandi ]; then
+    mode=--dandi
+    shift
+  fi
   name=$1
   shift
   if ! "$kmx" export nwb "$data/$name" "$work/$name.nwb" "$@"; then
@@ -17,18 +26,24 @@ check() {
     failed=1
     return
   fi
-  report=$("$validate" "$work/$name.nwb" 2>&1)
-  if [ "$(printf '%s\n' "$report" | tail -n 1)" = "0 error(s)" ]; then
-    echo "$name: 0 error(s)"
+  report=$("$validate" $mode "$work/$name.nwb" 2>&1)
+  if printf '%s\n' "$report" | grep -q '^note: fallback'; then
+    printf '%s %s: the validator ran only its fallback:\n%s\n' "$name" "$mode" "$report"
+    failed=1
+  elif [ "$(printf '%s\n' "$report" | tail -n 1)" = "0 error(s)" ]; then
+    echo "$name $mode: 0 error(s)"
   else
-    printf '%s: %s\n' "$name" "$report"
+    printf '%s %s: %s\n' "$name" "$mode" "$report"
     failed=1
   fi
 }
 check full_state.KMX
-check nwb_stopped_run.KMX --calibration "$data/nwb_calibration.CAL" --subject-id M7 \
-  --species "Mus musculus" --experimenter "A. Schmidt" --lab "Hörlabor" --institution Uni \
-  --session-start 2024-03-01T09:30+01:00
+check --dandi nwb_stopped_run.KMX --calibration "$data/nwb_calibration.CAL" --subject-id M7 \
+  --species "Mus musculus" --sex F --age P90D --strain C57BL/6J --weight "0.025 kg" \
+  --experimenter "Schmidt, Anna" --lab "Hörlabor" --institution Uni \
+  --session-start 2024-03-01T09:30+01:00 --dandi
+check --dandi nwb_adaptive_run.KMX --subject-id G2 --sex M --date-of-birth 2023-06-01 \
+  --species http://purl.obolibrary.org/obo/NCBITaxon_10047 --age-reference birth --dandi
 check nwb_adaptive_run.KMX
 check default_state.KMX
 check lists_1_to_3_only.KMX

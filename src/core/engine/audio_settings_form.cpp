@@ -54,7 +54,8 @@ std::string ThresholdText(double v) {
 AudioSettings SaneAudioSettings(AudioSettings settings) {
     const AudioSettings defaults;
     if (!ThresholdOk(settings.SpikeThreshold)) settings.SpikeThreshold = defaults.SpikeThreshold;
-    if (!TimeOk(settings.DeadTimeMs)) settings.DeadTimeMs = defaults.DeadTimeMs;
+    if (!TimeOk(settings.DeadTimeMs) || settings.DeadTimeMs < MinDeadTimeMs)
+        settings.DeadTimeMs = defaults.DeadTimeMs;
     if (!TimeOk(settings.ExtraDelayMs)) settings.ExtraDelayMs = defaults.ExtraDelayMs;
     if (!FullScaleOk(settings.FullScaleDb)) settings.FullScaleDb = defaults.FullScaleDb;
     return settings;
@@ -114,6 +115,9 @@ std::optional<AudioSettings> AudioSettingsForm::Parsed(AudioFieldError* error) c
     if (!threshold) return fail(AudioField::Threshold, ThresholdMessage);
     const auto deadTime = number(AudioField::DeadTimeMs, TimeOk);
     if (!deadTime) return fail(AudioField::DeadTimeMs, DeadTimeMessage.Arg(low).Arg(maxMs));
+    if (*deadTime < MinDeadTimeMs)
+        return fail(AudioField::DeadTimeMs,
+                    DeadTimeBelowSampleMessage.Arg(FormatFixed(MinDeadTimeMs, 4)));
     const auto extraDelay = number(AudioField::ExtraDelayMs, TimeOk);
     if (!extraDelay) return fail(AudioField::ExtraDelayMs, ExtraDelayMessage.Arg(low).Arg(maxMs));
     const auto fullScale = number(AudioField::FullScaleDb, FullScaleOk);
@@ -146,9 +150,31 @@ void AudioSettingsForm::WriteBack(AudioSettings& settings) const {
 }
 
 void AudioSettingsForm::FollowFields(AudioInterface& audio) {
+    Follow(audio, std::nullopt);
+}
+
+void AudioSettingsForm::FollowFields(AudioInterface& audio, double nowMs) {
+    Follow(audio, nowMs);
+}
+
+void AudioSettingsForm::Follow(AudioInterface& audio, std::optional<double> nowMs) {
     if (!ServerAnswers) return;
     const auto settings = Parsed();
-    if (!settings || settings == Monitored) return;
+    if (!settings || settings == Monitored) {
+        Pending.reset();
+        return;
+    }
+    const bool samePorts = !Monitored || (settings->InputPort == Monitored->InputPort &&
+                                          settings->MonitorPort == Monitored->MonitorPort);
+    if (nowMs && !samePorts) {
+        if (settings != Pending) {
+            Pending = settings;
+            PendingSinceMs = *nowMs;
+            return;
+        }
+        if (*nowMs - PendingSinceMs < PortSettleMs) return;
+    }
+    Pending.reset();
     Monitored = settings;
     Text why;
     MonitorProblem = audio.StartMonitor(*settings, why) ? Text() : why;

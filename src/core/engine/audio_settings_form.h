@@ -21,6 +21,14 @@ inline constexpr TextSource AudioSettingsCaption = KMX_TR("AudioSettings", "Audi
 
 // The limits of the numbers a user sets (AudioSettings says what each means).
 inline constexpr double MaxAudioTimeMs = 1000.0;  // dead time and extra delay
+// The dead time is at least one sample at the highest rate a server runs at (192 kHz): below,
+// every sample of a noisy input over the threshold could count. The device refuses to open when
+// it is below one sample at the server's own rate.
+inline constexpr double MinDeadTimeMs = 1000.0 / 192000.0;
+inline constexpr TextSource DeadTimeBelowSampleMessage = KMX_TR(
+    "AudioSettings",
+    "Die Totzeit ist kürzer als ein Abtastwert! Sie muss mindestens %1 ms sein (ein Abtastwert "
+    "bei 192 kHz).");
 inline constexpr double MinFullScaleDb = 0.0;
 inline constexpr double MaxFullScaleDb = 250.0;
 
@@ -86,6 +94,12 @@ struct AudioSettingsForm {
     // name settings that differ from the ones it watches; while a field is wrong it keeps the
     // last good ones.
     void FollowFields(AudioInterface& audio);
+    // The same while the user types: a change of the ports (which needs the monitor's client
+    // anew) is followed only once the fields have named the same settings for PortSettleMs, so
+    // typing a port name does not reopen the client per keystroke; the threshold and the dead
+    // time are followed at once. The view calls it after every edit and on its refresh tick.
+    void FollowFields(AudioInterface& audio, double nowMs);
+    static constexpr double PortSettleMs = 400.0;
     // Where the live view draws the threshold: the typed one while it is right, else the one
     // the monitor follows; nothing before any was right.
     std::optional<double> ThresholdLine() const;
@@ -93,7 +107,11 @@ struct AudioSettingsForm {
     void StopMonitor(AudioInterface& audio);
 
 private:
+    void Follow(AudioInterface& audio, std::optional<double> nowMs);
+
     std::optional<AudioSettings> Monitored;
+    std::optional<AudioSettings> Pending;  // new ports, waiting to settle
+    double PendingSinceMs = 0.0;
 };
 
 }  // namespace kmx::engine

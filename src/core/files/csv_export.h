@@ -5,6 +5,9 @@
 // time and a count of 0; a failed point ("X") has a row with status "X" and neither time nor
 // count; a point no repetition reached has a row with an empty repetition. So every point of
 // MessList is in the table. Dot decimals whatever the locale, UTF-8, lines end with CR LF.
+// Units: each column that carries one names it (x_Hz, y_dB, time_ms): frequencies in Hz, levels
+// in dB SPL as set (nominal, as the NWB export's), times in ms as the parameter file and the
+// window give them (the NWB export gives the same times in seconds, as NWB does).
 
 #include <optional>
 #include <string>

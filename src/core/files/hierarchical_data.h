@@ -27,9 +27,13 @@ struct Attribute {
     AttributeValue Value;
 };
 
+// A truth value, stored as the enumeration (FALSE = 0, TRUE = 1 over an 8-bit integer) that
+// h5py and the NWB tools read as a boolean.
+enum class Boolean : std::uint8_t { False = 0, True = 1 };
+
 using DatasetValues =
     std::variant<std::vector<double>, std::vector<std::int64_t>, std::vector<std::uint64_t>,
-                 std::vector<std::string>, std::vector<std::int32_t>>;
+                 std::vector<std::string>, std::vector<Boolean>, std::vector<std::int32_t>>;
 
 struct Dataset {
     std::string Path;

@@ -4,20 +4,25 @@
 // program. Core decides what the file holds (NwbFileContent, plain values); the HDF5 library
 // behind the HierarchicalWriter seam makes the bytes, and SafeWriteFile puts them in place.
 //
-// What the file holds, with NWB core types only:
+// What the file holds, with NWB core types only (each part built in a file of its own:
+// nwb_frame, nwb_presentations, nwb_trials, nwb_units, nwb_stimulus_tables):
 // - the session: a new UUID as identifier, the comment as session_description (or a sentence
-//   naming the sweep), the session start (by default the parameter file's modification time,
-//   said so in general/notes), the device, the subject and people when given;
+//   naming the sweep), the sweep in words as experiment_description and general/stimulus, the
+//   data file's name as session_id, keywords, the session start (by default the parameter
+//   file's modification time, said so in general/notes), the device, the subject and people when
+//   given;
 // - intervals/trials (TimeIntervals): one row per presentation (point x repetition) in the order
 //   the file lists them (repetition by repetition, points in the point list's order), laid end to
 //   end from 0 s, one stimulus cycle each (the parameter file holds no wall-clock times); columns
-//   for the repetition, the point, both tones' seven parameters in Hz, dB and ms, the counted
-//   phases, the spike count and whether the presentation failed;
-// - units (Units, one unit): every spike once on the same timeline; the n spikes of one
-//   millisecond slot are spread evenly inside it (t + k/(n+1) ms), as the Spike 2 export does;
-//   obs_intervals cover the presentations that did not fail;
-// - processing/stimulus (ProcessingModule): the sweep (X and Y axis) and, when the file uses one,
-//   the calibration table, as DynamicTables;
+//   for the repetition, the point, both tones' seven parameters (frequency in Hz, level in dB SPL
+//   as set, times in seconds), the counted phases, the spike count and whether the presentation
+//   failed;
+// - units (Units, one unit): every spike once on the same timeline, ascending and inside its
+//   presentation; the n spikes of one millisecond slot are spread evenly inside it
+//   (t + k/(n+1) ms), as the Spike 2 export does; obs_intervals cover the presentations that did
+//   not fail;
+// - analysis/sweep and, when the file uses one, analysis/calibration (DynamicTables): how the
+//   stimulus points were made;
 // - the NWB core 2.7.0 and hdmf-common 1.8.0 schema cached under /specifications.
 
 #include <chrono>
@@ -31,6 +36,7 @@
 #include "engine/workspace.h"
 #include "files/exports.h"
 #include "files/hierarchical_data.h"
+#include "files/nwb_subject.h"
 #include "files/safe_write.h"
 #include "files/signal_index.h"
 
@@ -40,8 +46,7 @@ namespace kmx::files {
 struct NwbOptions {
     // The session start as the user wrote it (ISO 8601 with a time zone); nothing: the default.
     std::optional<std::string> SessionStart;
-    std::string SubjectId;
-    std::string Species;
+    NwbSubject Subject;
     std::string Experimenter;
     std::string Lab;
     std::string Institution;
@@ -51,6 +56,9 @@ struct NwbOptions {
     // Which device measured the data, when the caller knows it (the window after a run of its
     // own): engine::HardwareDevice or engine::SimulationMode. A parameter file does not say.
     std::optional<std::int32_t> MeasuredWith;
+    // Refuse to write while a field the DANDI archive requires is missing (kmx export nwb
+    // --dandi); otherwise such a file is written with a note that it is not ready for DANDI.
+    bool Dandi = false;
     // The signal a run through the audio interface recorded, when there is one: it goes into
     // acquisition (in volts at the electrode when the index gives the input's volts at full scale
     // and the amplifier's gain, else in full-scale units), and the trials and spikes lie at their
@@ -70,6 +78,9 @@ struct NwbSession {
     // or (no file known) the time of the export.
     enum class Origin { Given, FileTime, ExportTime } StartOrigin = Origin::Given;
     std::string SourceName;  // the parameter file's name, or empty
+    // session_id: the data file's name without its extension (the NWB file's when the data
+    // were never saved).
+    std::string SessionId;
     std::string CreateDate;  // ISO 8601, the time of the export
 };
 

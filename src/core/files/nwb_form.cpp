@@ -12,6 +12,20 @@ TextSource NwbForm::StartHint() const {
     return ProposedOrigin == NwbSession::Origin::FileTime ? NwbFileTimeHint : NwbExportTimeHint;
 }
 
+std::vector<TextSource> NwbForm::DandiMissing() const {
+    return files::DandiMissing(Subject);
+}
+
+Text NwbForm::DandiHint() const {
+    const auto missing = DandiMissing();
+    if (missing.empty()) return Text(KMX_TR("files", "Bereit für das DANDI-Archiv."));
+    return Text(KMX_TR("files",
+                       "Für das DANDI-Archiv fehlt noch: %1. DANDI verlangt vom Versuchstier ID, "
+                       "Geschlecht, Alter oder Geburtsdatum und Spezies; ohne sie sagt die Datei "
+                       "in ihren Notizen, dass sie nicht bereit ist."))
+        .Arg(NamesList(missing));
+}
+
 std::optional<NwbOptions> NwbForm::Options(Prompts& prompts) const {
     NwbOptions options;
     if (SessionStart != ProposedStart) {
@@ -21,8 +35,11 @@ std::optional<NwbOptions> NwbForm::Options(Prompts& prompts) const {
         }
         options.SessionStart = SessionStart;
     }
-    options.SubjectId = SubjectId;
-    options.Species = Species;
+    if (const auto fault = SubjectFormFault(Subject)) {
+        prompts.Message(CautionCaption, *fault);
+        return std::nullopt;
+    }
+    options.Subject = Subject;
     options.Experimenter = Experimenter;
     options.Lab = Lab;
     options.Institution = Institution;

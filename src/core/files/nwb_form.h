@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/desktop.h"
 #include "common/prompts.h"
 #include "engine/workspace.h"
 #include "files/hierarchical_data.h"
 #include "files/nwb_export.h"
+#include "files/nwb_subject.h"
 #include "files/safe_write.h"
 
 namespace kmx::files {
@@ -21,7 +23,20 @@ inline constexpr TextSource NwbFormCaption = KMX_TR("files", "NWB-Export");
 inline constexpr TextSource NwbSessionStartLabel = KMX_TR("files", "Sitzungsbeginn (ISO 8601):");
 inline constexpr TextSource NwbSubjectIdLabel = KMX_TR("files", "Versuchstier-ID:");
 inline constexpr TextSource NwbSpeciesLabel = KMX_TR("files", "Spezies:");
-inline constexpr TextSource NwbExperimenterLabel = KMX_TR("files", "Experimentator:");
+inline constexpr TextSource NwbSexLabel = KMX_TR("files", "Geschlecht:");
+inline constexpr TextSource NwbAgeLabel = KMX_TR("files", "Alter (ISO 8601, z. B. P90D):");
+inline constexpr TextSource NwbAgeReferenceLabel = KMX_TR("files", "Alter gezählt ab:");
+inline constexpr TextSource NwbAgeFromBirth = KMX_TR("files", "Geburt");
+inline constexpr TextSource NwbAgeGestational = KMX_TR("files", "Befruchtung (gestational)");
+inline constexpr TextSource NwbDateOfBirthLabel =
+    KMX_TR("files", "oder Geburtsdatum (JJJJ-MM-TT):");
+inline constexpr TextSource NwbStrainLabel = KMX_TR("files", "Stamm:");
+inline constexpr TextSource NwbGenotypeLabel = KMX_TR("files", "Genotyp:");
+inline constexpr TextSource NwbWeightLabel = KMX_TR("files", "Gewicht (mit Einheit):");
+inline constexpr TextSource NwbSubjectDescriptionLabel = KMX_TR("files", "Beschreibung:");
+inline constexpr TextSource NwbSubjectCaption = KMX_TR("files", "Versuchstier");
+inline constexpr TextSource NwbExperimenterLabel =
+    KMX_TR("files", "Experimentator (Nachname, Vorname):");
 inline constexpr TextSource NwbLabLabel = KMX_TR("files", "Labor:");
 inline constexpr TextSource NwbInstitutionLabel = KMX_TR("files", "Institution:");
 // Below the session start: where its proposal comes from.
@@ -33,8 +48,7 @@ inline constexpr TextSource NwbExportTimeHint =
 // What the form shows: one text per field.
 struct NwbForm {
     std::string SessionStart;
-    std::string SubjectId;
-    std::string Species;
+    NwbSubject Subject;
     std::string Experimenter;
     std::string Lab;
     std::string Institution;
@@ -48,10 +62,20 @@ struct NwbForm {
     void Fill(const NwbSession& defaults);
     // The hint below the session start.
     TextSource StartHint() const;
+    // The fields the DANDI archive requires that are empty (the form marks them), and the line
+    // that says so: what is missing and why, or that the file is ready for DANDI.
+    std::vector<TextSource> DandiMissing() const;
+    Text DandiHint() const;
     // The options the fields give; a session start that is no time with a zone shows
-    // "Der Sitzungsbeginn ... ist kein Zeitpunkt ..." (caption "Achtung") and gives nothing.
+    // "Der Sitzungsbeginn ... ist kein Zeitpunkt ..." (caption "Achtung") and gives nothing, and
+    // so does a subject's field in a form the file cannot take (SubjectFormFault). Missing DANDI
+    // fields are no refusal: the file says in its notes that it is not ready for DANDI.
     std::optional<NwbOptions> Options(Prompts& prompts) const;
 };
+
+// The species the form's list offers ("Mus musculus"), and the line the list shows for one
+// ("Mus musculus (Maus)", the common name translated by the caller).
+inline constexpr TextSource NwbSpeciesChoiceLine = KMX_TR("files", "%1 (%2)");
 
 // Shows the form; true on OK. The window's dialog, a script in tests.
 class NwbFormHost {

@@ -80,6 +80,19 @@ jack_client_t* OpenJackClient(const std::string& name, Text& why, bool exact) {
     const auto options = static_cast<jack_options_t>(JackNoStartServer |
                                                      (exact ? JackUseExactName : JackNullOption));
     jack_client_t* client = jack_client_open(name.c_str(), options, &status);
+    if (client == nullptr && exact && (status & JackNameNotUnique) == 0) {
+        // jackd refuses a name that is taken as if it had failed to connect: a look with a name
+        // of JACK's choosing tells the two apart.
+        jack_status_t probeStatus{};
+        if (jack_client_t* probe =
+                jack_client_open((name + "-probe").c_str(), JackNoStartServer, &probeStatus)) {
+            if (char* uuid = jack_get_uuid_for_client_name(probe, name.c_str())) {
+                jack_free(uuid);
+                status = static_cast<jack_status_t>(status | JackNameNotUnique);
+            }
+            jack_client_close(probe);
+        }
+    }
     if (client == nullptr) {
         if ((status & JackNameNotUnique) != 0)
             why = JackNameTaken.Arg(name);

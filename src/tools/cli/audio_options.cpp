@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/audio_settings_form.h"
+
 namespace kmx::cli {
 
 namespace {
@@ -48,20 +50,13 @@ std::string SetAudioOption(std::string_view name, const std::string& value,
                            engine::AudioSettings& settings) {
     const std::string option(name);
     if (name == "--jack-out") {
-        std::vector<std::string> ports;
-        std::string::size_type start = 0;
-        for (;;) {
-            const auto comma = value.find(',', start);
-            ports.push_back(value.substr(start, comma - start));
-            if (comma == std::string::npos) break;
-            start = comma + 1;
-        }
-        if (ports.size() > 2)
-            return option + " takes one JACK port (both tones mixed) or two, sine 1,sine 2";
-        for (const std::string& port : ports)
-            if (!IsPortName(port))
-                return option + ": \"" + port + "\" is no JACK port name (client:port)";
-        settings.OutputPorts = ports;
+        // Given twice: sine 1, then sine 2. One value is one port name (JACK's may hold
+        // commas); "A,B" names two ports where no port of that name exists (the host decides).
+        if (!IsPortName(value))
+            return option + ": \"" + value + "\" is no JACK port name (client:port)";
+        if (settings.OutputPorts.size() >= 2)
+            return option + " is given at most twice: sine 1, then sine 2";
+        settings.OutputPorts.push_back(value);
         return {};
     }
     if (name == "--jack-in") {
@@ -84,8 +79,8 @@ std::string SetAudioOption(std::string_view name, const std::string& value,
                    "(its sign the polarity)";
         settings.SpikeThreshold = number;
     } else if (name == "--dead-time") {
-        if (number < 0.0 || number > MaxDeadTimeMs)
-            return option + " takes milliseconds from " + Range(0.0, MaxDeadTimeMs);
+        if (number < engine::MinDeadTimeMs || number > MaxDeadTimeMs)
+            return option + " takes milliseconds from 0.0052 (one sample at 192 kHz) to 1000";
         settings.DeadTimeMs = number;
     } else if (name == "--extra-delay") {
         if (number < 0.0 || number > MaxExtraDelayMs)

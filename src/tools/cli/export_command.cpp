@@ -18,10 +18,15 @@ namespace kmx::cli {
 namespace {
 
 // kmx export nwb: the options fill what the window's form asks.
-int ExportNwbCommand(const Args& args) {
-    const ValueArgs parsed =
-        ParseValueArgs(args, {"--session-start", "--subject-id", "--species", "--experimenter",
-                              "--lab", "--institution", "--calibration"});
+int ExportNwbCommand(Args args) {
+    // --dandi is the one option without a value.
+    const auto dandi = std::remove(args.begin(), args.end(), std::string("--dandi"));
+    const bool forDandi = dandi != args.end();
+    args.erase(dandi, args.end());
+    const ValueArgs parsed = ParseValueArgs(
+        args, {"--session-start", "--subject-id", "--species", "--sex", "--age", "--age-reference",
+               "--date-of-birth", "--subject-description", "--strain", "--genotype", "--weight",
+               "--experimenter", "--lab", "--institution", "--calibration"});
     if (!parsed.Error.empty()) return UsageError(parsed.Error);
     if (parsed.Operands.size() != 3)
         return UsageError("export takes a format, a parameter file and an output file");
@@ -29,14 +34,26 @@ int ExportNwbCommand(const Args& args) {
     const std::string& out = parsed.Operands[2];
 
     files::NwbOptions options;
+    options.Dandi = forDandi;
     options.SessionStart = parsed.Value("--session-start");
-    options.SubjectId = parsed.Value("--subject-id").value_or("");
-    options.Species = parsed.Value("--species").value_or("");
-    options.Experimenter = parsed.Value("--experimenter").value_or("");
-    options.Lab = parsed.Value("--lab").value_or("");
-    options.Institution = parsed.Value("--institution").value_or("");
+    auto text = [&](const char* name) { return parsed.Value(name).value_or(""); };
+    options.Subject.SubjectId = text("--subject-id");
+    options.Subject.Species = text("--species");
+    options.Subject.Sex = text("--sex");
+    options.Subject.Age = text("--age");
+    options.Subject.AgeReference = text("--age-reference");
+    options.Subject.DateOfBirth = text("--date-of-birth");
+    options.Subject.Description = text("--subject-description");
+    options.Subject.Strain = text("--strain");
+    options.Subject.Genotype = text("--genotype");
+    options.Subject.Weight = text("--weight");
+    options.Experimenter = text("--experimenter");
+    options.Lab = text("--lab");
+    options.Institution = text("--institution");
     if (options.SessionStart && !files::NormalizedIsoDateTime(*options.SessionStart))
         return UsageError(InMessageLanguage(files::NwbSessionStartMessage(*options.SessionStart)));
+    if (const auto fault = files::SubjectFormFault(options.Subject))
+        return UsageError(InMessageLanguage(*fault));
 
     StderrPrompts prompts;
     engine::Workspace ws;

@@ -23,8 +23,10 @@ constexpr Command kCommands[] = {
      ResaveCommand},
     {"export",
      "matlab|text|spike2|csv|nwb FILE.KMX OUT [--sum] [--sort] [--session-start ISO8601] "
-     "[--subject-id ID] [--species NAME] [--experimenter NAME] [--lab NAME] "
-     "[--institution NAME] [--calibration FILE.CAL]",
+     "[--subject-id ID] [--species NAME] [--sex M|F|U|O] [--age P90D] "
+     "[--age-reference birth|gestational] [--date-of-birth YYYY-MM-DD] "
+     "[--subject-description TEXT] [--strain TEXT] [--genotype TEXT] [--weight TEXT] "
+     "[--experimenter NAME] [--lab NAME] [--institution NAME] [--calibration FILE.CAL] [--dandi]",
      "Exports the measured data of FILE.KMX to OUT as Matlab ASCII, plain text, a\n"
      "Spike 2 event list or a CSV table (one row per spike pair, every point present). For text, "
      "--sum writes the spike count summed over the\n"
@@ -33,9 +35,18 @@ constexpr Command kCommands[] = {
      "nwb writes a Neurodata Without Borders 2.7 file (HDF5): the presentations as trials,\n"
      "the spikes of the unit, the sweep and the calibration table. --session-start gives\n"
      "the start with a time zone (default: the modification time of FILE.KMX, said so in\n"
-     "the file's notes); --subject-id, --species, --experimenter, --lab and --institution\n"
-     "describe the session; --calibration names the table a file measured with\n"
-     "\"Kal. benutzen\" used.",
+     "the file's notes); --experimenter (\"Last, First\", the form DANDI takes), --lab and\n"
+     "--institution describe the session.\n"
+     "The subject: --subject-id, --species (a Latin binomial such as \"Mus musculus\" or an\n"
+     "NCBI taxonomy link http://purl.obolibrary.org/obo/NCBITaxon_10090), --sex (M male,\n"
+     "F female, U unknown, O other), --age (an ISO 8601 duration: P90D, P12W, P1Y6M;\n"
+     "counted from birth, or from conception with --age-reference gestational) or\n"
+     "--date-of-birth, --subject-description, --strain, --genotype and --weight (with its\n"
+     "unit, \"0.025 kg\"). A species or age in another form is refused (exit 2).\n"
+     "--dandi refuses to write (exit 1) while a field the DANDI archive requires is\n"
+     "missing: subject id, sex, species, age or date of birth; without it such a file is\n"
+     "written with a note that it is not ready for DANDI. --calibration names the table a\n"
+     "file measured with \"Kal. benutzen\" used.",
      ExportCommand},
     {"calibration", "FILE.CAL FREQ_HZ...",
      "Prints the level correction in dB that the calibration file gives at each frequency\n"
@@ -66,8 +77,9 @@ constexpr Command kCommands[] = {
      "--port jack runs on the device in software on an audio interface through JACK\n"
      "(the server JACK_DEFAULT_SERVER names, else \"default\"; kmx never starts one): the\n"
      "tones play on JACK outputs, the spikes come from a JACK input. Its options:\n"
-     "  --jack-out PORT[,PORT]  where sine 1 and sine 2 play (one port: both mixed on it);\n"
-     "                          default the first two physical playback ports\n"
+     "  --jack-out PORT         where sine 1 plays, given again where sine 2 plays (once:\n"
+     "                          both mixed on it); PORT,PORT names both where no port of\n"
+     "                          that name exists; default the first two physical playbacks\n"
      "  --jack-in PORT          the input carrying the spikes (a discriminator's TTL pulses\n"
      "                          or an amplifier's signal); default the first physical capture\n"
      "  --spike-threshold X     the threshold in full-scale units, its sign the polarity\n"

@@ -39,8 +39,9 @@ TEST(AudioSettingsForm, ShowsTheSettingsAndGivesThemBackUnchanged) {
          {"system:playback_3", "system:playback_4", "system:capture_2", "-0.25", "0.5", "2.75",
           "110.5", "system:playback_1"}},
         {"one port plays both tones mixed",
-         Settings({"Built-in Audio:playback_FL"}, "", 1.0, 0.0, 0.0, 0.0, ""),
-         {"Built-in Audio:playback_FL", "Built-in Audio:playback_FL", "", "+1", "0", "0", "0", ""}},
+         Settings({"Built-in Audio:playback_FL"}, "", 1.0, 0.01, 0.0, 0.0, ""),
+         {"Built-in Audio:playback_FL", "Built-in Audio:playback_FL", "", "+1", "0.01", "0", "0",
+          ""}},
     };
     FakeAudioInterface audio;
     for (const auto& c : cases) {
@@ -88,7 +89,13 @@ TEST(AudioSettingsForm, ReportsTheFirstWrongFieldOnOk) {
         {AudioField::Threshold, "1e-3", std::nullopt, ""},
         {AudioField::DeadTimeMs, "-0.1", AudioField::DeadTimeMs, deadTime},
         {AudioField::DeadTimeMs, "1000.5", AudioField::DeadTimeMs, deadTime},
-        {AudioField::DeadTimeMs, "0", std::nullopt, ""},
+        {AudioField::DeadTimeMs, "0", AudioField::DeadTimeMs,
+         "Die Totzeit ist kürzer als ein Abtastwert! Sie muss mindestens 0.0052 ms sein (ein "
+         "Abtastwert bei 192 kHz)."},
+        {AudioField::DeadTimeMs, "0.005", AudioField::DeadTimeMs,
+         "Die Totzeit ist kürzer als ein Abtastwert! Sie muss mindestens 0.0052 ms sein (ein "
+         "Abtastwert bei 192 kHz)."},
+        {AudioField::DeadTimeMs, "0.0053", std::nullopt, ""},
         {AudioField::ExtraDelayMs, "-3", AudioField::ExtraDelayMs, delay},
         {AudioField::ExtraDelayMs, "2 ms", AudioField::ExtraDelayMs, delay},
         {AudioField::ExtraDelayMs, "1000", std::nullopt, ""},
@@ -157,6 +164,31 @@ TEST(AudioSettingsForm, TheMonitorFollowsTheFieldsWhileTheyNameGoodSettings) {
     form.StopMonitor(audio);
     form.StopMonitor(audio);
     EXPECT_EQ(audio.Stops, 1);
+}
+
+// A port name typed letter by letter reopens the monitor once, when the typing has stopped; the
+// threshold typed meanwhile is followed at once.
+TEST(AudioSettingsForm, APortBeingTypedIsFollowedOnceItHasSettled) {
+    FakeAudioInterface audio;
+    AudioSettingsForm form;
+    form.Fill(AudioSettings{}, audio);
+    form.FollowFields(audio, 0.0);
+    ASSERT_EQ(audio.Starts.size(), 1u);
+    double now = 1000.0;
+    for (const char* typed : {"s", "sy", "system:", "system:capture_", "system:capture_2"}) {
+        form.Field(AudioField::InputPort) = typed;
+        form.FollowFields(audio, now += 80.0);
+    }
+    form.FollowFields(audio, now + AudioSettingsForm::PortSettleMs - 1.0);
+    EXPECT_EQ(audio.Starts.size(), 1u);
+    form.FollowFields(audio, now + AudioSettingsForm::PortSettleMs);
+    ASSERT_EQ(audio.Starts.size(), 2u);
+    EXPECT_EQ(audio.Starts.back().InputPort, "system:capture_2");
+
+    form.Field(AudioField::Threshold) = "0.25";
+    form.FollowFields(audio, now += 1000.0);
+    ASSERT_EQ(audio.Starts.size(), 3u);
+    EXPECT_EQ(audio.Starts.back().SpikeThreshold, 0.25);
 }
 
 TEST(AudioSettingsForm, WithoutAServerItSaysSoAndStartsNoMonitor) {

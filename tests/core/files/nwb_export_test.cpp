@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -74,8 +75,9 @@ TEST(NwbExport, TrialsAndSpikesFollowTheLists) {
               (std::vector<double>{0.401, 0.766, 1.131, 1.496, 1.861}));
     EXPECT_EQ(Values<std::int64_t>(*data, t + "spike_count"),
               (std::vector<std::int64_t>{4, 0, 0, 2, 1}));
-    EXPECT_EQ(Values<std::int64_t>(*data, t + "failed"),
-              (std::vector<std::int64_t>{0, 0, 1, 0, 0}));
+    using B = Boolean;
+    EXPECT_EQ(Values<Boolean>(*data, t + "failed"),
+              (std::vector<Boolean>{B::False, B::False, B::True, B::False, B::False}));
     EXPECT_EQ(Values<double>(*data, t + "tone1_frequency"),
               (std::vector<double>{1000, 1000, 2000, 1000, 1000}));
     EXPECT_EQ(Values<double>(*data, t + "tone1_level"), (std::vector<double>{20, 40, 20, 20, 40}));
@@ -83,6 +85,10 @@ TEST(NwbExport, TrialsAndSpikesFollowTheLists) {
     for (double level : Values<double>(*data, t + "tone2_level")) EXPECT_TRUE(std::isnan(level));
     EXPECT_EQ(Values<std::string>(*data, t + "tone1_counted_phases")[0], "T1 T2 T3");
     EXPECT_EQ(Values<std::string>(*data, t + "tone2_counted_phases")[0], "T2");
+    // Times in seconds, as every time in NWB.
+    EXPECT_EQ(Values<double>(*data, t + "tone1_delay")[0], 0.005);
+    EXPECT_EQ(Values<double>(*data, t + "tone2_pause")[0], 0.1);
+    EXPECT_EQ(Values<std::string>(*data, t + "point_text")[1], "1000000;40000");
 
     // Every spike once; n spikes of one millisecond spread inside it.
     const auto& spikes = Values<double>(*data, "/units/spike_times");
@@ -193,15 +199,25 @@ TEST(NwbExport, TypedObjectsCarryIdsDescriptionsAndTheSchema) {
          {"/identifier", "/session_description", "/session_start_time",
           "/timestamps_reference_time", "/file_create_date", "/general/notes",
           "/specifications/core/2.7.0/namespace", "/specifications/core/2.7.0/nwb.file",
-          "/specifications/hdmf-common/1.8.0/table"})
+          "/specifications/hdmf-common/1.8.0/table", "/general/experiment_description",
+          "/general/stimulus"})
         EXPECT_NE(data->FindDataset(path), nullptr) << path;
-    for (const char* path : {"/acquisition", "/analysis", "/stimulus/presentation",
-                             "/stimulus/templates", "/general/devices/Kalomedrix V1.0",
-                             "/processing/stimulus/sweep", "/processing/stimulus/calibration"})
+    for (const char* path :
+         {"/acquisition", "/analysis", "/stimulus/presentation", "/stimulus/templates",
+          "/general/devices/Kalomedrix V1.0", "/analysis/sweep", "/analysis/calibration"})
         EXPECT_NE(data->FindGroup(path), nullptr) << path;
+    EXPECT_EQ(
+        Values<std::string>(*data, "/general/keywords"),
+        (std::vector<std::string>{"auditory", "tuning curve", "tone frequency", "tone level"}));
+    EXPECT_EQ(Values<Boolean>(*data, "/analysis/sweep/logarithmic"),
+              (std::vector<Boolean>{Boolean::False, Boolean::False}));
+    EXPECT_EQ(Values<std::string>(*data, "/analysis/sweep/unit"),
+              (std::vector<std::string>{"Hz", "dB SPL"}));
 
     std::set<std::string> ids;
     auto check = [&](const std::string& path, const std::vector<Attribute>& attrs) {
+        // NWB names types by neurodata_type alone.
+        EXPECT_EQ(FindAttribute(attrs, "data_type"), nullptr) << path;
         const auto* type = FindAttribute(attrs, "neurodata_type");
         if (!type) return;
         const auto* id = FindAttribute(attrs, "object_id");
@@ -219,7 +235,7 @@ TEST(NwbExport, TypedObjectsCarryIdsDescriptionsAndTheSchema) {
     };
     for (const auto& g : data->Groups) check(g.Path, g.Attributes);
     for (const auto& d : data->Datasets) check(d.Path, d.Attributes);
-    EXPECT_EQ(Values<double>(*data, "/processing/stimulus/calibration/level_correction"),
+    EXPECT_EQ(Values<double>(*data, "/analysis/calibration/level_correction"),
               (std::vector<double>{0, 5}));
     EXPECT_EQ(TextOf(*data, "/identifier").rfind("id-", 0), 0u);
 }
@@ -234,7 +250,7 @@ TEST(NwbExport, SessionTextsFollowWhatIsKnown) {
         std::string Device;
     };
     NwbOptions subject;
-    subject.SubjectId = "M7";
+    subject.Subject.SubjectId = "M7";
     subject.MeasuredWith = engine::SimulationMode;
     NwbOptions hardware;
     hardware.MeasuredWith = engine::HardwareDevice;
@@ -259,13 +275,19 @@ TEST(NwbExport, SessionTextsFollowWhatIsKnown) {
         NwbSession session = Session();
         session.StartOrigin = c.Origin;
         session.SourceName = "/data/Daten.KMX";
+        session.SessionId = "Daten";
         const auto data = NwbFileContent(ws, c.Options, session, CountingUuids());
         ASSERT_TRUE(data);
         EXPECT_EQ(TextOf(*data, "/session_description"), c.Description);
         EXPECT_NE(TextOf(*data, "/general/notes").find(c.NoteHas), std::string::npos)
             << TextOf(*data, "/general/notes");
         EXPECT_NE(data->FindGroup("/general/devices/" + c.Device), nullptr) << c.Device;
-        EXPECT_EQ(data->FindGroup("/general/subject") != nullptr, !c.Options.SubjectId.empty());
+        EXPECT_EQ(data->FindGroup("/general/subject") != nullptr, !c.Options.Subject.Empty());
+        // The experiment in words, always; the session after its data file.
+        EXPECT_EQ(
+            TextOf(*data, "/general/experiment_description").rfind("Kalomedrix measurement:", 0),
+            0u);
+        EXPECT_EQ(TextOf(*data, "/general/session_id"), "Daten");
         const bool unknownDevice = !c.Options.MeasuredWith.has_value();
         const auto& deviceDescription = std::get<std::string>(*FindAttribute(
             data->FindGroup("/general/devices/" + c.Device)->Attributes, "description"));
@@ -280,7 +302,7 @@ TEST(NwbExport, NothingMeasuredGivesTheSessionOnly) {
     ASSERT_TRUE(data);
     EXPECT_EQ(data->FindGroup("/intervals/trials"), nullptr);
     EXPECT_EQ(data->FindGroup("/units"), nullptr);
-    EXPECT_EQ(data->FindGroup("/processing/stimulus/calibration"), nullptr);
+    EXPECT_EQ(data->FindGroup("/analysis/calibration"), nullptr);
     const std::string notes = TextOf(*data, "/general/notes");
     EXPECT_NE(notes.find("holds no measured data"), std::string::npos);
     EXPECT_NE(notes.find("which the export was not given"), std::string::npos);
@@ -342,6 +364,66 @@ TEST(NwbExport, TheSessionStartDefaultsToTheFilesTime) {
     EXPECT_FALSE(NwbSessionFor(given, path, now));
 }
 
+TEST(NwbExport, ADamagedResponseNeverPutsASpikeOutsideItsPresentation) {
+    engine::Workspace ws = Stopped();
+    // A negative time, pairs out of order, two pairs of one millisecond, a fraction.
+    ws.ErgList[1] = {"30,1;-5,2;10,2;", "7,2;7,1;6.5,1;", "X"};
+    ws.ErgList[2] = {"", "1,1;"};
+    const auto data = NwbFileContent(ws, {}, Session(), CountingUuids());
+    ASSERT_TRUE(data);
+    const auto& spikes = Values<double>(*data, "/units/spike_times");
+    EXPECT_TRUE(std::is_sorted(spikes.begin(), spikes.end()));
+    EXPECT_EQ(spikes.size(), 8u) << "the two spikes at -5 ms are left out";
+    const auto& starts = Values<double>(*data, "/intervals/trials/start_time");
+    const auto& stops = Values<double>(*data, "/intervals/trials/stop_time");
+    EXPECT_GT(spikes.front(), starts[0]);
+    EXPECT_LT(spikes[2], stops[0]);
+    EXPECT_EQ(Values<std::int64_t>(*data, "/intervals/trials/spike_count"),
+              (std::vector<std::int64_t>{3, 4, 0, 0, 1}));
+    const std::string notes = TextOf(*data, "/general/notes");
+    EXPECT_NE(notes.find("1 response entry at a negative time or at no time, with 2 spike(s), "
+                         "was left out"),
+              std::string::npos)
+        << notes;
+    EXPECT_NE(notes.find("the spikes of 2 response(s) were not in the order of their times"),
+              std::string::npos)
+        << notes;
+}
+
+TEST(NwbExport, TheSubjectAsNwbHoldsItAndWhatDandiStillNeeds) {
+    NwbOptions options;
+    NwbSubject& s = options.Subject;
+    s.SubjectId = " M7 ";
+    s.Species = "Mus musculus";
+    s.Sex = "f";
+    s.Age = "p90d";
+    s.AgeReference = "gestational";
+    s.DateOfBirth = "2023-12-01";
+    s.Weight = "0.025 kg";
+    const auto data = NwbFileContent(Stopped(), options, Session(), CountingUuids());
+    ASSERT_TRUE(data);
+    EXPECT_EQ(TextOf(*data, "/general/subject/subject_id"), "M7");
+    EXPECT_EQ(TextOf(*data, "/general/subject/sex"), "F");
+    EXPECT_EQ(TextOf(*data, "/general/subject/age"), "P90D");
+    EXPECT_EQ(std::get<std::string>(*FindAttribute(
+                  data->FindDataset("/general/subject/age")->Attributes, "reference")),
+              "gestational");
+    // A date alone: midnight in the zone of the session start.
+    EXPECT_EQ(TextOf(*data, "/general/subject/date_of_birth"), "2023-12-01T00:00:00+01:00");
+    EXPECT_EQ(TextOf(*data, "/general/subject/weight"), "0.025 kg");
+    EXPECT_EQ(data->FindDataset("/general/subject/strain"), nullptr);
+    EXPECT_EQ(TextOf(*data, "/general/notes").find("DANDI"), std::string::npos);
+
+    options.Subject = {};
+    options.Subject.Species = "Rattus norvegicus";
+    const auto partial = NwbFileContent(Stopped(), options, Session(), CountingUuids());
+    EXPECT_NE(TextOf(*partial, "/general/notes")
+                  .find("Not ready for the DANDI archive, which requires the subject's "
+                        "subject_id, sex, age or date_of_birth."),
+              std::string::npos)
+        << TextOf(*partial, "/general/notes");
+}
+
 // Makes a fixed image, or refuses.
 class FakeWriter final : public HierarchicalWriter {
 public:
@@ -386,6 +468,29 @@ TEST(NwbExport, RefusalsWriteNothing) {
             "Achtung",
             "Der Export nach " + out + " würde größer als 1 GB; es wurde nichts geschrieben!");
         EXPECT_FALSE(ExportNwb(ws, "", out, {}, prompts, ops, writer));
+        EXPECT_EQ(writer.Calls, 0);
+    }
+    {
+        // --dandi: every field DANDI requires, or nothing is written; a species in another form
+        // is refused in any case.
+        FakeWriter writer;
+        testing::ScriptedPrompts prompts;
+        NwbOptions options;
+        options.Dandi = true;
+        options.Subject.SubjectId = "M7";
+        options.Subject.Species = "Mus musculus";
+        prompts.ExpectMessage("Achtung",
+                              "Für das DANDI-Archiv fehlt vom Versuchstier: Geschlecht, Alter oder "
+                              "Geburtsdatum. Es wurde nichts geschrieben!");
+        EXPECT_FALSE(ExportNwb(Stopped(), "", out, options, prompts, ops, writer));
+        options.Dandi = false;
+        options.Subject.Species = "Maus";
+        prompts.ExpectMessage(
+            "Achtung",
+            "Die Spezies Maus ist weder ein lateinischer Name aus Gattung und Art (wie Mus "
+            "musculus) noch ein Link in die NCBI-Taxonomie (wie "
+            "http://purl.obolibrary.org/obo/NCBITaxon_10090)!");
+        EXPECT_FALSE(ExportNwb(Stopped(), "", out, options, prompts, ops, writer));
         EXPECT_EQ(writer.Calls, 0);
     }
     EXPECT_TRUE(dir.Files().empty());

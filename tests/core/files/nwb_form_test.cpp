@@ -61,14 +61,22 @@ TEST(NwbForm, TheCommandAsksTheFileThenTheFormUntilItsStartIsATime) {
     prompts.ExpectMessage("Achtung",
                           "Der Sitzungsbeginn 1.3.2024 ist kein Zeitpunkt nach ISO 8601 mit "
                           "Zeitzone, wie 2024-03-01T09:30:00+01:00!");
+    prompts.ExpectMessage("Achtung",
+                          "Das Alter 3 Monate ist keine Dauer nach ISO 8601, wie P90D (90 Tage), "
+                          "P12W (12 Wochen) oder P1Y6M (1 Jahr, 6 Monate)!");
     ScriptedForm host;
     host.Steps.push_back([](NwbForm& f) {
         f.SessionStart = "1.3.2024";
-        f.SubjectId = "R3";
+        f.Subject.SubjectId = "R3";
         return true;
     });
     host.Steps.push_back([](NwbForm& f) {
         f.SessionStart = "2024-03-01T09:30Z";
+        f.Subject.Age = "3 Monate";
+        return true;
+    });
+    host.Steps.push_back([](NwbForm& f) {
+        f.Subject.Age = "P3M";
         return true;
     });
     KeepingWriter writer;
@@ -77,15 +85,25 @@ TEST(NwbForm, TheCommandAsksTheFileThenTheFormUntilItsStartIsATime) {
     ASSERT_TRUE(NwbExportClick(OnePoint(), source, engine::HardwareDevice, form, prompts, desktop,
                                ops, writer, host));
     EXPECT_EQ(testing::ReadBytes(out), "image");
-    ASSERT_EQ(host.Shown.size(), 2u);
+    ASSERT_EQ(host.Shown.size(), 3u);
     // Proposed: the file's time; the fields typed before are shown again.
     EXPECT_EQ(host.Shown[0].SessionStart, host.Shown[0].ProposedStart);
     EXPECT_EQ(TextSource(host.Shown[0].StartHint()).Source, NwbFileTimeHint.Source);
     EXPECT_EQ(host.Shown[0].Lab, "kept from the last export");
-    EXPECT_EQ(host.Shown[1].SubjectId, "R3");
+    EXPECT_EQ(host.Shown[1].Subject.SubjectId, "R3");
+    // Missing fields are marked and said; the file is written all the same.
+    EXPECT_EQ(host.Shown[0].DandiHint().German(),
+              "Für das DANDI-Archiv fehlt noch: Versuchstier-ID, Geschlecht, Alter oder "
+              "Geburtsdatum, Spezies. DANDI verlangt vom Versuchstier ID, Geschlecht, Alter oder "
+              "Geburtsdatum und Spezies; ohne sie sagt die Datei in ihren Notizen, dass sie nicht "
+              "bereit ist.");
+    EXPECT_EQ(host.Shown[2].DandiMissing().size(), 2u);
     ASSERT_TRUE(writer.Last);
     EXPECT_EQ(Text(*writer.Last, "/session_start_time"), "2024-03-01T09:30:00+00:00");
     EXPECT_EQ(Text(*writer.Last, "/general/subject/subject_id"), "R3");
+    EXPECT_EQ(Text(*writer.Last, "/general/subject/age"), "P3M");
+    EXPECT_NE(Text(*writer.Last, "/general/notes").find("Not ready for the DANDI archive"),
+              std::string::npos);
     EXPECT_EQ(Text(*writer.Last, "/general/lab"), "kept from the last export");
     EXPECT_NE(writer.Last->FindGroup("/general/devices/Kalomedrix V1.0"), nullptr);
 }
