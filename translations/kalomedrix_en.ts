@@ -622,6 +622,14 @@ offset</translation>
         <source>%1 Hz (%2 Spikes)</source>
         <translation>%1 Hz (%2 spikes)</translation>
     </message>
+    <message>
+        <source>%1 Darbietungen neu gezählt.</source>
+        <translation>%1 presentations counted again.</translation>
+    </message>
+    <message>
+        <source>%1 Darbietungen neu gezählt; %2 behalten ihre aufgezeichneten Spikes (Signal fehlt oder gestört; Wiederholung/Punkt): %3</source>
+        <translation>%1 presentations counted again; %2 keep their recorded spikes (signal missing or spoiled; repetition/point): %3</translation>
+    </message>
 </context>
 <context>
     <name>app</name>
@@ -925,7 +933,7 @@ Package %1</translation>
     </message>
     <message>
         <source>JACK hat schon einen Client &quot;%1&quot;: läuft das Programm schon? Zwei Programme auf denselben Ports mischen ihre Reize am Lautsprecher</source>
-        <translation>JACK already has a client "%1": is the program running already? Two programs on the same ports mix their stimuli at the speaker</translation>
+        <translation>JACK already has a client &quot;%1&quot;: is the program running already? Two programs on the same ports mix their stimuli at the speaker</translation>
     </message>
     <message>
         <source>%1; %2</source>
@@ -977,7 +985,7 @@ Package %1</translation>
     </message>
     <message>
         <source>Fehler im Treiber des Servers</source>
-        <translation>error in the server's driver</translation>
+        <translation>error in the server&apos;s driver</translation>
     </message>
     <message>
         <source>der Server hat den Client abgehängt</source>
@@ -985,11 +993,11 @@ Package %1</translation>
     </message>
     <message>
         <source>Die Töne spielen auf &quot;%1&quot;, die Spikes kommen von &quot;%2&quot;: zwei Geräte mit je eigenem Takt, deren Zeit gegeneinander driftet. Für genaue Spikezeiten Ausgänge und Eingang an einem Gerät wählen.</source>
-        <translation>The tones play on "%1", the spikes come from "%2": two devices, each with its own clock, whose times drift apart. For exact spike times choose the outputs and the input on one device.</translation>
+        <translation>The tones play on &quot;%1&quot;, the spikes come from &quot;%2&quot;: two devices, each with its own clock, whose times drift apart. For exact spike times choose the outputs and the input on one device.</translation>
     </message>
     <message>
         <source>die JACK-Verbindung von &quot;%1&quot; nach &quot;%2&quot; ist getrennt</source>
-        <translation>the JACK connection from "%1" to "%2" is broken</translation>
+        <translation>the JACK connection from &quot;%1&quot; to &quot;%2&quot; is broken</translation>
     </message>
 </context>
 <context>
@@ -1386,7 +1394,7 @@ Either way the journal is kept as %3.</translation>
     </message>
     <message>
         <source>Für das DANDI-Archiv fehlt noch: %1. DANDI verlangt vom Versuchstier ID, Geschlecht, Alter oder Geburtsdatum und Spezies; ohne sie sagt die Datei in ihren Notizen, dass sie nicht bereit ist.</source>
-        <translation>Still missing for the DANDI archive: %1. DANDI requires the subject's ID, sex, age or date of birth and species; without them the file says in its notes that it is not ready.</translation>
+        <translation>Still missing for the DANDI archive: %1. DANDI requires the subject&apos;s ID, sex, age or date of birth and species; without them the file says in its notes that it is not ready.</translation>
     </message>
     <message>
         <source>Geschlecht:</source>
@@ -1466,7 +1474,7 @@ Either way the journal is kept as %3.</translation>
     </message>
     <message>
         <source>Brillenblattnase (Fledermaus)</source>
-        <translation>Seba's short-tailed bat</translation>
+        <translation>Seba&apos;s short-tailed bat</translation>
     </message>
     <message>
         <source>Kleine Lanzennase (Fledermaus)</source>
@@ -1522,7 +1530,7 @@ Either way the journal is kept as %3.</translation>
     </message>
     <message>
         <source>Für das DANDI-Archiv fehlt vom Versuchstier: %1. Es wurde nichts geschrieben!</source>
-        <translation>The DANDI archive needs the subject's %1. Nothing was written!</translation>
+        <translation>The DANDI archive needs the subject&apos;s %1. Nothing was written!</translation>
     </message>
     <message>
         <source>Die Spezies %1 ist weder ein lateinischer Name aus Gattung und Art (wie Mus musculus) noch ein Link in die NCBI-Taxonomie (wie http://purl.obolibrary.org/obo/NCBITaxon_10090)!</source>
@@ -1563,6 +1571,34 @@ Either way the journal is kept as %3.</translation>
     <message>
         <source>Für das DANDI-Archiv nötig</source>
         <translation>Required for the DANDI archive</translation>
+    </message>
+    <message>
+        <source>Das Signal passt nicht zu den Daten: %1</source>
+        <translation>The signal does not belong to the data: %1</translation>
+    </message>
+    <message>
+        <source>Abtastrate %1 Hz statt %2 Hz laut Index</source>
+        <translation>a sample rate of %1 Hz where its index says %2 Hz</translation>
+    </message>
+    <message>
+        <source>%1 Abtastwerte statt %2 laut Index</source>
+        <translation>%1 samples where its index says %2</translation>
+    </message>
+    <message>
+        <source>Darbietung %1 (Punkt %2) fehlt in den Daten</source>
+        <translation>presentation %1 (point %2) is not in the data</translation>
+    </message>
+    <message>
+        <source>Das Signal kann nicht aufgezeichnet werden: %1 (%2). Die Messung läuft ohne Signal.</source>
+        <translation>The signal cannot be recorded: %1 (%2). The measurement goes on without it.</translation>
+    </message>
+    <message>
+        <source>Signal: %1 ms nicht aufgezeichnet</source>
+        <translation>Signal: %1 ms not recorded</translation>
+    </message>
+    <message>
+        <source>Die Aufzeichnung des Signals %1 wurde nach %2 s abgebrochen (%3); bis dahin ist sie lesbar. Die Messung lief weiter.</source>
+        <translation>The recording of the signal %1 stopped after %2 s (%3); it is readable up to there. The measurement went on.</translation>
     </message>
 </context>
 <context>
@@ -1606,6 +1642,30 @@ Either way the journal is kept as %3.</translation>
     <message>
         <source>%1 Darbietungen an %2 Punkten wiederhergestellt</source>
         <translation>%1 presentations on %2 points recovered</translation>
+    </message>
+    <message>
+        <source>Das Signal %1 kann nicht gelesen werden (%2).</source>
+        <translation>The signal %1 cannot be read (%2).</translation>
+    </message>
+    <message>
+        <source>kein Signal dieses Programms</source>
+        <translation>no signal of this program</translation>
+    </message>
+    <message>
+        <source>Zu %1 gibt es kein lesbares aufgezeichnetes Signal: %2 (%3).</source>
+        <translation>There is no readable recorded signal for %1: %2 (%3).</translation>
+    </message>
+    <message>
+        <source>Das Signal konnte nicht neben %1 gelegt werden (%2).</source>
+        <translation>The signal could not be put beside %1 (%2).</translation>
+    </message>
+    <message>
+        <source>Das Signal %1 konnte nicht wiederhergestellt werden (%2).</source>
+        <translation>The signal %1 could not be recovered (%2).</translation>
+    </message>
+    <message>
+        <source>Signal wiederhergestellt: %1</source>
+        <translation>Signal recovered: %1</translation>
     </message>
 </context>
 <context>
