@@ -853,6 +853,14 @@ offset</translation>
         <source>Bandkanten bei %1 dB: %2 Frequenzen im Band</source>
         <translation>Band edges at %1 dB: %2 frequencies in the band</translation>
     </message>
+    <message>
+        <source>%1 Darbietungen neu gezählt.</source>
+        <translation>%1 presentations counted again.</translation>
+    </message>
+    <message>
+        <source>%1 Darbietungen neu gezählt; %2 behalten ihre aufgezeichneten Spikes (Signal fehlt oder gestört; Wiederholung/Punkt): %3</source>
+        <translation>%1 presentations counted again; %2 keep their recorded spikes (signal missing or spoiled; repetition/point): %3</translation>
+    </message>
 </context>
 <context>
     <name>app</name>
@@ -1907,6 +1915,34 @@ Either way the journal is kept as %3.</translation>
         <source>%1 – %2</source>
         <translation>%1 – %2</translation>
     </message>
+    <message>
+        <source>Das Signal passt nicht zu den Daten: %1</source>
+        <translation>The signal does not belong to the data: %1</translation>
+    </message>
+    <message>
+        <source>Abtastrate %1 Hz statt %2 Hz laut Index</source>
+        <translation>a sample rate of %1 Hz where its index says %2 Hz</translation>
+    </message>
+    <message>
+        <source>%1 Abtastwerte statt %2 laut Index</source>
+        <translation>%1 samples where its index says %2</translation>
+    </message>
+    <message>
+        <source>Darbietung %1 (Punkt %2) fehlt in den Daten</source>
+        <translation>presentation %1 (point %2) is not in the data</translation>
+    </message>
+    <message>
+        <source>Das Signal kann nicht aufgezeichnet werden: %1 (%2). Die Messung läuft ohne Signal.</source>
+        <translation>The signal cannot be recorded: %1 (%2). The measurement goes on without it.</translation>
+    </message>
+    <message>
+        <source>Signal: %1 ms nicht aufgezeichnet</source>
+        <translation>Signal: %1 ms not recorded</translation>
+    </message>
+    <message>
+        <source>Die Aufzeichnung des Signals %1 wurde nach %2 s abgebrochen (%3); bis dahin ist sie lesbar. Die Messung lief weiter.</source>
+        <translation>The recording of the signal %1 stopped after %2 s (%3); it is readable up to there. The measurement went on.</translation>
+    </message>
 </context>
 <context>
     <name>kmx</name>
@@ -1949,6 +1985,30 @@ Either way the journal is kept as %3.</translation>
     <message>
         <source>%1 Darbietungen an %2 Punkten wiederhergestellt</source>
         <translation>%1 presentations on %2 points recovered</translation>
+    </message>
+    <message>
+        <source>Das Signal %1 kann nicht gelesen werden (%2).</source>
+        <translation>The signal %1 cannot be read (%2).</translation>
+    </message>
+    <message>
+        <source>kein Signal dieses Programms</source>
+        <translation>no signal of this program</translation>
+    </message>
+    <message>
+        <source>Zu %1 gibt es kein lesbares aufgezeichnetes Signal: %2 (%3).</source>
+        <translation>There is no readable recorded signal for %1: %2 (%3).</translation>
+    </message>
+    <message>
+        <source>Das Signal konnte nicht neben %1 gelegt werden (%2).</source>
+        <translation>The signal could not be put beside %1 (%2).</translation>
+    </message>
+    <message>
+        <source>Das Signal %1 konnte nicht wiederhergestellt werden (%2).</source>
+        <translation>The signal %1 could not be recovered (%2).</translation>
+    </message>
+    <message>
+        <source>Signal wiederhergestellt: %1</source>
+        <translation>Signal recovered: %1</translation>
     </message>
 </context>
 <context>

@@ -18,8 +18,9 @@ constexpr int MaxWindowMs = 200 * 256;
 // its spikes are those the engine detected within its cycle.
 class AudioDevice::Player final : public PointPlayer {
 public:
-    Player(AudioEngine& engine, const engine::AudioSettings& settings)
+    Player(AudioEngine& engine, SignalRecorder& recorder, const engine::AudioSettings& settings)
         : Engine(engine),
+          Recorder(recorder),
           ExtraDelayMs(settings.ExtraDelayMs),
           FullScaleDb(settings.FullScaleDb),
           Threshold(static_cast<float>(settings.SpikeThreshold)),
@@ -32,7 +33,7 @@ public:
         EngineCommand detect;
         detect.What = EngineCommand::Kind::Detect;
         detect.Threshold = Threshold;
-        detect.DeadFrames = FramesOfMs(DeadTimeMs, Rate);
+        detect.DeadFrames = engine::DeadFramesOf(DeadTimeMs, Rate);
         Engine.Send(detect);
         EngineCommand lag;
         lag.What = EngineCommand::Kind::Lag;
@@ -53,11 +54,13 @@ public:
         }
         for (Point* point : {&Playing, &Queued}) {
             if (point->Id == 0 || report.Id != point->Id) continue;
+            if (!point->FirstFrame) point->FirstFrame = report.Frame;
             point->StartFrame = report.Frame;
             point->Latency = report.LatencyFrames;
             point->Closed = report.What == EngineReport::Kind::Closed;
             if (report.What == EngineReport::Kind::Replayed) {
                 ++Replays;
+                ++point->Replays;
                 ReplayedIds.push_back(report.Id);
             }
         }
@@ -89,6 +92,7 @@ public:
         Engine.Send(stop);
         Playing = {};
         Queued = {};
+        Recorder.PassEnded();
     }
 
     // Known once the engine has closed the window: no xrun can touch it any more.
@@ -100,23 +104,27 @@ public:
     std::vector<SpikeBin> Response(const LoadedStimulus& stimulus) override {
         (void)stimulus;
         std::map<int, int> bins;
-        const double cycleMs = Ms(Playing.Cycle);
-        const auto start = static_cast<double>(*Playing.StartFrame + Playing.Latency);
+        const engine::PresentationFrames frames{*Playing.StartFrame, Playing.Cycle, Playing.Latency,
+                                                ExtraDelayMs};
         // What was heard before the next point's window (or, while it has not started, before
         // this one's end) belongs to no point.
         const std::uint64_t keepFrom =
             Queued.Id != 0 && Queued.StartFrame ? *Queued.StartFrame : WindowEnd(Playing);
         std::vector<std::uint64_t> kept;
         for (std::uint64_t frame : Spikes) {
-            const double ms = (static_cast<double>(frame) - start) * 1000.0 / Rate - ExtraDelayMs;
-            if (ms >= 0.0 && ms < cycleMs) {
-                int& count = bins[static_cast<int>(std::floor(ms))];
-                count = std::min(255, count + 1);
+            const engine::PlacedSpike placed = engine::PlaceSpike(frame, frames, Rate);
+            if (placed.Place == engine::SpikePlace::Inside) {
+                int& count = bins[placed.Ms];
+                count = std::min(engine::MaxSpikesPerMs, count + 1);
             } else if (frame >= keepFrom) {
                 kept.push_back(frame);
             }
         }
         Spikes = std::move(kept);
+        // The recording learns where the presentation lay (the spoiled ones before it too).
+        const bool replayed = Playing.Replays > 0 && Playing.FirstFrame;
+        Recorder.Presented(frames, Playing.Replays, replayed ? *Playing.FirstFrame : 0,
+                           replayed ? *Playing.StartFrame : 0);
         Playing = {};
         std::vector<SpikeBin> result;
         for (auto [time, count] : bins) result.push_back({time, count});
@@ -146,6 +154,8 @@ private:
         std::optional<std::uint64_t> StartFrame;  // of its last presentation
         std::uint64_t Latency = 0;                // in force at that start
         bool Closed = false;
+        std::optional<std::uint64_t> FirstFrame;  // of its first presentation
+        int Replays = 0;
     };
 
     std::uint64_t WindowEnd(const Point& point) const {
@@ -158,10 +168,11 @@ private:
         play.Id = ++LastId;
         play.Point = FramesOf(stimulus, Rate, FullScaleDb);
         Engine.Send(play);
-        return {play.Id, stimulus, play.Point.Cycle, std::nullopt, 0, false};
+        return {play.Id, stimulus, play.Point.Cycle, std::nullopt, 0, false, std::nullopt, 0};
     }
 
     AudioEngine& Engine;
+    SignalRecorder& Recorder;
     double ExtraDelayMs;
     double FullScaleDb;
     float Threshold;
@@ -175,7 +186,8 @@ private:
 };
 
 AudioDevice::AudioDevice(const engine::AudioSettings& settings, DeviceOptions options)
-    : ThePlayer(std::make_unique<Player>(TheEngine, settings)) {
+    : ThePlayer(std::make_unique<Player>(TheEngine, TheRecorder, settings)) {
+    TheEngine.SetRecorder(&TheRecorder);
     ThePlayer->IdleReadyMs = options.IdleReadyMs;
     TheModel = std::make_unique<DeviceModel>(std::move(options), *ThePlayer);
 }
@@ -183,6 +195,7 @@ AudioDevice::AudioDevice(const engine::AudioSettings& settings, DeviceOptions op
 AudioDevice::~AudioDevice() = default;
 
 void AudioDevice::Begin(double sampleRate, std::uint32_t latencyFrames, std::uint32_t latePeriods) {
+    TheRecorder.SetSampleRate(sampleRate);
     ThePlayer->Begin(sampleRate, latencyFrames, latePeriods);
 }
 

@@ -19,6 +19,7 @@
 #include "engine/audio_settings.h"
 #include "hardware/audio_engine.h"
 #include "hardware/device_model.h"
+#include "hardware/signal_recorder.h"
 
 namespace kmx::hardware {
 
@@ -50,6 +51,8 @@ public:
     // the points handed to the engine, from 1).
     const std::vector<std::uint32_t>& ReplayedPoints() const;
     const DeviceModel& Model() const { return *TheModel; }
+    // The recording of the input; the engine copies into it while it records.
+    SignalRecorder& Recorder() { return TheRecorder; }
     // Reports the engine lost to a full queue.
     std::uint64_t LostReports() const { return TheEngine.LostReports(); }
     // EngineFault bits: why the engine gave up (the line is then lost); FaultNone while well.
@@ -58,6 +61,7 @@ public:
 private:
     class Player;
 
+    SignalRecorder TheRecorder;
     AudioEngine TheEngine;
     std::unique_ptr<Player> ThePlayer;
     std::unique_ptr<DeviceModel> TheModel;

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "engine/audio_limits.h"
+#include "hardware/signal_recorder.h"
 
 namespace kmx::hardware {
 
@@ -328,6 +329,8 @@ void AudioEngine::Process(const float* in, float* out1, float* out2, std::uint32
         if (Detecting && Detector.Feed(in ? in[i] : 0.0f))
             Report(EngineReport::Kind::Spike, 0, frame, 0);
     }
+    // The input as it came, for the recording: a copy into its ring, nothing more.
+    if (Recorder != nullptr) Recorder->Record(in, firstFrame, frames);
     Frame = firstFrame + frames;
     LastFrames = frames;
     CloseWindows(Frame, frames);

@@ -33,6 +33,8 @@
 
 namespace kmx::hardware {
 
+class SignalRecorder;
+
 // One tone of a point on the sample clock; times in frames from the point's start (Delay) and
 // from the tone's onset (the rest).
 struct ToneFrames {
@@ -118,6 +120,9 @@ public:
     std::uint64_t LostReports() const noexcept { return Lost.load(std::memory_order_relaxed); }
     // EngineFault bits; FaultNone while all is well.
     std::uint32_t Faults() const noexcept { return Fault.load(std::memory_order_acquire); }
+    // Where every period's input is copied, on the card's frames, while a recording is on; set
+    // before the host starts.
+    void SetRecorder(SignalRecorder* recorder) noexcept { Recorder = recorder; }
 
 private:
     struct ToneState {
@@ -180,6 +185,7 @@ private:
     std::uint64_t LastSound = 0;  // the last frame with a non-zero sample
     bool Detecting = false;
     ThresholdDetector Detector;
+    SignalRecorder* Recorder = nullptr;
 };
 
 }  // namespace kmx::hardware

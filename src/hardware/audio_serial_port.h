@@ -84,6 +84,8 @@ public:
     const Text& LastError() const { return Error; }
     // Points played again after an xrun since the last Open.
     int Replayed() const;
+    // The recorder of the device's input while open (it lives as long as the device).
+    SignalRecorder* Recorder() { return Device ? &Device->Recorder() : nullptr; }
     // The device's state machine (tests compare what it played).
     const DeviceModel* Model() const { return Device ? &Device->Model() : nullptr; }
 

@@ -2,6 +2,7 @@
 
 #include <hdf5.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -77,6 +78,9 @@ bool WriteDataset(hid_t file, const files::Dataset& d) {
             } else if constexpr (std::is_same_v<T, std::uint64_t>) {
                 fileType = H5T_STD_U64LE;
                 memType = H5T_NATIVE_UINT64;
+            } else if constexpr (std::is_same_v<T, std::int32_t>) {
+                fileType = H5T_STD_I32LE;
+                memType = H5T_NATIVE_INT32;
             } else if constexpr (std::is_same_v<T, files::Boolean>) {
                 fileType = boolean.get();
                 memType = boolean.get();
@@ -84,8 +88,18 @@ bool WriteDataset(hid_t file, const files::Dataset& d) {
                 fileType = text.get();
                 memType = text.get();
             }
+            // Long series (a recorded signal) in compressed chunks, which readers take a piece
+            // at a time.
+            const Handle create(H5Pcreate(H5P_DATASET_CREATE), H5Pclose);
+            if (d.ChunkRows > 0 && !d.Shape.empty() && !values.empty()) {
+                std::vector<hsize_t> chunk(d.Shape.begin(), d.Shape.end());
+                chunk[0] = std::min<hsize_t>(chunk[0], d.ChunkRows);
+                if (H5Pset_chunk(create.get(), static_cast<int>(chunk.size()), chunk.data()) < 0 ||
+                    H5Pset_deflate(create.get(), 4) < 0)
+                    return false;
+            }
             const Handle set(H5Dcreate2(file, d.Path.c_str(), fileType, space.get(), H5P_DEFAULT,
-                                        H5P_DEFAULT, H5P_DEFAULT),
+                                        create.get(), H5P_DEFAULT),
                              H5Dclose);
             if (!set.ok()) return false;
             if (values.empty()) return true;

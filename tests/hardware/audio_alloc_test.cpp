@@ -74,6 +74,17 @@ TEST(AudioEngine, ProcessAllocatesNothingDuringARun) {
 
     engine::AudioSettings settings;
     AudioDevice device(settings);
+    // The input recorded meanwhile: the copies on the audio thread allocate nothing either.
+    struct CountingWriter final : files::SignalWriter {
+        bool Write(const float*, std::size_t) override { return true; }
+        bool AppendIndex(std::string_view) override { return true; }
+        bool Sync() override { return true; }
+        bool Finish() override { return true; }
+        int SystemError() const override { return 0; }
+    };
+    files::SignalIndex header;
+    header.SampleRate = 48000.0;
+    device.Recorder().Start(std::make_unique<CountingWriter>(), header);
     Text why;
     ASSERT_TRUE(host.Start(device.Engine(), settings, why));
     device.Begin(host.SampleRate(), host.LatencyFrames(), host.LateEventPeriods());
@@ -108,6 +119,9 @@ TEST(AudioEngine, ProcessAllocatesNothingDuringARun) {
         }
     }
     host.Stop();
+    const files::RecordingOutcome recorded = device.Recorder().Stop();
+    EXPECT_GT(recorded.Samples, 48000u / 4);
+    EXPECT_EQ(recorded.LostSamples, 128u);  // the frames the card skipped
     ASSERT_EQ(readies, 12) << "the run did not get through its points in time";
     EXPECT_GE(device.Replayed(), 1);
     EXPECT_EQ(device.Faults(), FaultNone);

@@ -49,4 +49,8 @@ check default_state.KMX
 check lists_1_to_3_only.KMX
 check list_cut_at_end.KMX
 check erglist_out_of_range.KMX
+# Runs through the audio interface with their recorded signal beside them: in volts at the
+# electrode, and in full-scale units.
+check nwb_signal_run.KMX
+check nwb_signal_fullscale.KMX
 exit $failed

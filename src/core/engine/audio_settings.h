@@ -33,6 +33,14 @@ struct AudioSettings {
     double FullScaleDb = 120.0;
     // Where the input is copied to, so the user hears the unit; empty: off.
     std::string MonitorPort;
+    // A run records the input as it comes (the signal beside the data file), so that its spikes
+    // can be counted again with another threshold.
+    bool RecordSignal = true;
+    // The input's volts for a full-scale sample and the gain of the amplifier in front of it,
+    // when the user knows them (0: not known): the archive then gives the signal in volts at the
+    // electrode.
+    double VoltsAtFullScale = 0.0;
+    double AmplifierGain = 0.0;
 
     friend bool operator==(const AudioSettings&, const AudioSettings&) = default;
 };

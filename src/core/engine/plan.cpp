@@ -143,7 +143,12 @@ void ShufflePlan(PointList& points, RandomSource& random) {
 }
 
 TStimulusParams PointToParams(const Workspace& ws, std::string_view pointText) {
-    TStimulusParams p = ws.Params;
+    return PointToParams(ws, ws.Params, pointText);
+}
+
+TStimulusParams PointToParams(const Workspace& ws, const TStimulusParams& base,
+                              std::string_view pointText) {
+    TStimulusParams p = base;
     const auto semi = pointText.find(';');
     const std::string_view xText = pointText.substr(0, semi);
     std::string_view yText;

@@ -55,6 +55,9 @@ void ShufflePlan(PointList& points, RandomSource& random);
 // at ParamIndex(YWasBinIch, YSinusNum). An axis that addresses no element (a bad index from a
 // file) or a value that does not read as a number leaves that element as it is in Params.
 TStimulusParams PointToParams(const Workspace& ws, std::string_view pointText);
+// The same over another stimulus than Params (the measured one, MParams, for a recorded point).
+TStimulusParams PointToParams(const Workspace& ws, const TStimulusParams& base,
+                              std::string_view pointText);
 
 // Round(R * P * Mess1Dauer / 60 / 1000), ties to even.
 std::int64_t EstimateMinutes(std::int64_t repetitions, std::size_t points, double mess1DauerMs);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "engine/workspace.h"
 
@@ -29,6 +30,35 @@ public:
     virtual void RepetitionEnded(int /*r*/) {}
     // The run ended or was stopped; its results are in the workspace.
     virtual void RunEnded() = 0;
+};
+
+// Hands every report on to each of several recorders in turn (the journal, the signal's
+// presentations).
+class RunRecorders final : public RunRecorder {
+public:
+    explicit RunRecorders(std::vector<RunRecorder*> recorders) : All(std::move(recorders)) {}
+    void RunStarted(const Workspace& ws) override {
+        for (RunRecorder* r : All) r->RunStarted(ws);
+    }
+    void PointsArePresentations() override {
+        for (RunRecorder* r : All) r->PointsArePresentations();
+    }
+    void RepetitionStarted(int rep) override {
+        for (RunRecorder* r : All) r->RepetitionStarted(rep);
+    }
+    void PointMeasured(int rep, std::size_t k, const std::string& pointText,
+                       const std::string& spikeList) override {
+        for (RunRecorder* r : All) r->PointMeasured(rep, k, pointText, spikeList);
+    }
+    void RepetitionEnded(int rep) override {
+        for (RunRecorder* r : All) r->RepetitionEnded(rep);
+    }
+    void RunEnded() override {
+        for (RunRecorder* r : All) r->RunEnded();
+    }
+
+private:
+    std::vector<RunRecorder*> All;
 };
 
 }  // namespace kmx::engine

@@ -33,7 +33,7 @@ enum class Boolean : std::uint8_t { False = 0, True = 1 };
 
 using DatasetValues =
     std::variant<std::vector<double>, std::vector<std::int64_t>, std::vector<std::uint64_t>,
-                 std::vector<std::string>, std::vector<Boolean>>;
+                 std::vector<std::string>, std::vector<Boolean>, std::vector<std::int32_t>>;
 
 struct Dataset {
     std::string Path;
@@ -41,6 +41,8 @@ struct Dataset {
     // The dimensions, row-major; empty for a scalar (then Values holds exactly one value).
     std::vector<std::size_t> Shape;
     std::vector<Attribute> Attributes;
+    // Stored in chunks of this many rows, compressed (deflate); 0: contiguous, as it is.
+    std::size_t ChunkRows = 0;
 };
 
 struct Group {

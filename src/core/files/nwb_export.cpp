@@ -5,6 +5,7 @@
 #include "files/nwb_builder.h"
 #include "files/nwb_frame.h"
 #include "files/nwb_presentations.h"
+#include "files/nwb_signal.h"
 #include "files/nwb_stimulus_tables.h"
 #include "files/nwb_trials.h"
 #include "files/nwb_units.h"
@@ -14,10 +15,14 @@ namespace kmx::files {
 std::optional<HierarchicalData> NwbFileContent(const engine::Workspace& ws,
                                                const NwbOptions& options, const NwbSession& session,
                                                const UuidSource& uuids) {
-    const auto timeline = nwb::LayOutPresentations(ws);
+    const NwbOptions::Signal* signal = options.RecordedSignal;
+    const auto timeline = signal != nullptr
+                              ? nwb::LayOutPresentations(ws, &signal->Index, signal->Samples.size())
+                              : nwb::LayOutPresentations(ws);
     if (!timeline) return std::nullopt;
     nwb::Builder b(uuids);
     nwb::AddFrame(b, ws, options, session, *timeline);
+    if (signal != nullptr) nwb::AddRecordedSignal(b, *signal);
     const bool calibrated = nwb::CalibrationInFile(ws, options);
     nwb::AddTrials(b, ws, *timeline, calibrated);
     nwb::AddUnits(b, *timeline);
@@ -74,6 +79,16 @@ bool ExportNwb(const engine::Workspace& ws, const std::string& sourceFile,
     if (!session) {
         prompts.Message(CautionCaption, NwbSessionStartMessage(*options.SessionStart));
         return false;
+    }
+    if (options.RecordedSignal != nullptr) {
+        const NwbOptions::Signal& signal = *options.RecordedSignal;
+        std::optional<Text> mismatch =
+            SignalFileMismatch(signal.Index, signal.FileRate, signal.Samples.size());
+        if (!mismatch) mismatch = PlaceSignalPresentations(ws, signal.Index).Mismatch;
+        if (mismatch) {
+            prompts.Message(CautionCaption, *mismatch);
+            return false;
+        }
     }
     if (const auto fault = SubjectFormFault(options.Subject)) {
         prompts.Message(CautionCaption, *fault);

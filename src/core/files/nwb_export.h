@@ -38,6 +38,7 @@
 #include "files/hierarchical_data.h"
 #include "files/nwb_subject.h"
 #include "files/safe_write.h"
+#include "files/signal_index.h"
 
 namespace kmx::files {
 
@@ -58,6 +59,16 @@ struct NwbOptions {
     // Refuse to write while a field the DANDI archive requires is missing (kmx export nwb
     // --dandi); otherwise such a file is written with a note that it is not ready for DANDI.
     bool Dandi = false;
+    // The signal a run through the audio interface recorded, when there is one: it goes into
+    // acquisition (in volts at the electrode when the index gives the input's volts at full scale
+    // and the amplifier's gain, else in full-scale units), and the trials and spikes lie at their
+    // real times at the card, from the signal's first sample.
+    struct Signal {
+        SignalIndex Index;
+        double FileRate = 0.0;              // the signal file's own
+        std::vector<std::int32_t> Samples;  // 24-bit, full scale 2^23
+    };
+    const Signal* RecordedSignal = nullptr;
 };
 
 // What the export decides about the session before it builds the file.

@@ -56,9 +56,15 @@ std::string Notes(const engine::Workspace& ws, const NwbOptions& options, const 
                   const Timeline& timeline) {
     std::string notes = "Exported by Kalomedrix";
     if (!session.SourceName.empty()) notes += " from " + FileNameOnly(session.SourceName);
-    notes +=
-        ". The parameter file holds no wall-clock times: the trials lie end to end from 0 s, "
-        "one stimulus cycle each, in the order the file lists them.";
+    if (timeline.OnCardClock)
+        notes +=
+            ". A run through the audio interface: the trials lie at their real times at the "
+            "card, in seconds from the first sample of the recorded signal "
+            "(acquisition/spike_input).";
+    else
+        notes +=
+            ". The parameter file holds no wall-clock times: the trials lie end to end from 0 "
+            "s, one stimulus cycle each, in the order the file lists them.";
     if (session.StartOrigin == NwbSession::Origin::FileTime)
         notes +=
             " The session start time defaulted to the modification time of the parameter "

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <utility>
 
 #include "common/leading_dot_double.h"
@@ -97,7 +98,8 @@ double CycleMs(const TStimulusParams& p) {
 
 }  // namespace
 
-std::optional<Timeline> LayOutPresentations(const Workspace& ws) {
+std::optional<Timeline> LayOutPresentations(const Workspace& ws, const SignalIndex* signal,
+                                            std::uint64_t signalSamples) {
     Timeline timeline;
     constexpr std::uint64_t MaxSpikes = MaxExportBytes / sizeof(double);
     std::uint64_t spikeTotal = 0;
@@ -116,6 +118,16 @@ std::optional<Timeline> LayOutPresentations(const Workspace& ws) {
     auto& spikeTimes = timeline.SpikeTimes;
     spikeTimes.reserve(spikeTotal);
     double timeMs = 0.0;
+    std::map<std::pair<int, std::size_t>, double> atCard;
+    if (signal != nullptr) {
+        const SignalPlacement placement = PlaceSignalPresentations(ws, *signal);
+        for (std::size_t i = 0; i < placement.Places.size(); ++i)
+            atCard[{placement.Places[i].Repetition, placement.Places[i].K}] =
+                static_cast<double>(signal->Presentations[i].Frames.StartFrame) * 1000.0 /
+                signal->SampleRate;
+        timeMs = static_cast<double>(signalSamples) * 1000.0 / signal->SampleRate;
+        timeline.OnCardClock = true;
+    }
     std::vector<std::pair<double, std::int32_t>> pairs;
     for (int r = 1; r <= reps; ++r) {
         const auto& list = ws.ErgList[static_cast<std::size_t>(r)];
@@ -124,6 +136,9 @@ std::optional<Timeline> LayOutPresentations(const Workspace& ws) {
             p.Repetition = r;
             p.Point = j;
             p.Params = PointParams(ws, ws.MessList[j]);
+            const auto real = atCard.find({r, j});
+            const double laidMs = timeMs;
+            if (real != atCard.end()) timeMs = real->second;
             p.StartMs = timeMs;
             p.Failed = list[j] == engine::FailedResponse;
             double endMs = CycleMs(p.Params);
@@ -159,10 +174,12 @@ std::optional<Timeline> LayOutPresentations(const Workspace& ws) {
                 if (!std::is_sorted(begin, spikeTimes.end())) std::sort(begin, spikeTimes.end());
             }
             p.StopMs = timeMs + endMs;
-            timeMs = p.StopMs;
+            timeMs = real != atCard.end() ? laidMs : p.StopMs;
             timeline.Presentations.push_back(p);
         }
     }
+    // On the card's clock the file's order need not be the order in time.
+    if (timeline.OnCardClock) std::sort(spikeTimes.begin(), spikeTimes.end());
     return timeline;
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/stimulus_params.h"
 #include "engine/workspace.h"
+#include "files/signal_index.h"
 
 namespace kmx::files::nwb {
 
@@ -56,6 +57,9 @@ struct Timeline {
     std::size_t DroppedPairs = 0;
     std::int64_t DroppedSpikes = 0;
     std::size_t ReorderedResponses = 0;
+    // The presentations lie at their real times at the card, from a recorded signal's first
+    // sample (those it does not hold after its end), rather than end to end.
+    bool OnCardClock = false;
 };
 
 // The presentations of the lists, laid end to end from 0 s, each one stimulus cycle long (the
@@ -64,6 +68,11 @@ struct Timeline {
 // response never puts a spike outside its presentation: pairs at a negative time are dropped,
 // pairs out of order are ordered (both counted for the notes). Nothing when
 // the spikes would exceed MaxExportBytes (a damaged file claiming billions of them).
-std::optional<Timeline> LayOutPresentations(const engine::Workspace& ws);
+// With a recorded signal's index (and its length in samples), the presentations it holds lie at
+// their real times at the card instead, from the signal's first sample; those it does not hold
+// follow its end, end to end.
+std::optional<Timeline> LayOutPresentations(const engine::Workspace& ws,
+                                            const SignalIndex* signal = nullptr,
+                                            std::uint64_t signalSamples = 0);
 
 }  // namespace kmx::files::nwb

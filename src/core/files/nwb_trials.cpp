@@ -57,10 +57,16 @@ void AddTrials(Builder& b, const engine::Workspace& ws, const Timeline& timeline
     };
     std::vector<Column> cols;
     const std::string onTimeline =
-        " in seconds. The parameter file holds no wall-clock times: the presentations lie end "
-        "to end from 0 s in the order the file lists them, each lasting one stimulus cycle "
-        "(the longer tone's start delay + T1 + T2 + T3 + T4) or, where later, up to the end of "
-        "the millisecond of its last spike.";
+        timeline.OnCardClock
+            ? " in seconds from the first sample of the recorded signal "
+              "(acquisition/spike_input): the presentation's first sample at the audio "
+              "interface's output; each lasts one stimulus cycle (the longer tone's start delay + "
+              "T1 + T2 + T3 + T4) or, where later, up to the end of the millisecond of its last "
+              "spike. Presentations the signal does not hold follow its end, end to end."
+            : " in seconds. The parameter file holds no wall-clock times: the presentations lie "
+              "end to end from 0 s in the order the file lists them, each lasting one stimulus "
+              "cycle (the longer tone's start delay + T1 + T2 + T3 + T4) or, where later, up to "
+              "the end of the millisecond of its last spike.";
     cols.push_back(Col("start_time", "Start of the presentation" + onTimeline,
                        doubles([](const Presentation& p) { return p.StartMs / 1000.0; })));
     cols.push_back(Col("stop_time", "End of the presentation" + onTimeline,

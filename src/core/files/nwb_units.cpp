@@ -1,17 +1,25 @@
 #include "files/nwb_units.h"
 
+#include <algorithm>
+
 namespace kmx::files::nwb {
 
 void AddUnits(Builder& b, const Timeline& timeline) {
     if (timeline.Presentations.empty()) return;
     // The spans in which the unit was observed: the presentations that did not fail.
     std::vector<double> intervals;
-    for (const auto& p : timeline.Presentations) {
-        if (p.Failed) continue;
-        if (!intervals.empty() && intervals.back() == p.StartMs / 1000.0)
-            intervals.back() = p.StopMs / 1000.0;
+    std::vector<const Presentation*> inTime;
+    for (const auto& p : timeline.Presentations)
+        if (!p.Failed) inTime.push_back(&p);
+    // On the card's clock the file's order need not be the order in time.
+    std::stable_sort(
+        inTime.begin(), inTime.end(),
+        [](const Presentation* a, const Presentation* b) { return a->StartMs < b->StartMs; });
+    for (const Presentation* p : inTime) {
+        if (!intervals.empty() && intervals.back() >= p->StartMs / 1000.0)
+            intervals.back() = std::max(intervals.back(), p->StopMs / 1000.0);
         else
-            intervals.insert(intervals.end(), {p.StartMs / 1000.0, p.StopMs / 1000.0});
+            intervals.insert(intervals.end(), {p->StartMs / 1000.0, p->StopMs / 1000.0});
     }
     const std::size_t spans = intervals.size() / 2;
     std::vector<Column> unitCols;

@@ -49,6 +49,10 @@ public:
     bool IsAudio() const { return ByName->IsAudio(); }
     // Points the device in software played again after an xrun since it was opened.
     int Replayed() const { return Audio->Replayed(); }
+    // The recorder of the device in software while it is the port in use; null otherwise.
+    hardware::SignalRecorder* SignalRecorder() {
+        return ByName->IsAudio() ? Audio->Recorder() : nullptr;
+    }
 
 private:
     PosixSerialPort SerialPort;

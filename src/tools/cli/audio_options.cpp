@@ -10,9 +10,9 @@ namespace kmx::cli {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> Names = {"--jack-out",        "--jack-in",
-                                                   "--spike-threshold", "--dead-time",
-                                                   "--extra-delay",     "--full-scale-db"};
+constexpr std::array<std::string_view, 9> Names = {
+    "--jack-out",      "--jack-in",       "--spike-threshold",  "--dead-time",     "--extra-delay",
+    "--full-scale-db", "--record-signal", "--volts-full-scale", "--amplifier-gain"};
 
 bool ToNumber(const std::string& text, double& value) {
     if (text.empty()) return false;
@@ -21,14 +21,15 @@ bool ToNumber(const std::string& text, double& value) {
     return ec == std::errc() && ptr == end && std::isfinite(value);
 }
 
+std::string NumberText(double v) {
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    (void)ec;
+    return std::string(buffer, end);
+}
+
 std::string Range(double low, double high) {
-    auto text = [](double v) {
-        char buffer[32];
-        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
-        (void)ec;
-        return std::string(buffer, end);
-    };
-    return text(low) + " to " + text(high);
+    return NumberText(low) + " to " + NumberText(high);
 }
 
 // "client:port": both parts there.
@@ -64,6 +65,11 @@ std::string SetAudioOption(std::string_view name, const std::string& value,
         settings.InputPort = value;
         return {};
     }
+    if (name == "--record-signal") {
+        if (value != "yes" && value != "no") return option + " takes yes or no";
+        settings.RecordSignal = value == "yes";
+        return {};
+    }
     double number = 0.0;
     if (!ToNumber(value, number)) return option + ": \"" + value + "\" is no number";
     if (name == "--spike-threshold") {
@@ -84,6 +90,16 @@ std::string SetAudioOption(std::string_view name, const std::string& value,
         if (number < MinFullScaleDb || number > MaxFullScaleDb)
             return option + " takes a level in dB from " + Range(MinFullScaleDb, MaxFullScaleDb);
         settings.FullScaleDb = number;
+    } else if (name == "--volts-full-scale") {
+        if (number <= 0.0 || number > MaxVoltsAtFullScale)
+            return option + " takes the volts of a full-scale sample, above 0 up to " +
+                   NumberText(MaxVoltsAtFullScale);
+        settings.VoltsAtFullScale = number;
+    } else if (name == "--amplifier-gain") {
+        if (number <= 0.0 || number > MaxAmplifierGain)
+            return option + " takes the amplifier's gain, above 0 up to " +
+                   NumberText(MaxAmplifierGain);
+        settings.AmplifierGain = number;
     } else {
         return "unknown option " + option;
     }

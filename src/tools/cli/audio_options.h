@@ -9,7 +9,8 @@
 
 namespace kmx::cli {
 
-// True for --jack-out, --jack-in, --spike-threshold, --dead-time, --extra-delay, --full-scale-db.
+// True for --jack-out, --jack-in, --spike-threshold, --dead-time, --extra-delay, --full-scale-db,
+// --record-signal, --volts-full-scale and --amplifier-gain.
 bool IsAudioOption(std::string_view name);
 
 // Sets the option's field of `settings` from its value. Returns what is wrong with the value
@@ -22,5 +23,7 @@ inline constexpr double MaxDeadTimeMs = 1000.0;
 inline constexpr double MaxExtraDelayMs = 1000.0;
 inline constexpr double MinFullScaleDb = 60.0;
 inline constexpr double MaxFullScaleDb = 200.0;
+inline constexpr double MaxVoltsAtFullScale = 100.0;
+inline constexpr double MaxAmplifierGain = 1e7;
 
 }  // namespace kmx::cli

@@ -37,5 +37,7 @@ int RasterCommand(const Args& args);
 int AnalyzeCommand(const Args& args);
 // recover_command.cpp
 int RecoverCommand(const Args& args);
+// recount_command.cpp
+int RecountCommand(const Args& args);
 
 }  // namespace kmx::cli

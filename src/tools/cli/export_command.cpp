@@ -1,11 +1,15 @@
 // kmx export: the Matlab, plain text, Spike 2, CSV and NWB exports of a parameter file's data.
 #include <algorithm>
+#include <cmath>
 
 #include "calibration/calibration_file.h"
 #include "cli_support.h"
 #include "files/csv_export.h"
 #include "files/exports.h"
+#include "files/line_source.h"
 #include "files/nwb_export.h"
+#include "files/signal_index.h"
+#include "platform/flac_signal.h"
 #include "platform/hdf5_writer.h"
 #include "platform/posix_file_ops.h"
 
@@ -60,6 +64,34 @@ int ExportNwbCommand(Args args) {
         calibration::LoadCalibration(ws.Calibration, *calibrationFile, prompts) !=
             calibration::LoadOutcome::Loaded)
         return ExitFailed;
+
+    // A run through the audio interface: its recorded signal beside the file goes in too.
+    files::NwbOptions::Signal signal;
+    const std::string signalPath = files::SignalPathFor(in);
+    if (platform::SignalExists(signalPath)) {
+        int error = 0;
+        auto source = platform::OpenSignal(signalPath, error);
+        const auto index =
+            source ? platform::ReadSignalIndexFile(files::SignalIndexPathFor(signalPath), error)
+                   : std::nullopt;
+        if (!source || !index) {
+            prompts.Message(
+                CautionCaption,
+                Text(KMX_TR("kmx", "Das Signal %1 kann nicht gelesen werden (%2)."))
+                    .Arg(signalPath)
+                    .Arg(error != 0 ? Text(files::ErrorText(error))
+                                    : Text(KMX_TR("kmx", "kein Signal dieses Programms"))));
+            return ExitFailed;
+        }
+        signal.Index = *index;
+        signal.FileRate = source->SampleRate();
+        std::vector<float> block(1 << 16);
+        for (std::size_t n; (n = source->Read(block.data(), block.size())) > 0;)
+            for (std::size_t i = 0; i < n; ++i)
+                signal.Samples.push_back(
+                    static_cast<std::int32_t>(std::lrint(block[i] * platform::SignalFullScale)));
+        options.RecordedSignal = &signal;
+    }
 
     platform::PosixFileOps fileOps;
     platform::Hdf5Writer writer;

@@ -114,6 +114,12 @@ constexpr Command kCommands[] = {
      "  --dead-time MS          no second spike within MS after one (default 1)\n"
      "  --extra-delay MS        added to the latencies JACK reports (default 0)\n"
      "  --full-scale-db DB      the level of a full-scale sine (default 120)\n"
+     "  --record-signal yes|no  record the input beside RESULT.KMX as RESULT.flac, the\n"
+     "                          presentations' frames in RESULT.presentations.tsv (default\n"
+     "                          yes); kmx recount counts the spikes again from it\n"
+     "  --volts-full-scale V    the input's volts at full scale, and\n"
+     "  --amplifier-gain G      the amplifier's gain: kept with the signal, so the NWB\n"
+     "                          export gives it in volts at the electrode"
      "A point the device could not play cleanly (a JACK xrun) is played again; the run's\n"
      "end says how many were. A frequency above 0.45 x the sample rate, or two tones whose\n"
      "peaks add above full scale: the run does not start.\n"
@@ -153,8 +159,18 @@ constexpr Command kCommands[] = {
      "Reads the journal an unfinished run left (a crash, a killed program, a power cut) and\n"
      "writes its settings and every point it measured as OUT.KMX, as a run stopped at that\n"
      "point would have left them. A torn or damaged end of the journal is passed over.\n"
-     "OUT.KMX is replaced without asking; the journal stays.",
+     "OUT.KMX is replaced without asking; the journal stays. The signal a run through the\n"
+     "audio interface recorded beside the journal is written whole beside OUT.KMX.",
      RecoverCommand},
+    {"recount", "DATA.KMX OUT.KMX --spike-threshold X [--dead-time MS]",
+     "Counts the spikes of a run through the audio interface again from the signal it\n"
+     "recorded (DATA.flac and DATA.presentations.tsv beside DATA.KMX), with the device's own\n"
+     "rule: a crossing of X (full-scale units, its sign the polarity), none again within the\n"
+     "dead time (the run's own unless given). Writes the data with the new responses as\n"
+     "OUT.KMX and the signal beside it. A presentation whose signal is missing or spoiled\n"
+     "keeps its recorded spikes and is named on standard error; a signal that does not\n"
+     "belong to DATA.KMX (another rate, length or presentations) is refused, exit 1.",
+     RecountCommand},
 };
 
 void PrintUsage(std::ostream& out, const Command& command) {

@@ -6,6 +6,8 @@
 #include "cli_support.h"
 #include "files/parameter_file.h"
 #include "files/run_recovery.h"
+#include "files/signal_index.h"
+#include "platform/flac_signal.h"
 #include "platform/posix_file_ops.h"
 
 namespace kmx::cli {
@@ -68,8 +70,25 @@ int RecoverCommand(const Args& args) {
                    : KMX_TR("kmx", "%1 Punkte wiederhergestellt").Arg(count);
     std::cerr << InMessageLanguage(said) << '\n';
     platform::PosixFileOps fileOps;
-    return files::WriteParameterFile(*ws, parsed.Operands[1], prompts, fileOps) ? ExitOk
-                                                                                : ExitFailed;
+    if (!files::WriteParameterFile(*ws, parsed.Operands[1], prompts, fileOps)) return ExitFailed;
+    // The signal the run recorded beside its journal, made whole beside the data.
+    const std::string signalPath = files::SignalPathFor(journalPath);
+    if (!platform::SignalExists(signalPath)) return ExitOk;
+    const std::string outSignal = files::SignalPathFor(parsed.Operands[1]);
+    error = 0;
+    if (!platform::CopySignal(signalPath, outSignal, error)) {
+        prompts.Message(
+            CautionCaption,
+            Text(KMX_TR("kmx", "Das Signal %1 konnte nicht wiederhergestellt werden (%2)."))
+                .Arg(signalPath)
+                .Arg(error != 0 ? Text(files::ErrorText(error))
+                                : Text(KMX_TR("kmx", "kein Signal dieses Programms"))));
+        return ExitFailed;
+    }
+    std::cerr << InMessageLanguage(
+                     Text(KMX_TR("kmx", "Signal wiederhergestellt: %1")).Arg(outSignal))
+              << '\n';
+    return ExitOk;
 }
 
 }  // namespace kmx::cli

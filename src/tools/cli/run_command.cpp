@@ -20,6 +20,9 @@
 #include "files/parameter_file.h"
 #include "files/run_journal.h"
 #include "files/save_fallback.h"
+#include "files/signal_index.h"
+#include "hardware/signal_recorder.h"
+#include "platform/flac_signal.h"
 #include "platform/jack/device_port.h"
 #include "platform/monotonic_clock.h"
 #include "platform/posix_file_ops.h"
@@ -263,7 +266,24 @@ int RunCommand(const Args& args) {
     files::RunJournal journal(journalPath.empty() ? out + ".journal" : journalPath, fileOps,
                               prompts, clock);
     journal.RemoveWhenRunEnds = false;  // only once the result is on the disk
-    engine::RunContext run{*ws, host, prompts, link, &journal};
+    // Through the audio interface the input is recorded beside the result, where it stays.
+    const std::string signalPath = files::SignalPathFor(out);
+    files::SignalIndex signalHeader;
+    signalHeader.SpikeThreshold = audio.SpikeThreshold;
+    signalHeader.DeadTimeMs = audio.DeadTimeMs;
+    signalHeader.FullScaleDb = audio.FullScaleDb;
+    if (audio.VoltsAtFullScale > 0.0) signalHeader.VoltsAtFullScale = audio.VoltsAtFullScale;
+    if (audio.AmplifierGain > 0.0) signalHeader.AmplifierGain = audio.AmplifierGain;
+    hardware::SignalRunRecorder signal(
+        [&]() -> hardware::SignalRecorder* {
+            return audio.RecordSignal ? port.SignalRecorder() : nullptr;
+        },
+        [&](const files::SignalIndex& header, int& error) {
+            return platform::CreateSignalFiles(signalPath, header, error);
+        },
+        signalHeader);
+    engine::RunRecorders recorders({&journal, &signal});
+    engine::RunContext run{*ws, host, prompts, link, &recorders};
     engine::RunOutcome outcome;
     {
         InterruptStops interrupt(ws->Measuring);
@@ -273,6 +293,8 @@ int RunCommand(const Args& args) {
         std::cerr << InMessageLanguage(
                          Text(engine::ReplayedPointsMessage).Arg(std::to_string(port.Replayed())))
                   << '\n';
+    for (const Text& line : files::RecordingMessages(signal.Result(), signalPath))
+        std::cerr << InMessageLanguage(line) << '\n';
     if (lineLost) engine::HardwareLineLost(*ws, port, prompts);
     port.Close();
     if (outcome == engine::RunOutcome::Refused) return ExitFailed;

@@ -95,6 +95,12 @@ As a JACK client (the model neuron behind a discriminator, on an audio interface
   --full-scale-db DB    the level of a full-scale sine (default 120)
   --stall-at-onset N    at the N-th sound after silence, the process callback blocks for
                         three periods, so the server reports an xrun
+  --waveform            answer as an amplifier's signal instead of pulses: each spike of the
+                        neuron a biphasic waveform 0.8 ms long peaking at +0.8, a second,
+                        small unit (peak +0.3, 20 spikes/s, deaf to the sound) and noise of
+                        +-0.01 full scale
+  --record-output FILE  write what the output sent as a FLAC signal (24 bits) to FILE
+  --record-input FILE   write what the input heard as a FLAC signal to FILE
 
 A speaker and a measurement microphone on JACK (for calibrating the speaker, with --jack):
   --speaker             the client's ports are NAME:in (the amplifier's input), NAME:mic
@@ -275,6 +281,15 @@ DevsimCommandLine ParseDevsimArgs(const std::vector<std::string>& args) {
             number(line.SpeakerModel.CalibratorHz, false);
         } else if (name == "--stall-at-onset") {
             count(line.StallAtOnset);
+        } else if (name == "--waveform") {
+            noValue();
+            line.Waveform = true;
+        } else if (name == "--record-output" || name == "--record-input") {
+            if (!needValue()) break;
+            if (value.empty())
+                fail("needs a file name");
+            else
+                (name == "--record-output" ? line.RecordOutputPath : line.RecordInputPath) = value;
         } else if (name == "--log") {
             if (!needValue()) break;
             if (value.empty())

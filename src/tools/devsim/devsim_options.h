@@ -22,6 +22,13 @@ struct DevsimCommandLine {
     // calibrator on the microphone, instead of the neuron alone.
     bool Speaker = false;
     SpeakerModelParams SpeakerModel;
+    // --waveform: analogue spikes of two units (the neuron's large ones, a small unit firing on
+    // its own) over a little noise, as an amplifier's signal, instead of TTL pulses.
+    bool Waveform = false;
+    // The neuron's output and input written as FLAC signals (empty: not), for tests to compare
+    // with what the program recorded.
+    std::string RecordOutputPath;
+    std::string RecordInputPath;
     bool Help = false;
     bool Version = false;
     std::string Error;  // empty when the arguments were understood

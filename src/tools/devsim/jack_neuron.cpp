@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/flac_signal.h"
+
 namespace kmx::devsim {
 
 namespace {
@@ -42,8 +44,22 @@ bool JackNeuron::Open(std::string& why) {
         why = "JACK gives no ports";
         return false;
     }
-    Neuron = std::make_unique<SampleNeuron>(Line.Device.Neuron, jack_get_sample_rate(Client),
-                                            Line.FullScaleDb, Line.Device.Seed);
+    const double rate = jack_get_sample_rate(Client);
+    Neuron = std::make_unique<SampleNeuron>(Line.Device.Neuron, rate, Line.FullScaleDb,
+                                            Line.Device.Seed, Line.Waveform);
+    for (auto [path, recorder] : {std::pair{Line.RecordOutputPath, &OutputRecorder},
+                                  std::pair{Line.RecordInputPath, &InputRecorder}}) {
+        if (path.empty()) continue;
+        files::SignalIndex header;
+        header.SampleRate = rate;
+        int error = 0;
+        auto writer = platform::CreateSignalFiles(path, header, error);
+        if (!writer) {
+            why = "cannot write " + path;
+            return false;
+        }
+        recorder->Start(std::move(writer), header);
+    }
     jack_set_process_callback(Client, OnProcess, this);
     jack_on_info_shutdown(Client, OnShutdown, this);
     if (jack_activate(Client) != 0) {
@@ -72,6 +88,8 @@ void JackNeuron::Close() {
         jack_client_close(Client);
     }
     Client = nullptr;
+    OutputRecorder.Stop();
+    InputRecorder.Stop();
 }
 
 int JackNeuron::OnProcess(jack_nframes_t frames, void* self) {
@@ -92,6 +110,9 @@ int JackNeuron::OnProcess(jack_nframes_t frames, void* self) {
         return 0;
     }
     me.Neuron->Process(in, out, frames);
+    const jack_nframes_t first = jack_last_frame_time(me.Client);
+    me.OutputRecorder.Record(out, first, frames);
+    me.InputRecorder.Record(in, first, frames);
     if (me.Line.StallAtOnset > 0 && !me.Stalled && me.Neuron->Onsets() >= me.Line.StallAtOnset) {
         // The fault asked for: this client misses the server's deadline.
         me.Stalled = true;

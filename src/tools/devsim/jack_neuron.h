@@ -1,9 +1,9 @@
 #pragma once
 // kmx-devsim --jack: the model neuron (SampleNeuron) as a JACK client with one input ("in", the
-// stimulus) and one output ("out", the TTL pulses). With --speaker the stimulus goes through the
-// speaker model first: the neuron hears the sound the speaker makes, and a third port ("mic")
-// carries the measurement microphone. With --calibrator the client has only "mic", a sound
-// calibrator's tone.
+// stimulus) and one output ("out", the TTL pulses or, with --waveform, an amplifier's signal).
+// With --speaker the stimulus goes through the speaker model first: the neuron hears the sound
+// the speaker makes, and a third port ("mic") carries the measurement microphone. With
+// --calibrator the client has only "mic", a sound calibrator's tone.
 
 #include <jack/jack.h>
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "hardware/signal_recorder.h"
 #include "tools/devsim/devsim_options.h"
 #include "tools/devsim/sample_neuron.h"
 #include "tools/devsim/speaker_model.h"
@@ -46,6 +47,9 @@ private:
     std::unique_ptr<SampleNeuron> Neuron;
     std::unique_ptr<SpeakerModel> Speaker;
     std::vector<float> Heard;  // the speaker's sound, one block at a time
+    // What it sent and heard, when asked to record them (on the server's frame clock).
+    hardware::SignalRecorder OutputRecorder;
+    hardware::SignalRecorder InputRecorder;
     bool Stalled = false;
     std::atomic<bool> Gone{false};
 };

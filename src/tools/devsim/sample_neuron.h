@@ -11,6 +11,12 @@
 // its two samples). Then it fires with the probability that the rate gives for that millisecond:
 // a pulse of PulseValue for PulseMs at the start of the next millisecond.
 //
+// With the waveform on, it answers as an amplifier's signal instead: each spike a biphasic
+// waveform of WaveMs (a positive lobe peaking at LargePeak, then a negative one), a second, small
+// unit (SmallPeak, SmallRatePerS, deaf to the sound) and uniform noise of ±NoiseLevel. One
+// waveform at a time: a large spike takes over from a small one, a small one waits for the
+// large one's end, so the large unit alone ever reaches above SmallPeak + NoiseLevel.
+//
 // Process allocates nothing and makes no system call: it may run on a real-time thread.
 
 #include <cstdint>
@@ -28,8 +34,14 @@ public:
     // Below this RMS (full-scale units, about -130 dB under full scale) the input is silence.
     static constexpr double SilenceRms = 3e-7;
 
+    static constexpr double WaveMs = 0.8;
+    static constexpr float LargePeak = 0.8f;
+    static constexpr float SmallPeak = 0.3f;
+    static constexpr double SmallRatePerS = 20.0;
+    static constexpr float NoiseLevel = 0.01f;
+
     SampleNeuron(const hardware::NeuronParams& neuron, double sampleRate, double fullScaleDb,
-                 std::uint64_t seed);
+                 std::uint64_t seed, bool waveform = false);
 
     void Process(const float* in, float* out, std::uint32_t frames) noexcept;
 
@@ -40,6 +52,7 @@ public:
     bool HeardSound() const { return Heard.Sound; }
     long long Pulses() const { return PulseCount; }
     long long Onsets() const { return OnsetCount; }
+    long long SmallSpikes() const { return SmallCount; }
 
 private:
     struct Hearing {
@@ -49,6 +62,7 @@ private:
     };
     Hearing Listen() const;
     void Tick() noexcept;
+    float WaveSample() noexcept;
 
     hardware::NeuronParams Neuron;
     double Rate;
@@ -61,6 +75,13 @@ private:
     std::uint32_t InMs = 0;
     std::uint32_t PulseLeft = 0;
     Hearing Heard;
+    bool Waveform;
+    hardware::ResponseRng SmallRng;
+    std::uint32_t NoiseState;
+    std::uint32_t WaveFrames;
+    std::uint32_t WaveAt = 0;  // frames into the waveform under way; WaveFrames: none
+    float WavePeak = 0.0f;
+    long long SmallCount = 0;
     long long PulseCount = 0;
     long long OnsetCount = 0;
 };

@@ -111,6 +111,77 @@ TEST(NwbExport, TrialsAndSpikesFollowTheLists) {
               std::vector<std::uint64_t>{2});
 }
 
+// The stopped run above as recorded through the audio interface at 1 kHz: its first repetition's
+// three presentations and the first of the second; the last presentation has no signal.
+NwbOptions::Signal RecordedStopped(bool volts) {
+    NwbOptions::Signal signal;
+    signal.Index.SampleRate = 1000.0;
+    signal.FileRate = 1000.0;
+    if (volts) {
+        signal.Index.VoltsAtFullScale = 2.0;
+        signal.Index.AmplifierGain = 1000.0;
+    }
+    const std::vector<std::pair<std::string, std::uint64_t>> played = {{"1000000;20000", 100},
+                                                                       {"1000000;40000", 600},
+                                                                       {"2000000;20000", 1000},
+                                                                       {"1000000;20000", 1500}};
+    for (const auto& [text, start] : played)
+        signal.Index.Presentations.push_back({1, 1, text, {start, 365, 10, 0.0}, 0, 0, 0});
+    signal.Samples.assign(1900, 0);
+    signal.Samples[5] = 1 << 22;
+    signal.Index.EndSamples = 1900;
+    return signal;
+}
+
+TEST(NwbExport, ARecordedSignalGoesIntoAcquisitionAndTheTrialsLieAtItsTimes) {
+    for (const bool volts : {false, true}) {
+        SCOPED_TRACE(volts);
+        const NwbOptions::Signal signal = RecordedStopped(volts);
+        NwbOptions options;
+        options.RecordedSignal = &signal;
+        const auto data = NwbFileContent(Stopped(), options, Session(), CountingUuids());
+        ASSERT_TRUE(data);
+        // At the card, from the signal's first sample; the one without signal after its end.
+        EXPECT_EQ(Values<double>(*data, "/intervals/trials/start_time"),
+                  (std::vector<double>{0.1, 0.6, 1.0, 1.5, 1.9}));
+        EXPECT_EQ(Values<double>(*data, "/units/spike_times")[0], 0.1125);
+        const Dataset* samples = data->FindDataset("/acquisition/spike_input/data");
+        ASSERT_NE(samples, nullptr);
+        EXPECT_EQ(std::get<std::vector<std::int32_t>>(samples->Values), signal.Samples);
+        EXPECT_GT(samples->ChunkRows, 0u);
+        const auto* unit = FindAttribute(samples->Attributes, "unit");
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(std::get<std::string>(*unit), volts ? "volts" : "full-scale units");
+        EXPECT_DOUBLE_EQ(std::get<double>(*FindAttribute(samples->Attributes, "conversion")),
+                         volts ? 2.0 / 1000.0 / 8388608.0 : 1.0 / 8388608.0);
+        const Dataset* start = data->FindDataset("/acquisition/spike_input/starting_time");
+        ASSERT_NE(start, nullptr);
+        EXPECT_EQ(std::get<double>(*FindAttribute(start->Attributes, "rate")), 1000.0);
+    }
+}
+
+TEST(NwbExport, ASignalOfOtherDataIsRefused) {
+    testing::TempDir dir;
+    NwbOptions::Signal signal = RecordedStopped(false);
+    signal.FileRate = 48000.0;
+    NwbOptions options;
+    options.RecordedSignal = &signal;
+    testing::ScriptedPrompts ask;
+    ask.ExpectMessage("Achtung",
+                      "Das Signal passt nicht zu den Daten: Abtastrate 48000 Hz statt 1000 Hz "
+                      "laut Index");
+    platform::PosixFileOps fileOps;
+    struct NoWriter final : HierarchicalWriter {
+        std::optional<std::string> FileImage(const HierarchicalData&, std::string&) override {
+            ADD_FAILURE() << "nothing is written";
+            return std::nullopt;
+        }
+    } writer;
+    EXPECT_FALSE(ExportNwb(Stopped(), "", dir.Path("out.nwb"), options, ask, fileOps, writer,
+                           Overwrite::Always, CountingUuids()));
+    EXPECT_TRUE(dir.Files().empty());
+}
+
 TEST(NwbExport, TypedObjectsCarryIdsDescriptionsAndTheSchema) {
     engine::Workspace ws = Stopped();
     ws.CalibUse = true;
