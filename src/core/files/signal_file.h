@@ -10,8 +10,9 @@
 
 namespace kmx::files {
 
-// A signal being written; its index begins with its header (SignalIndexHeader). Every call returns false once a write failed; SystemError then holds
-// the system's reason (errno), and what was written before stays readable.
+// A signal being written; its index begins with its header (SignalIndexHeader). Every call returns
+// false once a write failed; SystemError then holds the system's reason (errno), and what was
+// written before stays readable.
 class SignalWriter {
 public:
     virtual ~SignalWriter() = default;
