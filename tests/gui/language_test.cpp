@@ -341,7 +341,16 @@ private slots:
             QTimer stopper;  // stops the run once a few points are in
             QObject::connect(&stopper, &QTimer::timeout, &w, [&] {
                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                if (box == nullptr || ws.MessList.size() < 5) return;
+                if (box == nullptr) return;
+                // A few points in: the plan's lists, or the presentation the adaptive run's
+                // status line counts (its lists fill only as the online display draws).
+                if (run.Adaptive) {
+                    const auto m = QRegularExpression(QStringLiteral(": (\\d+) \\("))
+                                       .match(w.StatusPanel0->text());
+                    if (!m.hasMatch() || m.captured(1).toInt() < 6) return;
+                } else if (ws.MessList.size() < 5) {
+                    return;
+                }
                 // For looking at by eye: the window with the status bar as the run writes it.
                 if (const QString shots = qEnvironmentVariable("KMX_SHOTS_DIR");
                     !shots.isEmpty() && run.Adaptive)

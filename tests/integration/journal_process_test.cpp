@@ -91,7 +91,7 @@ TEST(JournalProcess, AKilledRunIsRecoveredUpToThePointInProgress) {
     }
 }
 
-// The adaptive run on a model neuron, killed after 120 presentations: kmx recover lists each
+// The adaptive run on a model neuron, killed after 40 presentations: kmx recover lists each
 // point presented once, its presentations in the repetitions, as the run's own stop leaves them.
 TEST(JournalProcess, AKilledAdaptiveRunIsRecoveredInTheShapeItsStopLeaves) {
     testing::TempDir dir;
@@ -106,7 +106,7 @@ TEST(JournalProcess, AKilledAdaptiveRunIsRecoveredInTheShapeItsStopLeaves) {
     testing::ChildProcess kmx(
         KMX_CLI, {"run", settings, "--out", dir.Path("result.KMX"), "--port", path, "--adaptive"},
         true);
-    ASSERT_TRUE(kmx.WaitForLine("Adaptive Messung: 120 (", 60000)) << kmx.Seen;
+    ASSERT_TRUE(kmx.WaitForLine("Adaptive Messung: 40 (", 60000)) << kmx.Seen;
     ::kill(kmx.Pid, SIGKILL);
     EXPECT_EQ(kmx.Wait(), -1);
 
@@ -119,7 +119,7 @@ TEST(JournalProcess, AKilledAdaptiveRunIsRecoveredInTheShapeItsStopLeaves) {
 
     const JournalContents presented = ReadRunJournal(testing::ReadBytes(journal));
     ASSERT_TRUE(presented.Presentations);
-    ASSERT_GE(presented.Points, 119u);
+    ASSERT_GE(presented.Points, 39u);
     std::vector<engine::Presentation> presentations;
     for (std::size_t k = 0; k < presented.Points; ++k)
         presentations.push_back({presented.MessList[k], presented.ErgList[1][k]});

@@ -72,6 +72,9 @@ bool TuningSearch::Settled(std::size_t f, std::size_t l, double bound) const {
     const Cell& cell = At(f, l);
     if (cell.Answered + cell.Pending >= Settings.MaxPresentations) return true;
     if (cell.Valid() == 0) return false;
+    // The lowest level is the spontaneous rate's: a response there stands only on every
+    // presentation the full map gives it (else a point of noise would be a threshold at 0 dB).
+    if (l == 0 && MeanOf(f, l) >= Criterion) return false;
     const double spontaneous = std::max(SpontaneousMean, 0.05);
     const double response = std::max(2.0 * Criterion - SpontaneousMean, spontaneous + 0.5);
     const double ratio =
