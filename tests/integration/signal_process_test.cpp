@@ -148,18 +148,69 @@ int Recount(const std::string& data, const std::string& out, const std::string& 
     return recount.Wait();
 }
 
+// JACK's dummy driver loses a period whenever its timer wakes late, which a busy machine makes
+// likely: those frames are missing on both sides (a gap in the recording, or a point played
+// again). The comparisons sample for sample hold for a run without that, so a run is made again,
+// on a fresh server and folder, up to three times until one is clean.
+struct CleanRun {
+    std::unique_ptr<testing::TempDir> Dir;
+    std::unique_ptr<Rig> TheRig;
+    std::string Said;
+    std::string Result;
+    std::string Why;  // empty once a run was clean
+};
+
+bool Clean(const std::string& signalPath, const std::string& said, std::string& why) {
+    const SignalIndex index = ReadIndex(signalPath);
+    const bool replayed = std::any_of(index.Presentations.begin(), index.Presentations.end(),
+                                      [](const SignalPresentation& p) { return p.Replays > 0; });
+    if (index.LostSamples == 0 && !replayed &&
+        said.find("nicht aufgezeichnet") == std::string::npos)
+        return true;
+    why += "a run lost frames (" + std::to_string(index.LostSamples) + " samples" +
+           (replayed ? ", points played again" : "") + ");\n" + said + "\n";
+    return false;
+}
+
+CleanRun RunUntilClean(int repetitions, const std::vector<std::string>& neuronExtra,
+                       const std::vector<std::string>& runExtra) {
+    CleanRun run;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        run.TheRig.reset();
+        run.Dir = std::make_unique<testing::TempDir>();
+        const std::string settings = run.Dir->Path("map.KMX");
+        testing::WriteBytes(settings, ParameterFileText(*Settings(repetitions)));
+        run.Result = run.Dir->Path("Daten.KMX");
+        run.TheRig = std::make_unique<Rig>(*run.Dir, neuronExtra);
+        if (!run.TheRig->Ready()) {
+            run.Why += "no neuron on the server: " + run.TheRig->Client + "\n";
+            continue;
+        }
+        std::vector<std::string> args = {"run", settings, "--out", run.Result};
+        args.insert(args.end(), runExtra.begin(), runExtra.end());
+        auto kmx = run.TheRig->Kmx(args);
+        run.Said = kmx->AllOutput(60000);
+        const int exit = kmx->Wait();
+        run.TheRig->StopNeuron();
+        if (exit != 0) {
+            run.Why += "kmx run ended with " + std::to_string(exit) + ":\n" + run.Said + "\n";
+            continue;
+        }
+        if (Clean(run.Dir->Path("Daten.flac"), run.Said, run.Why) &&
+            Clean(run.TheRig->NeuronOut, "", run.Why)) {
+            run.Why.clear();
+            return run;
+        }
+    }
+    return run;
+}
+
 TEST(SignalProcess, TheRecordingIsWhatTheNeuronSentAndARecountGivesTheRunBack) {
-    testing::TempDir dir;
-    const std::string settings = dir.Path("map.KMX");
-    testing::WriteBytes(settings, ParameterFileText(*Settings(2)));
-    const std::string result = dir.Path("Daten.KMX");
-    Rig rig(dir, {});
-    ASSERT_TRUE(rig.Ready()) << rig.Client;
-    auto run = rig.Kmx({"run", settings, "--out", result});
-    const std::string said = run->AllOutput(60000);
-    ASSERT_EQ(run->Wait(), 0) << said;
-    EXPECT_EQ(said.find("nicht aufgezeichnet"), std::string::npos) << said;
-    rig.StopNeuron();
+    const CleanRun clean = RunUntilClean(2, {}, {});
+    ASSERT_EQ(clean.Why, "");
+    const testing::TempDir& dir = *clean.Dir;
+    const Rig& rig = *clean.TheRig;
+    const std::string& result = clean.Result;
 
     const std::vector<float> recorded = ReadSignal(dir.Path("Daten.flac"));
     const std::vector<float> sent = ReadSignal(rig.NeuronOut);
@@ -231,17 +282,12 @@ TEST(SignalProcess, TheRecordingIsWhatTheNeuronSentAndARecountGivesTheRunBack) {
 }
 
 TEST(SignalProcess, WithTwoUnitsOnTheElectrodeAHigherThresholdKeepsTheLargeOne) {
-    testing::TempDir dir;
-    const std::string settings = dir.Path("map.KMX");
-    testing::WriteBytes(settings, ParameterFileText(*Settings(2)));
-    const std::string result = dir.Path("Daten.KMX");
-    Rig rig(dir, {"--waveform"});
-    ASSERT_TRUE(rig.Ready()) << rig.Client;
     // The run's threshold between the units: the large one alone.
-    auto run = rig.Kmx({"run", settings, "--out", result, "--spike-threshold", "0.5"});
-    const std::string said = run->AllOutput(60000);
-    ASSERT_EQ(run->Wait(), 0) << said;
-    rig.StopNeuron();
+    const CleanRun clean = RunUntilClean(2, {"--waveform"}, {"--spike-threshold", "0.5"});
+    ASSERT_EQ(clean.Why, "");
+    const testing::TempDir& dir = *clean.Dir;
+    const Rig& rig = *clean.TheRig;
+    const std::string& result = clean.Result;
 
     const std::vector<float> recorded = ReadSignal(dir.Path("Daten.flac"));
     const std::vector<float> sent = ReadSignal(rig.NeuronOut);
@@ -265,42 +311,51 @@ TEST(SignalProcess, WithTwoUnitsOnTheElectrodeAHigherThresholdKeepsTheLargeOne) 
 }
 
 TEST(SignalProcess, AKilledRunsSignalIsRecoveredUpToItsLastSecond) {
-    testing::TempDir dir;
-    const std::string settings = dir.Path("map.KMX");
-    testing::WriteBytes(settings, ParameterFileText(*Settings(10)));
-    const std::string result = dir.Path("result.KMX");
-    Rig rig(dir, {});
-    ASSERT_TRUE(rig.Ready()) << rig.Client;
-    auto run = rig.Kmx({"run", settings, "--out", result});
-    ASSERT_TRUE(run->WaitForLine("Messung: 30/", 30000)) << run->Seen;
-    ::kill(run->Pid, SIGKILL);
-    EXPECT_EQ(run->Wait(), -1);
-    rig.StopNeuron();
+    // As RunUntilClean: a run whose frames JACK lost is made again, up to three times.
+    std::string why;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        testing::TempDir dir;
+        const std::string settings = dir.Path("map.KMX");
+        testing::WriteBytes(settings, ParameterFileText(*Settings(10)));
+        const std::string result = dir.Path("result.KMX");
+        Rig rig(dir, {});
+        ASSERT_TRUE(rig.Ready()) << rig.Client;
+        auto run = rig.Kmx({"run", settings, "--out", result});
+        ASSERT_TRUE(run->WaitForLine("Messung: 30/", 30000)) << run->Seen;
+        ::kill(run->Pid, SIGKILL);
+        EXPECT_EQ(run->Wait(), -1);
+        rig.StopNeuron();
 
-    testing::ChildProcess recover(
-        KMX_CLI, {"recover", dir.Path("result.KMX.journal"), dir.Path("recovered.KMX")}, true);
-    const std::string said = recover.AllOutput(20000);
-    ASSERT_EQ(recover.Wait(), 0) << said;
-    EXPECT_NE(said.find("Signal wiederhergestellt"), std::string::npos) << said;
+        testing::ChildProcess recover(
+            KMX_CLI, {"recover", dir.Path("result.KMX.journal"), dir.Path("recovered.KMX")}, true);
+        const std::string said = recover.AllOutput(20000);
+        ASSERT_EQ(recover.Wait(), 0) << said;
+        EXPECT_NE(said.find("Signal wiederhergestellt"), std::string::npos) << said;
+        if (!Clean(dir.Path("recovered.flac"), "", why) || !Clean(rig.NeuronOut, "", why)) continue;
 
-    const std::vector<float> recovered = ReadSignal(dir.Path("recovered.flac"));
-    const std::vector<float> sent = ReadSignal(rig.NeuronOut);
-    const std::vector<float> heard = ReadSignal(rig.NeuronIn);
-    const auto offset = OffsetIn(sent, recovered);
-    ASSERT_TRUE(offset);
-    for (std::size_t i = 0; i < recovered.size(); ++i)
-        ASSERT_EQ(recovered[i], sent[*offset + i]) << i;
-    // kmx died when the neuron heard its last tone: the signal reaches to within a second of it.
-    std::size_t lastTone = heard.size();
-    while (lastTone > 0 && heard[lastTone - 1] == 0.0f) --lastTone;
-    EXPECT_GE(*offset + recovered.size() + 48000, lastTone);
-    const SignalIndex index = ReadIndex(dir.Path("recovered.flac"));
-    EXPECT_EQ(index.EndSamples, recovered.size());
-    EXPECT_GE(index.Presentations.size(), 25u);
+        const std::vector<float> recovered = ReadSignal(dir.Path("recovered.flac"));
+        const std::vector<float> sent = ReadSignal(rig.NeuronOut);
+        const std::vector<float> heard = ReadSignal(rig.NeuronIn);
+        const auto offset = OffsetIn(sent, recovered);
+        ASSERT_TRUE(offset);
+        for (std::size_t i = 0; i < recovered.size(); ++i)
+            ASSERT_EQ(recovered[i], sent[*offset + i]) << i;
+        // kmx died when the neuron heard its last tone: the signal reaches to within a second of
+        // it.
+        std::size_t lastTone = heard.size();
+        while (lastTone > 0 && heard[lastTone - 1] == 0.0f) --lastTone;
+        EXPECT_GE(*offset + recovered.size() + 48000, lastTone);
+        const SignalIndex index = ReadIndex(dir.Path("recovered.flac"));
+        EXPECT_EQ(index.EndSamples, recovered.size());
+        EXPECT_GE(index.Presentations.size(), 25u);
 
-    // The recovered data and signal belong together: a recount takes them.
-    std::string told;
-    EXPECT_EQ(Recount(dir.Path("recovered.KMX"), dir.Path("again.KMX"), "0.5", told), 0) << told;
+        // The recovered data and signal belong together: a recount takes them.
+        std::string told;
+        EXPECT_EQ(Recount(dir.Path("recovered.KMX"), dir.Path("again.KMX"), "0.5", told), 0)
+            << told;
+        return;
+    }
+    FAIL() << why;
 }
 
 }  // namespace

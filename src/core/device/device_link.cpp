@@ -126,6 +126,16 @@ std::optional<TimedEvent> DeviceLink::WaitForEventUpTo(int channel, double limit
         [&] { return TakeEventUpTo(channel, limit); });
 }
 
+std::optional<TimedEvent> DeviceLink::WaitForEventBefore(int channel, int before) {
+    return Wait(
+        channel, [&] { return CountEvents(channel) + CountEvents(before); },
+        [&]() -> std::optional<TimedEvent> {
+            if (const std::optional<double> end = Events.EarliestStamp(before))
+                return TakeEventUpTo(channel, *end);
+            return TakeEventWithTime(channel);
+        });
+}
+
 double DeviceLink::ClockNow() {
     const double reading = TheClock.NowDays() * UnitsPerDay + SubTick;
     SubTick += 0.001;
@@ -139,7 +149,14 @@ double DeviceLink::EventTimeStamp() {
     else
         SubTick = 0.0;
     LastNow = now;
-    return now * UnitsPerDay + SubTick;
+    double stamp = now * UnitsPerDay + SubTick;
+    // A clock finer than the sub-tick moves on by less than the sub-tick gathered so far (clock
+    // readings add to it too): the stamp would fall back behind an event that came before, and
+    // the response collection, which splits responses by stamp, would give a later event to an
+    // earlier point. Arrival order is kept.
+    if (stamp <= LastStamp) stamp = std::max(LastStamp + 0.0001, std::nextafter(LastStamp, 1e300));
+    LastStamp = stamp;
+    return stamp;
 }
 
 void DeviceLink::StoreEvent(int channel, std::uint16_t value) {

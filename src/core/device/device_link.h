@@ -73,6 +73,11 @@ public:
     std::optional<std::uint16_t> WaitForEvent(int channel);
     std::optional<TimedEvent> WaitForEventWithTime(int channel);
     std::optional<TimedEvent> WaitForEventUpTo(int channel, double limit);
+    // As WaitForEventWithTime, but only for an event that arrived before every event of `before`
+    // there is: the wait ends with nothing as soon as such an event is there and none of the
+    // channel came before it. A response's spikes end with its window's end; a wait for them that
+    // outlasts the window's end must not take the next point's first spike.
+    std::optional<TimedEvent> WaitForEventBefore(int channel, int before);
 
     // The clock reading for time-outs. Every reading advances the clock by 0.001 units, so that
     // a wait ends even if the clock's source does not move between readings.
@@ -116,6 +121,7 @@ private:
     // Clock state, shared by ClockNow and EventTimeStamp.
     double SubTick = 0.0;
     double LastNow = 0.0;
+    double LastStamp = -1.0;  // the last event's stamp: stamps follow the order of arrival
 };
 
 }  // namespace kmx::device

@@ -108,6 +108,17 @@ int EventBuffer::FirstSlot(int channel) const {
     return ValidChannel(channel) ? ChannelSlots[channel].First() : -1;
 }
 
+std::optional<double> EventBuffer::EarliestStamp(int channel) const {
+    if (!ValidChannel(channel)) return std::nullopt;
+    std::optional<double> earliest;
+    const SlotSet& slots = ChannelSlots[channel];
+    for (int slot = slots.First(); slot >= 0; slot = slots.NextFrom(slot + 1)) {
+        const double stamp = Slots[static_cast<std::size_t>(slot)].Stamp;
+        if (!earliest || stamp < *earliest) earliest = stamp;
+    }
+    return earliest;
+}
+
 int EventBuffer::FirstSlotUpTo(int channel, double limit) const {
     if (!ValidChannel(channel)) return -1;
     const SlotSet& slots = ChannelSlots[channel];

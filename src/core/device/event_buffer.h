@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "device/frame.h"
 
@@ -79,6 +80,9 @@ public:
     // The lowest occupied slot of the channel (with a stamp no later than the limit), -1 if none.
     int FirstSlot(int channel) const;
     int FirstSlotUpTo(int channel, double limit) const;
+    // The earliest stamp among the channel's events; nothing when it has none. Walks only the
+    // channel's own slots (meant for the rare ones, such as the window's end).
+    std::optional<double> EarliestStamp(int channel) const;
 
     const TDeviceEvent& Slot(int slot) const { return Slots[static_cast<std::size_t>(slot)]; }
 

@@ -43,7 +43,11 @@ std::string CollectFromDevice(RunContext& run) {
             break;
         }
         AbsorbTimeBases(run, table);
-        if (auto spike = run.Link.WaitForEventWithTime(device::ChannelSpike)) {
+        // Only a spike that came before the window's end: when the end comes during this wait
+        // (a window that closes late, a program held up), the next point's spikes may have come
+        // with it, and they belong to the next point.
+        if (auto spike =
+                run.Link.WaitForEventBefore(device::ChannelSpike, device::ChannelWindowEnd)) {
             AbsorbTimeBases(run, table);
             ProcessSpikeEvent(point, table, spike->Value, spike->Stamp, response);
         }

@@ -212,6 +212,24 @@ TEST_F(StoreEvent, ClockReadingsAdvanceByAThousandthOfAUnitEvenWhenTheClockStand
     EXPECT_NEAR(link.ClockNow() - clock.Units(), 0.0001, 1e-9);
 }
 
+// A clock that moves on by less than the sub-tick gathered (here 1 µs after ten clock readings):
+// the event that came later still gets the later stamp.
+TEST_F(StoreEvent, AFineClockNeverGivesALaterEventAnEarlierStamp) {
+    link.StoreEvent(6, 1);
+    link.StoreEvent(6, 2);
+    for (int i = 0; i < 10; ++i) link.ClockNow();
+    link.StoreEvent(6, 3);
+    clock.AdvanceMs(0.001);
+    link.StoreEvent(6, 4);
+    clock.AdvanceMs(20.0);
+    link.StoreEvent(6, 5);
+    std::vector<double> stamps;
+    while (auto e = link.TakeEventWithTime(6)) stamps.push_back(e->Stamp);
+    ASSERT_EQ(stamps.size(), 5u);
+    for (std::size_t i = 1; i < stamps.size(); ++i) EXPECT_GT(stamps[i], stamps[i - 1]) << i;
+    EXPECT_DOUBLE_EQ(stamps[4], clock.Units());  // a clock that moved on gives its own reading
+}
+
 using Take = LinkFixture;
 
 TEST_F(Take, FindsNothingAtOnceAndLeavesTheOutputsAlone) {

@@ -385,6 +385,13 @@ TEST(CollectResponse, SpikesAfterTheEndEventBelongToTheNextPoint) {
     EXPECT_EQ(CollectResponse(run), "20,1;258,2;");
     port.ReceiveAt(clock.Ms + 50, event(7, 0));
     EXPECT_EQ(CollectResponse(run), "50,3;");
+
+    // The window's end later than one wait (a window closes late on an audio interface, or the
+    // program was held up), and the next point's response read with it at once: the spike wait
+    // under way must not take that response's first spike.
+    port.ReceiveAt(clock.Ms + 150, join({event(7, 0), event(6, 0x1401), event(7, 0)}));
+    EXPECT_EQ(CollectResponse(run), "");
+    EXPECT_EQ(CollectResponse(run), "20,1;");
 }
 
 }  // namespace
