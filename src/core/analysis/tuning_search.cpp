@@ -19,6 +19,10 @@ constexpr double kDescendDb = 20.0;
 constexpr std::size_t kFillerShare = 3;
 // How far from the CF a lower threshold is looked for.
 constexpr std::size_t kClimbSteps = 3;
+// The least the aim allows for, whatever the grid: the spontaneous rate, the coarse pass and
+// the bracket at the CF do not shrink with the grid, and verdicts taken at the loose bound
+// on a small grid's aim make a lone burst of spontaneous spikes a threshold.
+constexpr double kLeastAim = 100.0;
 
 std::size_t Bits(std::size_t n) {
     std::size_t bits = 0;
@@ -45,11 +49,11 @@ std::size_t TuningSearch::Budget() const {
     return Settings.Frequencies * Levels * static_cast<std::size_t>(Settings.MaxPresentations);
 }
 
-// Past PressedShare of the aimed-at share of the full map, every verdict is taken at the loose
-// bound and no presentation is spent beside a want that waits.
+// Past PressedShare of the aimed-at share of the full map (never less than kLeastAim), every
+// verdict is taken at the loose bound and no presentation is spent beside a want that waits.
 bool TuningSearch::Pressed() const {
-    return static_cast<double>(PresentedCount) >=
-           Settings.PressedShare * Settings.AimShare * static_cast<double>(Budget());
+    const double aim = std::max(Settings.AimShare * static_cast<double>(Budget()), kLeastAim);
+    return static_cast<double>(PresentedCount) >= Settings.PressedShare * aim;
 }
 
 double TuningSearch::MeanOf(std::size_t f, std::size_t l) const {
