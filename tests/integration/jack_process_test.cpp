@@ -228,33 +228,6 @@ TEST(JackProcess, AMapAndAnAdaptiveRunThroughJackGiveTheModelsFigures) {
     const std::vector<double> grid = Rig::Grid();
     ASSERT_EQ(grid.size(), 16u);
 
-    struct Case {
-        int Rate;
-        bool Adaptive;
-        bool PipeWire;
-        std::unique_ptr<Rig> Jack;
-        std::unique_ptr<testing::ChildProcess> Run;
-        std::string Result;
-    };
-    std::vector<Case> cases;
-    for (auto [rate, adaptive, pipeWire] : {std::tuple{48000, false, false},
-                                            {192000, false, false},
-                                            {48000, true, false},
-                                            {48000, false, true}}) {
-        Case c{rate,
-               adaptive,
-               pipeWire,
-               std::make_unique<Rig>(rate, std::vector<std::string>{}, pipeWire),
-               nullptr,
-               dir.Path(std::to_string(rate) + (adaptive ? "-adaptive" : "") +
-                        (pipeWire ? "-pipewire" : "") + ".KMX")};
-        ASSERT_TRUE(c.Jack->Ready()) << c.Jack->Why();
-        std::vector<std::string> args = {"run", settings, "--out", c.Result};
-        if (adaptive) args.push_back("--adaptive");
-        c.Run = c.Jack->Kmx(args);
-        cases.push_back(std::move(c));
-    }
-
     // The same map on the neuron model in memory, the median of seven seeds: one map of five
     // repetitions leaves Q10 to chance by more than the tolerance's own width.
     std::vector<double> cfs, thresholds, q10s;
@@ -275,13 +248,25 @@ TEST(JackProcess, AMapAndAnAdaptiveRunThroughJackGiveTheModelsFigures) {
     const double expectedCf = median(cfs), expectedThreshold = median(thresholds),
                  expectedQ10 = median(q10s);
 
-    for (Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.Rate) + (c.Adaptive ? " adaptive" : " map") +
-                     (c.PipeWire ? " on PipeWire" : ""));
-        const std::string said = c.Run->AllOutput(120000);
-        ASSERT_EQ(c.Run->Wait(), 0) << said;
+    // One rig after the other: four servers, neurons and runs at once on a small machine wake
+    // the servers' timers late, and what is measured then is the machine, not the device.
+    for (auto [rate, adaptive, pipeWire] : {std::tuple{48000, false, false},
+                                            {192000, false, false},
+                                            {48000, true, false},
+                                            {48000, false, true}}) {
+        SCOPED_TRACE(std::to_string(rate) + (adaptive ? " adaptive" : " map") +
+                     (pipeWire ? " on PipeWire" : ""));
+        const std::string result = dir.Path(std::to_string(rate) + (adaptive ? "-adaptive" : "") +
+                                            (pipeWire ? "-pipewire" : "") + ".KMX");
+        Rig rig(rate, {}, pipeWire);
+        ASSERT_TRUE(rig.Ready()) << rig.Why();
+        std::vector<std::string> args = {"run", settings, "--out", result};
+        if (adaptive) args.push_back("--adaptive");
+        auto run = rig.Kmx(args);
+        const std::string said = run->AllOutput(120000);
+        ASSERT_EQ(run->Wait(), 0) << said;
         EXPECT_NE(said.find("JACK: "), std::string::npos) << said;
-        testing::ChildProcess analyze(KMX_CLI, {"analyze", c.Result, "--format", "json"}, true);
+        testing::ChildProcess analyze(KMX_CLI, {"analyze", result, "--format", "json"}, true);
         const std::string json = analyze.AllOutput(20000);
         ASSERT_EQ(analyze.Wait(), 0) << json;
         const auto cf = JsonFigure(json, "cf_Hz");
@@ -290,7 +275,7 @@ TEST(JackProcess, AMapAndAnAdaptiveRunThroughJackGiveTheModelsFigures) {
         std::printf(
             "%6d Hz %-8s: CF %8.1f Hz  threshold %4.1f dB  Q10 %.2f  (in memory: CF %8.1f "
             "Hz  threshold %4.1f dB  Q10 %.2f)\n",
-            c.Rate, c.Adaptive ? "adaptive" : (c.PipeWire ? "pipewire" : "map"), cf.value_or(0),
+            rate, adaptive ? "adaptive" : (pipeWire ? "pipewire" : "map"), cf.value_or(0),
             threshold.value_or(-1), q10.value_or(0), expectedCf, expectedThreshold, expectedQ10);
         ASSERT_TRUE(cf && threshold && q10) << json;
         const long step = testing::NearestStep(grid, *cf);
