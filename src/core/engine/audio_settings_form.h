@@ -41,9 +41,14 @@ enum class AudioField {
     DeadTimeMs,
     ExtraDelayMs,
     FullScaleDb,
-    MonitorPort
+    MonitorPort,
+    VoltsFullScale,
+    AmplifierGain
 };
-inline constexpr std::size_t AudioFieldCount = 8;
+inline constexpr std::size_t AudioFieldCount = 10;
+// The input's volts at full scale and the amplifier's gain: empty fields are "not known".
+inline constexpr double MaxVoltsAtFullScale = 100.0;
+inline constexpr double MaxAmplifierGain = 1e7;
 
 struct AudioFieldError {
     AudioField Field;
@@ -66,6 +71,8 @@ struct AudioSettingsForm {
     // input on the first physical capture port, the monitor off. The same port for both sines
     // plays them mixed on it.
     std::array<std::string, AudioFieldCount> Fields;
+    // "Signal aufzeichnen": a run records the input beside its data.
+    bool RecordSignal = true;
     std::vector<std::string> PlaybackPorts;
     std::vector<std::string> CapturePorts;
     // Whether a server answered when the dialog was opened.

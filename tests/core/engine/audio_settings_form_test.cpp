@@ -42,6 +42,15 @@ TEST(AudioSettingsForm, ShowsTheSettingsAndGivesThemBackUnchanged) {
          Settings({"Built-in Audio:playback_FL"}, "", 1.0, 0.01, 0.0, 0.0, ""),
          {"Built-in Audio:playback_FL", "Built-in Audio:playback_FL", "", "+1", "0.01", "0", "0",
           ""}},
+        {"recording off, the input's volts and the amplifier's gain known",
+         [] {
+             AudioSettings s;
+             s.RecordSignal = false;
+             s.VoltsAtFullScale = 2.5;
+             s.AmplifierGain = 1000.0;
+             return s;
+         }(),
+         {"", "", "", "+0.5", "1", "0", "120", "", "2.5", "1000"}},
     };
     FakeAudioInterface audio;
     for (const auto& c : cases) {
@@ -71,6 +80,10 @@ TEST(AudioSettingsForm, ReportsTheFirstWrongFieldOnOk) {
     const std::string fullScale = "Pegel bei Vollaussteuerung ungültig! Erlaubt sind 0 bis 250 dB.";
     const std::string monitor =
         "Der Monitor-Ausgang darf keiner der Ausgänge für Sinus 1 und Sinus 2 sein!";
+    const std::string volts =
+        "Volt bei Vollaussteuerung ungültig! Erlaubt ist eine Zahl über 0 bis 100, oder nichts.";
+    const std::string gain =
+        "Verstärkung ungültig! Erlaubt ist eine Zahl über 0 bis 10000000, oder nichts.";
     struct Case {
         AudioField Field;
         const char* Typed;
@@ -106,6 +119,13 @@ TEST(AudioSettingsForm, ReportsTheFirstWrongFieldOnOk) {
         {AudioField::Sine2Port, "system:playback_1", AudioField::Sine1Port, outputs},
         {AudioField::Sine2Port, "  ", std::nullopt, ""},  // blanks are an empty field
         {AudioField::MonitorPort, "system:playback_9", std::nullopt, ""},
+        {AudioField::VoltsFullScale, "0", AudioField::VoltsFullScale, volts},
+        {AudioField::VoltsFullScale, "101", AudioField::VoltsFullScale, volts},
+        {AudioField::VoltsFullScale, "2,5", AudioField::VoltsFullScale, volts},
+        {AudioField::VoltsFullScale, " 2.5 ", std::nullopt, ""},
+        {AudioField::AmplifierGain, "-10", AudioField::AmplifierGain, gain},
+        {AudioField::AmplifierGain, "1e8", AudioField::AmplifierGain, gain},
+        {AudioField::AmplifierGain, " ", std::nullopt, ""},  // not known
     };
     FakeAudioInterface audio;
     for (const auto& c : cases) {
