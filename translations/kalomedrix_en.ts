@@ -147,6 +147,14 @@
         <source>Verstärkun&amp;g des Verstärkers:</source>
         <translation>Amplifier&apos;s &amp;gain:</translation>
     </message>
+    <message>
+        <source>ms</source>
+        <translation>ms</translation>
+    </message>
+    <message>
+        <source>Die Schwelle ist mit der Maus zu ziehen</source>
+        <translation>Drag the threshold with the mouse</translation>
+    </message>
 </context>
 <context>
     <name>CalibrationDialog</name>

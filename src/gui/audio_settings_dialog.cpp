@@ -135,6 +135,12 @@ AudioSettingsDialog::AudioSettingsDialog(QWidget* parent) : QDialog(parent) {
     Trace = new InputTrace(this);
     Trace->setObjectName(QStringLiteral("Trace"));
     Trace->setAccessibleName(Tr(KMX_TR("AudioSettings", "Eingangssignal mit Schwelle")));
+    Trace->setToolTip(Tr(KMX_TR("AudioSettings", "Die Schwelle ist mit der Maus zu ziehen")));
+    // The line dragged is the threshold typed: the field follows, and the monitor with it.
+    Trace->ThresholdDragged = [this](double value) {
+        Form.DragThreshold(value);
+        Threshold->setText(QString::fromStdString(Form.Field(AudioField::Threshold)));
+    };
     // Values: their texts are their names.
     SpikeRate = new QLabel(Tr(engine::SpikeRateText(0.0)), this);
     SpikeRate->setObjectName(QStringLiteral("SpikeRate"));

@@ -90,6 +90,62 @@ int TraceRow(double value, int height) {
     return static_cast<int>(std::lround((1.0 - v) / 2.0 * (height - 1)));
 }
 
+TraceLayout TraceArea(int width, int height, int labelWidth, int labelHeight) {
+    TraceLayout layout;
+    layout.Left = std::min(width, labelWidth + 8);
+    layout.Top = std::min(height, labelHeight / 2 + 2);
+    layout.Right = std::max(layout.Left, width - 4);
+    layout.Bottom = std::max(layout.Top, height - labelHeight - 8);
+    return layout;
+}
+
+int TraceRowIn(const TraceLayout& layout, double value) {
+    return layout.Top + TraceRow(value, layout.Bottom - layout.Top + 1);
+}
+
+double TraceThresholdAt(const TraceLayout& layout, int y) {
+    const int rows = layout.Bottom - layout.Top;
+    if (rows <= 0) return 1.0;
+    const double value = std::clamp(1.0 - 2.0 * (y - layout.Top) / rows, -1.0, 1.0);
+    const double rounded = std::round(value * 1000.0) / 1000.0;
+    if (rounded != 0.0) return rounded;
+    return value < 0.0 ? -0.001 : 0.001;
+}
+
+bool OnTraceThreshold(const TraceLayout& layout, double threshold, int x, int y) {
+    return x >= layout.Left && x <= layout.Right &&
+           std::abs(y - TraceRowIn(layout, threshold)) <= TraceGrip;
+}
+
+std::vector<TraceTick> TraceTimeTicks(const TraceLayout& layout) {
+    std::vector<TraceTick> ticks;
+    const int columns = layout.Columns();
+    if (columns <= 0) return ticks;
+    double step = 500.0;
+    for (double candidate : {100.0, 200.0, 500.0})
+        if (candidate / TraceColumnMs >= 60.0) {
+            step = candidate;
+            break;
+        }
+    for (double ms = 0.0; ms / TraceColumnMs <= columns; ms += step) {
+        const int x = layout.Right - static_cast<int>(std::lround(ms / TraceColumnMs));
+        ticks.push_back({x, ms == 0.0 ? "0" : "-" + FloatToDotStr(ms)});
+    }
+    return ticks;
+}
+
+std::vector<TraceTick> TraceScaleTicks(const TraceLayout& layout) {
+    std::vector<TraceTick> ticks;
+    for (double v : {1.0, 0.5, 0.0, -0.5, -1.0})
+        ticks.push_back(
+            {TraceRowIn(layout, v), v > 0.0 ? "+" + FloatToDotStr(v) : FloatToDotStr(v)});
+    return ticks;
+}
+
+void AudioSettingsForm::DragThreshold(double value) {
+    Field(AudioField::Threshold) = ThresholdText(std::round(value * 1000.0) / 1000.0);
+}
+
 void AudioSettingsForm::Fill(const AudioSettings& settings, AudioInterface& audio) {
     const auto& out = settings.OutputPorts;
     Field(AudioField::Sine1Port) = out.empty() ? std::string() : out[0];
