@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -130,6 +131,10 @@ TimingWindow::TimingWindow(QWidget* parent) : QDialog(parent) {
     ThresholdLabel->setAccessibleDescription(
         Tr(KMX_TR("TimingWindow", "Schwelle der grünen Linie, mit der Maus zu ziehen")));
     NeuZaehlen = Button(panel, QStringLiteral("NeuZaehlen"), Tr(display::RecountAllCaption));
+    // Room for the caption with the style's margins, whatever the language makes of it.
+    NeuZaehlen->setMinimumWidth(
+        NeuZaehlen->fontMetrics().horizontalAdvance(NeuZaehlen->text()) +
+        2 * NeuZaehlen->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, NeuZaehlen) + 8);
     NeuZaehlen->setToolTip(Tr(KMX_TR(
         "TimingWindow",
         "Zählt die Spikes aller Punkte der Messung mit dieser Schwelle neu aus dem Signal")));
@@ -172,6 +177,13 @@ TimingWindow::TimingWindow(QWidget* parent) : QDialog(parent) {
 
 bool TimingWindow::ShowPoint(const std::string& caption, std::vector<std::string> responses,
                              display::PointSignalView signal) {
+    Prepare(caption, std::move(responses), std::move(signal));
+    exec();
+    return Model.Deleted;
+}
+
+void TimingWindow::Prepare(const std::string& caption, std::vector<std::string> responses,
+                           display::PointSignalView signal) {
     Model.ShowPoint(caption, std::move(responses), std::move(signal));
     ThresholdLabel->setVisible(Model.SignalShown());
     NeuZaehlen->setVisible(Model.SignalShown());
@@ -181,8 +193,6 @@ bool TimingWindow::ShowPoint(const std::string& caption, std::vector<std::string
     resize(display::TimingWindowWidth, Model.WindowHeight());
     RepaintRaster();
     XMax->setFocus();
-    exec();
-    return Model.Deleted;
 }
 
 bool TimingWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -27,6 +27,9 @@ public:
     // mouse, and "Alle neu zählen" counts the whole run again with it.
     bool ShowPoint(const std::string& caption, std::vector<std::string> responses,
                    display::PointSignalView signal = {}) override;
+    // ShowPoint without its modal loop: the controls and the raster take the point.
+    void Prepare(const std::string& caption, std::vector<std::string> responses,
+                 display::PointSignalView signal = {});
 
     const display::TimingForm& Form() const { return Model; }
     display::TimingForm& Form() { return Model; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "display/plot_frame.h"
 
@@ -72,18 +73,26 @@ void DrawSignal(const files::PointSignal& signal, double threshold, std::int32_t
         };
         canvas.SetPenColour(SignalColour);
         if (samplesPerPixel > 0.0) {
+            // Each column from its smallest to its largest sample, joined to the column before
+            // (zoomed in, a column holds one sample or none).
+            std::optional<float> previous;
             for (int px = 0; px < static_cast<int>(span); ++px) {
                 const auto first = static_cast<std::size_t>(std::floor(px * samplesPerPixel));
-                auto end = static_cast<std::size_t>(std::floor((px + 1) * samplesPerPixel));
-                end = std::max(end, first + 1);
                 if (first >= samples.size()) break;
-                end = std::min(end, samples.size());
-                const auto [low, high] =
+                auto end = static_cast<std::size_t>(std::floor((px + 1) * samplesPerPixel));
+                end = std::min(std::max(end, first + 1), samples.size());
+                const auto [lowAt, highAt] =
                     std::minmax_element(samples.begin() + static_cast<std::ptrdiff_t>(first),
                                         samples.begin() + static_cast<std::ptrdiff_t>(end));
+                float low = *lowAt, high = *highAt;
+                if (previous) {
+                    low = std::min(low, *previous);
+                    high = std::max(high, *previous);
+                }
+                previous = samples[end - 1];
                 const int x = 50 + px;
-                canvas.MoveTo(x, y(*high));
-                canvas.LineTo(x, y(*low) + 1);
+                canvas.MoveTo(x, y(high));
+                canvas.LineTo(x, y(low) + 1);
             }
         }
         // The threshold across the row's time axis.

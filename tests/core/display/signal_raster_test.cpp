@@ -69,10 +69,10 @@ TEST(SignalRaster, EachRowIsDrawnBehindItsSpikesWithTheThresholdAcross) {
         if (op.Colour == Red) firstRed = std::min(firstRed, i);
         if (op.Colour == SignalColour) {
             lastSignal = i;
-            // The pulse at 20 ms of a 100 ms axis 610 pixels long: x = 50 + 122.
+            // The pulse at 20 ms of a 100 ms axis 610 pixels long: from x = 50 + 122.
             if (op.Y1 == ThresholdRow(SignalRowBand(0, 2, W, H, peak), 0.8)) {
                 ++pulseColumns;
-                EXPECT_NEAR(op.X1, 172, 1);
+                EXPECT_NEAR(op.X1, 173, 2);  // joined to the column after it
             }
         }
         if (op.Colour == ThresholdColour) {
