@@ -432,6 +432,14 @@
         <source>Lautsprecher einmessen…</source>
         <translation>Measure speaker…</translation>
     </message>
+    <message>
+        <source>Das Signal %1 kann nicht gelesen werden (%2).</source>
+        <translation>The signal %1 cannot be read (%2).</translation>
+    </message>
+    <message>
+        <source>kein Signal dieses Programms</source>
+        <translation>no signal of this program</translation>
+    </message>
 </context>
 <context>
     <name>ParamDialog</name>

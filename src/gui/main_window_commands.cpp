@@ -25,6 +25,8 @@
 #include "engine/measurement_run.h"
 #include "engine/plan.h"
 #include "files/csv_export.h"
+#include "files/line_source.h"
+#include "files/nwb_export.h"
 #include "files/run_journal.h"
 #include "files/signal_index.h"
 #include "gui/audio_settings_dialog.h"
@@ -88,10 +90,24 @@ void MainWindow::BindCommands() {
             NwbFieldsLoaded = true;
         }
         const files::NwbForm before = NwbFields;
+        // The data's recorded signal goes into acquisition, as `kmx export nwb` puts it there.
+        files::NwbOptions::Signal signal;
+        const bool recorded = !State.SignalFileName.empty() && Signals.Exists(State.SignalFileName);
+        if (int error = 0;
+            recorded && !files::ReadRecordedSignal(Signals, State.SignalFileName, signal, error)) {
+            Ask->Message(
+                CautionCaption,
+                Text(KMX_TR("MainWindow", "Das Signal %1 kann nicht gelesen werden (%2)."))
+                    .Arg(State.SignalFileName)
+                    .Arg(error != 0 ? Text(files::ErrorText(error))
+                                    : Text(KMX_TR("MainWindow", "kein Signal dieses Programms"))));
+            return;
+        }
         // Data not saved since a run of this session: no file's time, but the device is known.
         files::NwbExportClick(Ws, State.Unsaved ? std::string() : State.DataFileName,
                               State.Unsaved ? std::optional(Ws.HardwareChoice) : std::nullopt,
-                              NwbFields, *Ask, *Dialogs, FileOps, NwbWriter, *NwbHost);
+                              NwbFields, *Ask, *Dialogs, FileOps, NwbWriter, *NwbHost,
+                              recorded ? &signal : nullptr);
         // What the form was given is remembered, as the experimenter and lab are.
         if (!(NwbFields.Subject == before.Subject &&
               NwbFields.Experimenter == before.Experimenter && NwbFields.Lab == before.Lab &&
