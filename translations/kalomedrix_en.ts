@@ -115,6 +115,46 @@
         <source>Die Totzeit ist kürzer als ein Abtastwert! Sie muss mindestens %1 ms sein (ein Abtastwert bei 192 kHz).</source>
         <translation>The dead time is shorter than one sample! It must be at least %1 ms (one sample at 192 kHz).</translation>
     </message>
+    <message>
+        <source>Volt bei Vollaussteuerung ungültig! Erlaubt ist eine Zahl über 0 bis %1, oder nichts.</source>
+        <translation>Invalid volts at full scale! Allowed is a number above 0 up to %1, or nothing.</translation>
+    </message>
+    <message>
+        <source>Verstärkung ungültig! Erlaubt ist eine Zahl über 0 bis %1, oder nichts.</source>
+        <translation>Invalid gain! Allowed is a number above 0 up to %1, or nothing.</translation>
+    </message>
+    <message>
+        <source>Eingang: V&amp;olt bei Vollaussteuerung:</source>
+        <translation>Input: v&amp;olts at full scale:</translation>
+    </message>
+    <message>
+        <source>Leer: unbekannt. Mit der Verstärkung gibt der NWB-Export das Signal in Volt an der Elektrode an</source>
+        <translation>Empty: not known. With the gain, the NWB export gives the signal in volts at the electrode</translation>
+    </message>
+    <message>
+        <source>Leer: unbekannt. Zum Beispiel 1000 für 60 dB</source>
+        <translation>Empty: not known. For example 1000 for 60 dB</translation>
+    </message>
+    <message>
+        <source>Signal &amp;aufzeichnen</source>
+        <translation>&amp;Record the signal</translation>
+    </message>
+    <message>
+        <source>Eine Messung zeichnet den Spike-Eingang neben ihren Daten auf, damit ihre Spikes mit einer anderen Schwelle neu gezählt werden können</source>
+        <translation>A measurement records the spike input beside its data, so that its spikes can be counted again with another threshold</translation>
+    </message>
+    <message>
+        <source>Verstärkun&amp;g des Verstärkers:</source>
+        <translation>Amplifier&apos;s &amp;gain:</translation>
+    </message>
+    <message>
+        <source>ms</source>
+        <translation>ms</translation>
+    </message>
+    <message>
+        <source>Die Schwelle ist mit der Maus zu ziehen</source>
+        <translation>Drag the threshold with the mouse</translation>
+    </message>
 </context>
 <context>
     <name>CalibrationDialog</name>
@@ -391,6 +431,14 @@
     <message>
         <source>Lautsprecher einmessen…</source>
         <translation>Measure speaker…</translation>
+    </message>
+    <message>
+        <source>Das Signal %1 kann nicht gelesen werden (%2).</source>
+        <translation>The signal %1 cannot be read (%2).</translation>
+    </message>
+    <message>
+        <source>kein Signal dieses Programms</source>
+        <translation>no signal of this program</translation>
     </message>
 </context>
 <context>
@@ -718,6 +766,14 @@ offset</translation>
         <source>Löschen</source>
         <translation>Delete</translation>
     </message>
+    <message>
+        <source>Schwelle der grünen Linie, mit der Maus zu ziehen</source>
+        <translation>Threshold of the green line, to be dragged with the mouse</translation>
+    </message>
+    <message>
+        <source>Zählt die Spikes aller Punkte der Messung mit dieser Schwelle neu aus dem Signal</source>
+        <translation>Counts the spikes of every point of the measurement again from the signal with this threshold</translation>
+    </message>
 </context>
 <context>
     <name>analysis</name>
@@ -993,6 +1049,38 @@ Package %1</translation>
     <message>
         <source>%1, %2</source>
         <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>Die Daten wurden ohne ihr aufgezeichnetes Signal gespeichert: %1</source>
+        <translation>The data were saved without their recorded signal: %1</translation>
+    </message>
+    <message>
+        <source>%1 gibt es nicht mehr.</source>
+        <translation>%1 no longer exists.</translation>
+    </message>
+    <message>
+        <source>Signal</source>
+        <translation>Signal</translation>
+    </message>
+    <message>
+        <source>Die Signaldatei %1 gibt es schon. Ersetzen?</source>
+        <translation>The signal file %1 already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>%1 blieb unverändert.</source>
+        <translation>%1 was left unchanged.</translation>
+    </message>
+    <message>
+        <source>%1 konnte nicht geschrieben werden (%2).</source>
+        <translation>%1 could not be written (%2).</translation>
+    </message>
+    <message>
+        <source>kein Signal dieses Programms</source>
+        <translation>no signal of this program</translation>
+    </message>
+    <message>
+        <source>Das Signal %1 kann nicht gelesen werden (%2).</source>
+        <translation>The signal %1 cannot be read (%2).</translation>
     </message>
 </context>
 <context>
@@ -1388,6 +1476,14 @@ Package %1</translation>
     <message>
         <source>Zeit in ms</source>
         <translation>Time in ms</translation>
+    </message>
+    <message>
+        <source>Schwelle: %1</source>
+        <translation>Threshold: %1</translation>
+    </message>
+    <message>
+        <source>Alle neu zählen</source>
+        <translation>Recount all</translation>
     </message>
 </context>
 <context>
@@ -1942,6 +2038,10 @@ Either way the journal is kept as %3.</translation>
     <message>
         <source>Die Aufzeichnung des Signals %1 wurde nach %2 s abgebrochen (%3); bis dahin ist sie lesbar. Die Messung lief weiter.</source>
         <translation>The recording of the signal %1 stopped after %2 s (%3); it is readable up to there. The measurement went on.</translation>
+    </message>
+    <message>
+        <source>Das Signal %1 kann nicht in %2 umbenannt werden (%3).</source>
+        <translation>The signal %1 cannot be renamed to %2 (%3).</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "gui/audio_settings_dialog.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -63,8 +64,10 @@ AudioSettingsDialog::AudioSettingsDialog(QWidget* parent) : QDialog(parent) {
     DeadTime = numberEdit();
     ExtraDelay = numberEdit();
     FullScale = numberEdit();
-    Fields = {Sine1Port, Sine2Port,  InputPort, Threshold,
-              DeadTime,  ExtraDelay, FullScale, MonitorPort};
+    VoltsFullScale = numberEdit();
+    AmplifierGain = numberEdit();
+    Fields = {Sine1Port,  Sine2Port, InputPort,   Threshold,      DeadTime,
+              ExtraDelay, FullScale, MonitorPort, VoltsFullScale, AmplifierGain};
 
     struct Row {
         const char* Object;
@@ -89,6 +92,12 @@ AudioSettingsDialog::AudioSettingsDialog(QWidget* parent) : QDialog(parent) {
          KMX_TR("AudioSettings", "Der Pegel eines Sinus mit voller Aussteuerung")},
         {"MonitorPort", KMX_TR("AudioSettings", "&Monitor-Ausgang:"),
          KMX_TR("AudioSettings", "aus")},
+        {"VoltsFullScale", KMX_TR("AudioSettings", "Eingang: V&olt bei Vollaussteuerung:"),
+         KMX_TR("AudioSettings",
+                "Leer: unbekannt. Mit der Verstärkung gibt der NWB-Export das Signal in Volt an "
+                "der Elektrode an")},
+        {"AmplifierGain", KMX_TR("AudioSettings", "Verstärkun&g des Verstärkers:"),
+         KMX_TR("AudioSettings", "Leer: unbekannt. Zum Beispiel 1000 für 60 dB")},
     };
     auto* grid = new QGridLayout;
     for (std::size_t i = 0; i < engine::AudioFieldCount; ++i) {
@@ -111,11 +120,27 @@ AudioSettingsDialog::AudioSettingsDialog(QWidget* parent) : QDialog(parent) {
     }
     Sine2Port->setToolTip(
         Tr(KMX_TR("AudioSettings", "Derselbe Ausgang wie für Sinus 1 spielt beide Töne gemischt")));
+    RecordSignal = new QCheckBox(Tr(KMX_TR("AudioSettings", "Signal &aufzeichnen")), this);
+    RecordSignal->setObjectName(QStringLiteral("RecordSignal"));
+    RecordSignal->setToolTip(Tr(KMX_TR(
+        "AudioSettings",
+        "Eine Messung zeichnet den Spike-Eingang neben ihren Daten auf, damit ihre Spikes mit "
+        "einer anderen Schwelle neu gezählt werden können")));
+    connect(RecordSignal, &QCheckBox::toggled, this, [this](bool on) {
+        if (!Syncing) Form.RecordSignal = on;
+    });
+    grid->addWidget(RecordSignal, static_cast<int>(engine::AudioFieldCount), 1);
     grid->setColumnStretch(1, 1);
 
     Trace = new InputTrace(this);
     Trace->setObjectName(QStringLiteral("Trace"));
     Trace->setAccessibleName(Tr(KMX_TR("AudioSettings", "Eingangssignal mit Schwelle")));
+    Trace->setToolTip(Tr(KMX_TR("AudioSettings", "Die Schwelle ist mit der Maus zu ziehen")));
+    // The line dragged is the threshold typed: the field follows, and the monitor with it.
+    Trace->ThresholdDragged = [this](double value) {
+        Form.DragThreshold(value);
+        Threshold->setText(QString::fromStdString(Form.Field(AudioField::Threshold)));
+    };
     // Values: their texts are their names.
     SpikeRate = new QLabel(Tr(engine::SpikeRateText(0.0)), this);
     SpikeRate->setObjectName(QStringLiteral("SpikeRate"));
@@ -175,6 +200,7 @@ void AudioSettingsDialog::ShowForm() {
             static_cast<QLineEdit*>(Fields[i])->setText(text);
         }
     }
+    RecordSignal->setChecked(Form.RecordSignal);
     Syncing = false;
 }
 

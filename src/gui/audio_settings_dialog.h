@@ -7,6 +7,7 @@
 #include "common/prompts.h"
 #include "engine/audio_settings_form.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -45,6 +46,9 @@ public:
     QLineEdit* ExtraDelay = nullptr;
     QLineEdit* FullScale = nullptr;
     QComboBox* MonitorPort = nullptr;
+    QLineEdit* VoltsFullScale = nullptr;
+    QLineEdit* AmplifierGain = nullptr;
+    QCheckBox* RecordSignal = nullptr;  // "Signal aufzeichnen"
     InputTrace* Trace = nullptr;
     QLabel* SpikeRate = nullptr;     // "Spikes/s: 12"
     QLabel* MonitorState = nullptr;  // why there is no live view

@@ -36,6 +36,9 @@ engine::AudioSettings LoadAudioSettings() {
     s.ExtraDelayMs = Number(store, Key("ExtraDelayMs"), s.ExtraDelayMs);
     s.FullScaleDb = Number(store, Key("FullScaleDb"), s.FullScaleDb);
     s.MonitorPort = store.value(Key("MonitorPort")).toString().toStdString();
+    s.RecordSignal = store.value(Key("RecordSignal"), s.RecordSignal).toBool();
+    s.VoltsAtFullScale = Number(store, Key("VoltsAtFullScale"), s.VoltsAtFullScale);
+    s.AmplifierGain = Number(store, Key("AmplifierGain"), s.AmplifierGain);
     return engine::SaneAudioSettings(std::move(s));
 }
 
@@ -50,6 +53,9 @@ void SaveAudioSettings(const engine::AudioSettings& s) {
     store.setValue(Key("ExtraDelayMs"), s.ExtraDelayMs);
     store.setValue(Key("FullScaleDb"), s.FullScaleDb);
     store.setValue(Key("MonitorPort"), QString::fromStdString(s.MonitorPort));
+    store.setValue(Key("RecordSignal"), s.RecordSignal);
+    store.setValue(Key("VoltsAtFullScale"), s.VoltsAtFullScale);
+    store.setValue(Key("AmplifierGain"), s.AmplifierGain);
     store.sync();
 }
 

@@ -13,6 +13,7 @@
 #include "gui/qt_desktop.h"
 #include "gui/qt_prompts.h"
 #include "gui/timing_window.h"
+#include "platform/flac_signal.h"
 #include "platform/hdf5_writer.h"
 #include "platform/jack/device_port.h"
 #include "platform/monotonic_clock.h"
@@ -148,6 +149,8 @@ private:
     Prompts* Ask = &Prompter;
     Desktop* Dialogs = &DesktopDialogs;
     platform::PosixFileOps FileOps;
+    // The recorded signals beside the data files and the run's journal.
+    platform::FlacSignalFiles Signals;
     // "Export → NWB": the HDF5 library, the form's texts kept between exports and sessions
     // (nwb_form_store.h), and the form (made on first use unless a test hands one in).
     platform::Hdf5Writer NwbWriter;

@@ -17,6 +17,7 @@
 
 #include "analysis/adaptive_run.h"
 #include "app/language_choice.h"
+#include "app/point_signal_view.h"
 #include "display/picture_commands.h"
 #include "display/timing_form.h"
 #include "engine/hardware_form.h"
@@ -24,7 +25,10 @@
 #include "engine/measurement_run.h"
 #include "engine/plan.h"
 #include "files/csv_export.h"
+#include "files/line_source.h"
+#include "files/nwb_export.h"
 #include "files/run_journal.h"
+#include "files/signal_index.h"
 #include "gui/audio_settings_dialog.h"
 #include "gui/audio_settings_store.h"
 #include "gui/calibration_dialog.h"
@@ -86,10 +90,24 @@ void MainWindow::BindCommands() {
             NwbFieldsLoaded = true;
         }
         const files::NwbForm before = NwbFields;
+        // The data's recorded signal goes into acquisition, as `kmx export nwb` puts it there.
+        files::NwbOptions::Signal signal;
+        const bool recorded = !State.SignalFileName.empty() && Signals.Exists(State.SignalFileName);
+        if (int error = 0;
+            recorded && !files::ReadRecordedSignal(Signals, State.SignalFileName, signal, error)) {
+            Ask->Message(
+                CautionCaption,
+                Text(KMX_TR("MainWindow", "Das Signal %1 kann nicht gelesen werden (%2)."))
+                    .Arg(State.SignalFileName)
+                    .Arg(error != 0 ? Text(files::ErrorText(error))
+                                    : Text(KMX_TR("MainWindow", "kein Signal dieses Programms"))));
+            return;
+        }
         // Data not saved since a run of this session: no file's time, but the device is known.
         files::NwbExportClick(Ws, State.Unsaved ? std::string() : State.DataFileName,
                               State.Unsaved ? std::optional(Ws.HardwareChoice) : std::nullopt,
-                              NwbFields, *Ask, *Dialogs, FileOps, NwbWriter, *NwbHost);
+                              NwbFields, *Ask, *Dialogs, FileOps, NwbWriter, *NwbHost,
+                              recorded ? &signal : nullptr);
         // What the form was given is remembered, as the experimenter and lab are.
         if (!(NwbFields.Subject == before.Subject &&
               NwbFields.Experimenter == before.Experimenter && NwbFields.Lab == before.Lab &&
@@ -246,15 +264,24 @@ void MainWindow::RunMeasurement(bool adaptive) {
     const bool watching = Receiver.Watching();
     Receiver.Unwatch();
     Link.SetIdleHook([&host] { host.Pump(); });
-    files::RunJournal journal(std::string(files::RunJournalName), FileOps, *Ask, Clock);
-    engine::RunContext run{Ws, host, *Ask, Link, &journal};
+    const std::string journalPath(files::RunJournalName);
+    files::RunJournal journal(journalPath, FileOps, *Ask, Clock);
+    // Through the audio interface the input is recorded beside the journal while the run goes
+    // on, as `kmx run` records it; "Speichern" puts it beside the data file.
+    const std::string signalPath = files::SignalPathFor(journalPath);
+    hardware::SignalRunRecorder signal = platform::SignalRecording(Port, signalPath);
+    engine::RunRecorders recorders({&journal, &signal});
+    engine::RunContext run{Ws, host, *Ask, Link, &recorders};
     const int replayedBefore = Port.IsAudio() ? Port.Replayed() : 0;
-    app::RunEnded(State,
-                  adaptive ? analysis::AdaptiveTuningRun(run) : engine::StartenButClick(run));
+    const engine::RunOutcome outcome =
+        adaptive ? analysis::AdaptiveTuningRun(run) : engine::StartenButClick(run);
+    app::RunEnded(State, outcome, signal.Result().Recorded ? signalPath : std::string());
     if (Port.IsAudio() && Port.Replayed() > replayedBefore)
         Ask->Message(Text(KMX_TR("StopBox", "Messung")),
                      Text(engine::ReplayedPointsMessage)
                          .Arg(std::to_string(Port.Replayed() - replayedBefore)));
+    for (const Text& line : files::RecordingMessages(signal.Result(), signalPath))
+        Ask->Message(Text(KMX_TR("StopBox", "Messung")), line);
     Link.SetIdleHook({});
     if (watching) Receiver.Watch();
 
@@ -331,8 +358,12 @@ void MainWindow::PortLineLost() {
 }
 
 void MainWindow::PaintBoxMouseDown(const QPoint& pos) {
+    // A recorded run's signal goes with the point; its recount changes the lists too.
+    const auto signalOf = [this](std::size_t k) {
+        return app::PointSignalFor(Ws, State, Signals, *Ask, k);
+    };
     if (display::PaintBoxMouseDown(Ws, *Timing, pos.x(), pos.y(), PaintBox->width(),
-                                   PaintBox->height())) {
+                                   PaintBox->height(), signalOf)) {
         State.Unsaved = true;  // the lists changed since they were last saved
         PaintBox->update();
     }
@@ -343,7 +374,7 @@ void MainWindow::ToolButton4Click() {
 }
 
 void MainWindow::Speichern1Click() {
-    app::Speichern1Click(Ws, State, *Ask, *Dialogs, FileOps);
+    app::Speichern1Click(Ws, State, *Ask, *Dialogs, FileOps, &Signals);
 }
 
 void MainWindow::ShowLoadedState() {

@@ -10,9 +10,13 @@ namespace kmx::gui {
 
 void MainWindow::OfferRunRecovery(const std::string& journalPath) {
     platform::PosixFileOps fileOps;
-    if (files::OfferRecovery(Ws, Prompter, fileOps, journalPath, std::time(nullptr)) !=
-        files::RecoveryOutcome::Restored)
+    std::string signal;
+    if (files::OfferRecovery(Ws, Prompter, fileOps, journalPath, std::time(nullptr), &Signals,
+                             &signal) != files::RecoveryOutcome::Restored)
         return;
+    // The points come back with the signal the run recorded up to its last second.
+    State.SignalFileName = signal;
+    State.SignalRecorded = !signal.empty();
     SyncControlsFromWorkspace();
     UpdateDurationEstimate();
     PaintBox->update();

@@ -8,8 +8,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -24,15 +26,18 @@ namespace {
 constexpr int kPanelHeight = 57;
 constexpr int kBorder = 5;
 
-// TimingBox: the raster on white, drawn by the form.
+// TimingBox: the raster on white, drawn by the form; a recorded run's threshold line follows
+// the mouse.
 class RasterBox final : public QWidget {
 public:
-    RasterBox(QWidget* parent, const display::TimingForm& form, std::function<void()> painted)
-        : QWidget(parent), Form(form), Painted(std::move(painted)) {
+    RasterBox(QWidget* parent, display::TimingForm& form, std::function<void()> painted,
+              std::function<void()> dragged)
+        : QWidget(parent), Form(form), Painted(std::move(painted)), Dragged(std::move(dragged)) {
         setAutoFillBackground(true);
         QPalette pal = palette();
         pal.setColor(QPalette::Window, Qt::white);
         setPalette(pal);
+        setMouseTracking(true);
     }
 
 protected:
@@ -45,9 +50,29 @@ protected:
         Painted();
     }
 
+    void mousePressEvent(QMouseEvent* event) override {
+        const QPoint at = event->position().toPoint();
+        if (event->button() == Qt::LeftButton &&
+            Form.PressThreshold(at.x(), at.y(), width(), height()))
+            setCursor(Qt::SizeVerCursor);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        const QPoint at = event->position().toPoint();
+        if (Form.DraggingThreshold()) {
+            if (Form.DragThreshold(at.y(), width(), height())) Dragged();
+            return;
+        }
+        if (Form.OverThreshold(at.x(), at.y(), width(), height()))
+            setCursor(Qt::SizeVerCursor);
+        else
+            unsetCursor();
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { Form.ReleaseThreshold(); }
+
 private:
-    const display::TimingForm& Form;
+    display::TimingForm& Form;
     std::function<void()> Painted;
+    std::function<void()> Dragged;
 };
 
 QPushButton* Button(QWidget* parent, const QString& name, const QString& caption) {
@@ -86,7 +111,7 @@ TimingWindow::TimingWindow(QWidget* parent) : QDialog(parent) {
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(title);
     titleRow->addWidget(FreqLabel, 1);
-    grid->addLayout(titleRow, 0, 0, 1, 6);
+    grid->addLayout(titleRow, 0, 0, 1, 8);
 
     auto* xMaxLabel = new QLabel(QStringLiteral("X-&Maximum"), panel);
     XMax = new QLineEdit(panel);
@@ -100,15 +125,33 @@ TimingWindow::TimingWindow(QWidget* parent) : QDialog(parent) {
     DelErg = Button(panel, QStringLiteral("DelErg"), Tr(KMX_TR("TimingWindow", "Löschen")));
     ToFile = Button(panel, QStringLiteral("ToFile"), QStringLiteral("To File"));
     Button1 = Button(panel, QStringLiteral("Button1"), QStringLiteral("To ClipBrd"));
+    ThresholdLabel = new QLabel(panel);
+    ThresholdLabel->setObjectName(QStringLiteral("ThresholdLabel"));
+    // A value: its text is its name.
+    ThresholdLabel->setAccessibleDescription(
+        Tr(KMX_TR("TimingWindow", "Schwelle der grünen Linie, mit der Maus zu ziehen")));
+    NeuZaehlen = Button(panel, QStringLiteral("NeuZaehlen"), Tr(display::RecountAllCaption));
+    // Room for the caption with the style's margins, whatever the language makes of it.
+    NeuZaehlen->setMinimumWidth(
+        NeuZaehlen->fontMetrics().horizontalAdvance(NeuZaehlen->text()) +
+        2 * NeuZaehlen->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, NeuZaehlen) + 8);
+    NeuZaehlen->setToolTip(Tr(KMX_TR(
+        "TimingWindow",
+        "Zählt die Spikes aller Punkte der Messung mit dieser Schwelle neu aus dem Signal")));
+    ThresholdLabel->hide();  // shown for a recorded run
+    NeuZaehlen->hide();
     grid->addWidget(xMaxLabel, 1, 0);
     grid->addWidget(XMax, 1, 1);
-    grid->setColumnStretch(2, 1);
-    grid->addWidget(DelErg, 1, 3);
-    grid->addWidget(ToFile, 1, 4);
-    grid->addWidget(Button1, 1, 5);
+    grid->addWidget(ThresholdLabel, 1, 2);
+    grid->setColumnStretch(3, 1);
+    grid->addWidget(NeuZaehlen, 1, 4);
+    grid->addWidget(DelErg, 1, 5);
+    grid->addWidget(ToFile, 1, 6);
+    grid->addWidget(Button1, 1, 7);
     column->addWidget(panel);
 
     connect(DelErg, &QPushButton::clicked, this, &TimingWindow::DelErgClick);
+    connect(NeuZaehlen, &QPushButton::clicked, this, &TimingWindow::RecountAllClick);
     connect(ToFile, &QPushButton::clicked, this,
             [this] { display::ToFileClick(Prompter, Files, Pictures); });  // ToFileClick
     connect(Button1, &QPushButton::clicked, this,
@@ -120,22 +163,36 @@ TimingWindow::TimingWindow(QWidget* parent) : QDialog(parent) {
     frame->setLineWidth(1);
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(kBorder - 1, kBorder - 1, kBorder - 1, kBorder - 1);
-    TimingBox = new RasterBox(frame, Model, [this] { TimingBoxPainted(); });
+    TimingBox = new RasterBox(
+        frame, Model, [this] { TimingBoxPainted(); },
+        [this] {
+            ShowThreshold();
+            RepaintRaster();
+        });
     TimingBox->setObjectName(QStringLiteral("TimingBox"));
     TimingBox->setAccessibleName(Tr(KMX_TR("TimingWindow", "Zeitliche Darstellung")));
     frameLayout->addWidget(TimingBox);
     column->addWidget(frame, 1);
 }
 
-bool TimingWindow::ShowPoint(const std::string& caption, std::vector<std::string> responses) {
-    Model.ShowPoint(caption, std::move(responses));
+bool TimingWindow::ShowPoint(const std::string& caption, std::vector<std::string> responses,
+                             display::PointSignalView signal) {
+    Prepare(caption, std::move(responses), std::move(signal));
+    exec();
+    return Model.Deleted;
+}
+
+void TimingWindow::Prepare(const std::string& caption, std::vector<std::string> responses,
+                           display::PointSignalView signal) {
+    Model.ShowPoint(caption, std::move(responses), std::move(signal));
+    ThresholdLabel->setVisible(Model.SignalShown());
+    NeuZaehlen->setVisible(Model.SignalShown());
+    ShowThreshold();
     FreqLabel->setText(QString::fromStdString(Model.FreqLabel));
     XMax->setText(QString::fromStdString(Model.XMax));
     resize(display::TimingWindowWidth, Model.WindowHeight());
     RepaintRaster();
     XMax->setFocus();
-    exec();
-    return Model.Deleted;
 }
 
 bool TimingWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -157,6 +214,16 @@ void TimingWindow::DelErgClick() {
     if (!Model.DelErgClick(Prompter)) return;
     XMax->setText(QString::fromStdString(Model.XMax));
     RepaintRaster();
+}
+
+void TimingWindow::RecountAllClick() {
+    if (!Model.RecountAllClick()) return;
+    XMax->setText(QString::fromStdString(Model.XMax));
+    RepaintRaster();
+}
+
+void TimingWindow::ShowThreshold() {
+    ThresholdLabel->setText(Model.SignalShown() ? Tr(Model.ThresholdText()) : QString());
 }
 
 void TimingWindow::RepaintRaster() {

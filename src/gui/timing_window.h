@@ -23,15 +23,25 @@ public:
 
     // ShowPoint: takes the point's caption and responses, shows the window modally and gives
     // back whether the user deleted the spikes ("Löschen").
-    bool ShowPoint(const std::string& caption, std::vector<std::string> responses) override;
+    // A recorded run's signal is drawn behind the spikes, its threshold line dragged with the
+    // mouse, and "Alle neu zählen" counts the whole run again with it.
+    bool ShowPoint(const std::string& caption, std::vector<std::string> responses,
+                   display::PointSignalView signal = {}) override;
+    // ShowPoint without its modal loop: the controls and the raster take the point.
+    void Prepare(const std::string& caption, std::vector<std::string> responses,
+                 display::PointSignalView signal = {});
 
     const display::TimingForm& Form() const { return Model; }
+    display::TimingForm& Form() { return Model; }
 
     QLabel* FreqLabel = nullptr;
     QLineEdit* XMax = nullptr;
     QPushButton* DelErg = nullptr;
     QPushButton* ToFile = nullptr;
     QPushButton* Button1 = nullptr;  // "To ClipBrd"
+    // Shown for a recorded run only: the threshold the line stands at, and the recount.
+    QLabel* ThresholdLabel = nullptr;
+    QPushButton* NeuZaehlen = nullptr;  // "Alle neu zählen"
     QWidget* TimingBox = nullptr;
 
 protected:
@@ -51,6 +61,8 @@ private:
     };
 
     void DelErgClick();
+    void RecountAllClick();
+    void ShowThreshold();
     void RepaintRaster();
     void TimingBoxPainted();
 

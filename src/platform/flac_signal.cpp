@@ -347,4 +347,27 @@ bool SignalExists(const std::string& signalPath) {
     return ::stat(signalPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool FlacSignalFiles::Same(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) return a == b;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool FlacSignalFiles::Move(const std::string& from, const std::string& to, int& error) {
+    error = 0;
+    // The index first: a signal never lies beside another signal's index.
+    const std::string fromIndex = files::SignalIndexPathFor(from);
+    if (::rename(fromIndex.c_str(), files::SignalIndexPathFor(to).c_str()) != 0 &&
+        errno != ENOENT) {
+        error = errno;
+        return false;
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace kmx::platform

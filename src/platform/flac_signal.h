@@ -38,4 +38,22 @@ bool CopySignal(const std::string& from, const std::string& to, int& error);
 // True when a signal file lies there.
 bool SignalExists(const std::string& signalPath);
 
+// The signal files on the disk for the window's commands.
+class FlacSignalFiles final : public files::SignalFiles {
+public:
+    bool Exists(const std::string& signalPath) override { return SignalExists(signalPath); }
+    bool Same(const std::string& a, const std::string& b) override;
+    bool Copy(const std::string& from, const std::string& to, int& error) override {
+        return CopySignal(from, to, error);
+    }
+    bool Move(const std::string& from, const std::string& to, int& error) override;
+    std::unique_ptr<files::SignalSource> Open(const std::string& signalPath, int& error) override {
+        return OpenSignal(signalPath, error);
+    }
+    std::optional<files::SignalIndex> ReadIndex(const std::string& signalPath,
+                                                int& error) override {
+        return ReadSignalIndexFile(files::SignalIndexPathFor(signalPath), error);
+    }
+};
+
 }  // namespace kmx::platform

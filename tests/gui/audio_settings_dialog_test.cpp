@@ -100,7 +100,7 @@ private slots:
         AudioSettingsDialog* settings = w.AudioDlg;
 
         QStringList sine1Items, inputItems, monitorItems;
-        QString threshold, rate, state;
+        QString threshold, rate, state, dragged, draggedExpected;
         int traceColumns = 0;
         QWidget* shownDialog = nullptr;
         QWidget* focusAfterRefusal = nullptr;
@@ -122,16 +122,29 @@ private slots:
                     inputItems = Items(settings->InputPort);
                     monitorItems = Items(settings->MonitorPort);
                     threshold = settings->Threshold->text();
-                    // The timer refreshes the live view from the fake, a column per pixel.
+                    // The timer refreshes the live view from the fake, a column per pixel of
+                    // the plot inside its scales.
                     traceFilled = QTest::qWaitFor(
                         [&] {
                             return settings->Trace->Columns().size() ==
-                                   2 * static_cast<std::size_t>(settings->Trace->width());
+                                   2 * static_cast<std::size_t>(
+                                           settings->Trace->Layout().Columns());
                         },
                         5000);
                     traceColumns = static_cast<int>(settings->Trace->Columns().size() / 2);
                     rate = settings->SpikeRate->text();
                     state = settings->MonitorState->text();
+
+                    // The threshold line dragged on the trace: the field follows.
+                    const auto area = settings->Trace->Layout();
+                    const int from = kmx::engine::TraceRowIn(area, 0.5);
+                    const int to = kmx::engine::TraceRowIn(area, -0.25);
+                    QTest::mousePress(settings->Trace, Qt::LeftButton, {}, QPoint(100, from));
+                    QTest::mouseMove(settings->Trace, QPoint(100, to));
+                    QTest::mouseRelease(settings->Trace, Qt::LeftButton, {}, QPoint(100, to));
+                    dragged = settings->Threshold->text();
+                    draggedExpected =
+                        QString::number(kmx::engine::TraceThresholdAt(area, to), 'f', 3);
 
                     settings->Threshold->clear();  // typed on the way to -0.3: the monitor follows
                     QTest::keyClicks(settings->Threshold, QStringLiteral("-0.3"));
@@ -159,7 +172,10 @@ private slots:
         QCOMPARE(inputItems, (QStringList{"system:capture_1", "system:capture_2"}));
         QCOMPARE(monitorItems, QStringList{QString()} + playback);  // off first
         QCOMPARE(threshold, QStringLiteral("+0.5"));
-        QCOMPARE(traceColumns, settings->Trace->width());
+        QCOMPARE(QString::number(dragged.toDouble(), 'f', 3), draggedExpected);
+        QVERIFY(dragged.startsWith(QLatin1Char('-')));
+        QCOMPARE(traceColumns, settings->Trace->Layout().Columns());
+        QVERIFY(traceColumns > settings->Trace->width() - 60);
         QCOMPARE(rate, QStringLiteral("Spikes/s: 12"));
         QCOMPARE(state, QString());
         QCOMPARE(log, QStringList{QStringLiteral("Message|Achtung|Totzeit ungültig! Erlaubt sind 0 "
@@ -240,6 +256,9 @@ private slots:
             saved.ExtraDelayMs = 3.5;
             saved.FullScaleDb = 100.0;
             saved.MonitorPort = c.Monitor;
+            saved.RecordSignal = c.Threshold > 0.0;
+            saved.VoltsAtFullScale = c.Monitor.empty() ? 0.0 : 2.5;
+            saved.AmplifierGain = c.Monitor.empty() ? 0.0 : 1000.0;
             kmx::gui::SaveAudioSettings(saved);
             kmx::gui::MainWindow w;
             QCOMPARE(w.AudioSettings(), saved);

@@ -181,6 +181,26 @@ void FrequencyLevelMap(kmx::engine::Workspace& ws) {
     ws.YStop = 80000;
 }
 
+// Two presentations of 100 ms at 10 kHz over a little noise: a large spike at 20 ms, and in the
+// second a small one at 40 ms too.
+std::shared_ptr<const kmx::files::PointSignal> RecordedSignal() {
+    auto signal = std::make_shared<kmx::files::PointSignal>();
+    signal->SampleRate = 10000.0;
+    signal->SpikeThreshold = 0.5;
+    for (int row = 0; row < 2; ++row) {
+        std::vector<float>& samples = signal->Rows.emplace_back(1000);
+        std::uint32_t x = 12345u + static_cast<std::uint32_t>(row);
+        for (float& v : samples) {
+            x = x * 1664525u + 1013904223u;
+            v = static_cast<float>((x >> 8) % 2001) / 20000.0f - 0.05f;
+        }
+        for (int i = 0; i < 4; ++i) samples[static_cast<std::size_t>(200 + i)] = 0.8f;
+        if (row == 1)
+            for (int i = 0; i < 4; ++i) samples[static_cast<std::size_t>(400 + i)] = 0.3f;
+    }
+    return signal;
+}
+
 struct ShownDialogs {
     // Long port names, as PipeWire gives them.
     kmx::testing::FakeAudioInterface Audio;
@@ -204,6 +224,9 @@ struct ShownDialogs {
         Nwb.SessionStartEdit->setText(QStringLiteral("2024-03-01T09:30:00+01:00"));
         Nwb.StartHint->setText(kmx::gui::Tr(kmx::files::NwbFileTimeHint));
         Speaker.Prepare(settings, {Audio.Capture, 1, 48000}, {}, {});
+        // The raster of a recorded run's point: its signal, the threshold and the recount.
+        Window.Timing->Prepare("10/5 (kHz/dB)", {"20,1;", "20,1;40,1;"},
+                               {RecordedSignal(), [](double) { return std::nullopt; }});
         for (QWidget* dialog : Dialogs()) {
             if (dialog == &Window) continue;
             dialog->setWindowModality(Qt::NonModal);
@@ -249,6 +272,9 @@ private slots:
             {&w, "StatusPanel0", "Messung: -", "Measurement: -"},
             {&w, "StatusPanel1", "Status: Bereit", "Status: ready"},
             {w.Timing, "DelErg", "Löschen", "Delete"},
+            {w.Timing, "NeuZaehlen", "Alle neu zählen", "Recount all"},
+            {w.Timing, "ThresholdLabel", "Schwelle: +0.500", "Threshold: +0.500"},
+            {w.AudioDlg, "RecordSignal", "Signal &aufzeichnen", "&Record the signal"},
             {w.ParamDlg, "StepLabel", "     Step", "     Step"},
             {w.Hardware, "GroupBox1", "Serielle Schnittstelle", "Serial port"},
             {w.AudioDlg, "DeadTimeLabel",

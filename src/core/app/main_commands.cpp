@@ -8,6 +8,7 @@
 #include "common/number_text.h"
 #include "display/response_plot.h"
 #include "files/exports.h"
+#include "files/line_source.h"
 #include "files/parameter_file.h"
 #include "kmx_version.h"
 #include "params/generators.h"
@@ -94,6 +95,9 @@ void ToolButton1Click(engine::Workspace& ws, MainState& state) {
     engine::ResetToDefaults(ws);
     state.Unsaved = false;
     state.DataFileName.clear();
+    state.SignalFileName.clear();
+    state.SignalRecorded = false;
+    state.CountedThreshold.reset();
 }
 
 bool ToolButton4Click(engine::Workspace& ws, MainState& state, Prompts& prompts, Desktop& desktop) {
@@ -110,6 +114,10 @@ void LoadChosenFile(engine::Workspace& ws, MainState& state, Prompts& prompts,
     if (files::LoadParameterFile(ws, fileName, prompts) == files::LoadOutcome::Loaded) {
         state.Unsaved = false;
         state.DataFileName = fileName;
+        // A signal beside the file is the data's own (a recount checks that it fits).
+        state.SignalFileName = files::SignalPathFor(fileName);
+        state.SignalRecorded = false;
+        state.CountedThreshold.reset();
     }
 }
 
@@ -121,7 +129,7 @@ bool IsParameterFileName(const std::string& fileName) {
 }
 
 bool Speichern1Click(const engine::Workspace& ws, MainState& state, Prompts& prompts,
-                     Desktop& desktop, files::FileOps& fileOps) {
+                     Desktop& desktop, files::FileOps& fileOps, files::SignalFiles* signalFiles) {
     const auto fileName = desktop.SaveFileName(SaveDialogKMX(state.ParameterFileName));
     if (!fileName) return false;
     const files::SaveOutcome outcome = files::SaveParameterFile(ws, *fileName, prompts, fileOps);
@@ -129,8 +137,44 @@ bool Speichern1Click(const engine::Workspace& ws, MainState& state, Prompts& pro
     if (outcome.Written) {
         state.Unsaved = false;
         state.DataFileName = outcome.FileName;
+        if (signalFiles != nullptr) SaveSignalBeside(state, prompts, *signalFiles);
     }
     return outcome.Written;
+}
+
+bool SaveSignalBeside(MainState& state, Prompts& prompts, files::SignalFiles& signalFiles) {
+    const std::string target = files::SignalPathFor(state.DataFileName);
+    const std::string source = state.SignalFileName;
+    const auto withoutSignal = [&](Text why) {
+        prompts.Message(CautionCaption, KMX_TR("app",
+                                               "Die Daten wurden ohne ihr aufgezeichnetes Signal "
+                                               "gespeichert: %1")
+                                            .Arg(std::move(why)));
+        return false;
+    };
+    if (source.empty() || !signalFiles.Exists(source)) {
+        // Data read from a file without a signal beside it have none to keep.
+        if (!state.SignalRecorded || source.empty()) {
+            state.SignalFileName = target;
+            state.SignalRecorded = false;
+            return false;
+        }
+        return withoutSignal(KMX_TR("app", "%1 gibt es nicht mehr.").Arg(source));
+    }
+    if (signalFiles.Same(source, target)) return true;
+    if (signalFiles.Exists(target) &&
+        !prompts.YesNo(KMX_TR("app", "Signal"),
+                       KMX_TR("app", "Die Signaldatei %1 gibt es schon. Ersetzen?").Arg(target)))
+        return withoutSignal(KMX_TR("app", "%1 blieb unverändert.").Arg(target));
+    int error = 0;
+    if (!signalFiles.Copy(source, target, error))
+        return withoutSignal(KMX_TR("app", "%1 konnte nicht geschrieben werden (%2).")
+                                 .Arg(target)
+                                 .Arg(error != 0
+                                          ? Text(files::ErrorText(error))
+                                          : Text(KMX_TR("app", "kein Signal dieses Programms"))));
+    state.SignalFileName = target;
+    return true;
 }
 
 bool MatlabASCII1Click(const engine::Workspace& ws, Prompts& prompts, Desktop& desktop,
@@ -191,8 +235,12 @@ void Info1Click(Prompts& prompts) {
                     Text(KMX_TR("app", "Kalomedrix Software V1.1d\nPaket %1")).Arg(PackageVersion));
 }
 
-void RunEnded(MainState& state, engine::RunOutcome outcome) {
-    if (outcome != engine::RunOutcome::Refused) state.Unsaved = true;
+void RunEnded(MainState& state, engine::RunOutcome outcome, const std::string& recordedSignal) {
+    if (outcome == engine::RunOutcome::Refused) return;
+    state.Unsaved = true;
+    state.SignalFileName = recordedSignal;
+    state.SignalRecorded = !recordedSignal.empty();
+    state.CountedThreshold.reset();
 }
 
 bool MayClose(const MainState& state, Prompts& prompts) {

@@ -4,6 +4,7 @@
 // The questions, the file dialogs and the order of both live here, so every path of a command
 // (cancel, overwrite, a malformed entry) is tested without a window.
 
+#include <optional>
 #include <string>
 
 #include "common/desktop.h"
@@ -13,6 +14,7 @@
 #include "engine/measurement_run.h"
 #include "engine/workspace.h"
 #include "files/safe_write.h"
+#include "files/signal_file.h"
 
 namespace kmx::app {
 
@@ -27,6 +29,14 @@ struct MainState {
     // The parameter file the data in memory were last read from or written to; empty when none.
     // Its modification time is the NWB export's default session start.
     std::string DataFileName;
+    // The recorded signal of the data in memory: the one a run recorded beside its journal, the
+    // one beside the file they were read from or saved to, or nothing. SignalRecorded: a run (or
+    // a recovered one) recorded it, so a save that cannot keep it says so.
+    std::string SignalFileName;
+    bool SignalRecorded = false;
+    // The threshold the data were last counted with again ("Alle neu zählen"); nothing: the
+    // run's own, as the signal's index says.
+    std::optional<double> CountedThreshold;
 };
 
 // The file dialogs of the main window.
@@ -60,8 +70,16 @@ bool IsParameterFileName(const std::string& fileName);
 
 // "Speichern": the save dialog (proposing the last name), the overwrite query for an existing
 // file, the file. True when the file was written.
+// With `signalFiles`, the recorded signal of the data then goes beside the file (SaveSignalBeside).
 bool Speichern1Click(const engine::Workspace& ws, MainState& state, Prompts& prompts,
-                     Desktop& desktop, files::FileOps& fileOps);
+                     Desktop& desktop, files::FileOps& fileOps,
+                     files::SignalFiles* signalFiles = nullptr);
+
+// After the data were written to state.DataFileName: their recorded signal beside it, with the
+// same stem ("Daten.KMX", "Daten.flac"). An existing signal file there is replaced only after a
+// Yes; a save that keeps no signal although the data have one says so (the data file is
+// written either way). True when the data's signal is beside the file afterwards.
+bool SaveSignalBeside(MainState& state, Prompts& prompts, files::SignalFiles& signalFiles);
 
 // The three exports: the save dialog, the question before an existing file is replaced, the
 // plain export's two questions, the file. True when a file was written.
@@ -89,8 +107,9 @@ bool AchsenSonderfunktion1Click(engine::Workspace& ws, Prompts& prompts);
 // "Info": the version box.
 void Info1Click(Prompts& prompts);
 
-// A run that measured (ended or stopped) leaves data that have not been saved.
-void RunEnded(MainState& state, engine::RunOutcome outcome);
+// A run that measured (ended or stopped) leaves data that have not been saved, with the signal
+// it recorded (empty: none).
+void RunEnded(MainState& state, engine::RunOutcome outcome, const std::string& recordedSignal = {});
 
 // Before the window closes: with unsaved measured data a Yes/No question; true when the window
 // may close.

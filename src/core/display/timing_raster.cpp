@@ -5,6 +5,7 @@
 
 #include "common/number_text.h"
 #include "display/plot_frame.h"
+#include "display/signal_raster.h"
 
 namespace kmx::display {
 
@@ -78,6 +79,9 @@ void DrawTiming(const TimingRaster& raster, Canvas& canvas, std::int32_t width, 
     // Time 0 lies at x = 50 and time XMaximum at x = s + 50.
     const std::int64_t s = RoundExt(static_cast<long double>(width) * 0.9L) - 110;
     const long double span = static_cast<long double>(s);
+
+    if (raster.Signal && raster.Signal->Rows.size() == responses.size())
+        DrawSignal(*raster.Signal, raster.Threshold, xMaximum, canvas, width, height);
 
     canvas.SetFontSize(8);
     canvas.SetFontBold(true);

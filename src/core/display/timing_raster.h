@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/text.h"
 #include "display/canvas.h"
+#include "files/point_signal.h"
 
 namespace kmx::display {
 
@@ -49,6 +51,10 @@ struct TimingRaster {
     std::vector<std::string> Responses;
     std::string Caption;
     std::int32_t XMaximum = 0;
+    // A recorded run's signal of the point, one row per response, drawn behind the spikes with
+    // the threshold as a line (display/signal_raster.h); null: spikes only.
+    std::shared_ptr<const files::PointSignal> Signal = nullptr;
+    double Threshold = 0.5;
 };
 
 // The language of the raster's own texts (its title and the time axis's unit); none: German, as in

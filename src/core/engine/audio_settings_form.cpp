@@ -24,6 +24,11 @@ inline constexpr TextSource FullScaleMessage =
     KMX_TR("AudioSettings", "Pegel bei Vollaussteuerung ungültig! Erlaubt sind %1 bis %2 dB.");
 inline constexpr TextSource MonitorMessage = KMX_TR(
     "AudioSettings", "Der Monitor-Ausgang darf keiner der Ausgänge für Sinus 1 und Sinus 2 sein!");
+inline constexpr TextSource VoltsMessage =
+    KMX_TR("AudioSettings",
+           "Volt bei Vollaussteuerung ungültig! Erlaubt ist eine Zahl über 0 bis %1, oder nichts.");
+inline constexpr TextSource GainMessage = KMX_TR(
+    "AudioSettings", "Verstärkung ungültig! Erlaubt ist eine Zahl über 0 bis %1, oder nichts.");
 inline constexpr TextSource NoServerMessage =
     KMX_TR("AudioSettings", "Kein JACK-Server antwortet.");
 
@@ -44,6 +49,17 @@ bool FullScaleOk(double v) {
     return std::isfinite(v) && v >= MinFullScaleDb && v <= MaxFullScaleDb;
 }
 
+bool VoltsOk(double v) {
+    return std::isfinite(v) && v > 0.0 && v <= MaxVoltsAtFullScale;
+}
+bool GainOk(double v) {
+    return std::isfinite(v) && v > 0.0 && v <= MaxAmplifierGain;
+}
+// 0 is "not known": an empty field.
+std::string KnownText(double v) {
+    return v > 0.0 ? FloatToDotStr(v) : std::string();
+}
+
 // Positive thresholds show their sign: it is the polarity.
 std::string ThresholdText(double v) {
     return v > 0.0 ? "+" + FloatToDotStr(v) : FloatToDotStr(v);
@@ -58,6 +74,8 @@ AudioSettings SaneAudioSettings(AudioSettings settings) {
         settings.DeadTimeMs = defaults.DeadTimeMs;
     if (!TimeOk(settings.ExtraDelayMs)) settings.ExtraDelayMs = defaults.ExtraDelayMs;
     if (!FullScaleOk(settings.FullScaleDb)) settings.FullScaleDb = defaults.FullScaleDb;
+    if (!VoltsOk(settings.VoltsAtFullScale)) settings.VoltsAtFullScale = 0.0;
+    if (!GainOk(settings.AmplifierGain)) settings.AmplifierGain = 0.0;
     return settings;
 }
 
@@ -72,6 +90,62 @@ int TraceRow(double value, int height) {
     return static_cast<int>(std::lround((1.0 - v) / 2.0 * (height - 1)));
 }
 
+TraceLayout TraceArea(int width, int height, int labelWidth, int labelHeight) {
+    TraceLayout layout;
+    layout.Left = std::min(width, labelWidth + 8);
+    layout.Top = std::min(height, labelHeight / 2 + 2);
+    layout.Right = std::max(layout.Left, width - 4);
+    layout.Bottom = std::max(layout.Top, height - labelHeight - 8);
+    return layout;
+}
+
+int TraceRowIn(const TraceLayout& layout, double value) {
+    return layout.Top + TraceRow(value, layout.Bottom - layout.Top + 1);
+}
+
+double TraceThresholdAt(const TraceLayout& layout, int y) {
+    const int rows = layout.Bottom - layout.Top;
+    if (rows <= 0) return 1.0;
+    const double value = std::clamp(1.0 - 2.0 * (y - layout.Top) / rows, -1.0, 1.0);
+    const double rounded = std::round(value * 1000.0) / 1000.0;
+    if (rounded != 0.0) return rounded;
+    return value < 0.0 ? -0.001 : 0.001;
+}
+
+bool OnTraceThreshold(const TraceLayout& layout, double threshold, int x, int y) {
+    return x >= layout.Left && x <= layout.Right &&
+           std::abs(y - TraceRowIn(layout, threshold)) <= TraceGrip;
+}
+
+std::vector<TraceTick> TraceTimeTicks(const TraceLayout& layout) {
+    std::vector<TraceTick> ticks;
+    const int columns = layout.Columns();
+    if (columns <= 0) return ticks;
+    double step = 500.0;
+    for (double candidate : {100.0, 200.0, 500.0})
+        if (candidate / TraceColumnMs >= 60.0) {
+            step = candidate;
+            break;
+        }
+    for (double ms = 0.0; ms / TraceColumnMs <= columns; ms += step) {
+        const int x = layout.Right - static_cast<int>(std::lround(ms / TraceColumnMs));
+        ticks.push_back({x, ms == 0.0 ? "0" : "-" + FloatToDotStr(ms)});
+    }
+    return ticks;
+}
+
+std::vector<TraceTick> TraceScaleTicks(const TraceLayout& layout) {
+    std::vector<TraceTick> ticks;
+    for (double v : {1.0, 0.5, 0.0, -0.5, -1.0})
+        ticks.push_back(
+            {TraceRowIn(layout, v), v > 0.0 ? "+" + FloatToDotStr(v) : FloatToDotStr(v)});
+    return ticks;
+}
+
+void AudioSettingsForm::DragThreshold(double value) {
+    Field(AudioField::Threshold) = ThresholdText(std::round(value * 1000.0) / 1000.0);
+}
+
 void AudioSettingsForm::Fill(const AudioSettings& settings, AudioInterface& audio) {
     const auto& out = settings.OutputPorts;
     Field(AudioField::Sine1Port) = out.empty() ? std::string() : out[0];
@@ -82,6 +156,9 @@ void AudioSettingsForm::Fill(const AudioSettings& settings, AudioInterface& audi
     Field(AudioField::ExtraDelayMs) = FloatToDotStr(settings.ExtraDelayMs);
     Field(AudioField::FullScaleDb) = FloatToDotStr(settings.FullScaleDb);
     Field(AudioField::MonitorPort) = settings.MonitorPort;
+    Field(AudioField::VoltsFullScale) = KnownText(settings.VoltsAtFullScale);
+    Field(AudioField::AmplifierGain) = KnownText(settings.AmplifierGain);
+    RecordSignal = settings.RecordSignal;
 
     ServerAnswers = audio.ServerAnswers();
     PlaybackPorts = ServerAnswers ? audio.PlaybackPorts() : std::vector<std::string>{};
@@ -135,6 +212,22 @@ std::optional<AudioSettings> AudioSettingsForm::Parsed(AudioFieldError* error) c
     if (!s.MonitorPort.empty() &&
         std::find(s.OutputPorts.begin(), s.OutputPorts.end(), s.MonitorPort) != s.OutputPorts.end())
         return fail(AudioField::MonitorPort, MonitorMessage);
+
+    const auto known = [&](AudioField field, bool (*ok)(double)) -> std::optional<double> {
+        if (Trimmed(Field(field)).empty()) return 0.0;
+        const auto v = ParseDotDouble(Trimmed(Field(field)));
+        return v && ok(*v) ? v : std::nullopt;
+    };
+    const auto volts = known(AudioField::VoltsFullScale, VoltsOk);
+    if (!volts)
+        return fail(AudioField::VoltsFullScale,
+                    VoltsMessage.Arg(FloatToDotStr(MaxVoltsAtFullScale)));
+    const auto gain = known(AudioField::AmplifierGain, GainOk);
+    if (!gain)
+        return fail(AudioField::AmplifierGain, GainMessage.Arg(FloatToDotStr(MaxAmplifierGain)));
+    s.VoltsAtFullScale = *volts;
+    s.AmplifierGain = *gain;
+    s.RecordSignal = RecordSignal;
     return s;
 }
 

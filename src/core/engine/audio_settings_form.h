@@ -4,6 +4,7 @@
 // the check of a close with OK, and the live look at the spike input that follows the fields
 // while the dialog is open. The Qt view copies texts in and out and calls these.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -41,9 +42,14 @@ enum class AudioField {
     DeadTimeMs,
     ExtraDelayMs,
     FullScaleDb,
-    MonitorPort
+    MonitorPort,
+    VoltsFullScale,
+    AmplifierGain
 };
-inline constexpr std::size_t AudioFieldCount = 8;
+inline constexpr std::size_t AudioFieldCount = 10;
+// The input's volts at full scale and the amplifier's gain: empty fields are "not known".
+inline constexpr double MaxVoltsAtFullScale = 100.0;
+inline constexpr double MaxAmplifierGain = 1e7;
 
 struct AudioFieldError {
     AudioField Field;
@@ -61,11 +67,44 @@ Text SpikeRateText(double spikesPerSecond);
 // the bottom row, 0 in the middle; values beyond full scale stay on the edge rows.
 int TraceRow(double value, int height);
 
+// The live trace: one column per pixel, each this long (the monitor's columns).
+inline constexpr double TraceColumnMs = 1.0;
+
+// The live trace's layout on a widget of width x height pixels: the plot inside margins that
+// hold its scales, full scale at the left edge (+1, +0.5, 0, -0.5, -1) and the time at the
+// bottom (milliseconds before now, 0 at the right edge, the newest column). `labelWidth` and
+// `labelHeight` are the room the widest scale text takes in the widget's font.
+struct TraceLayout {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;  // the plot: [Left, Right) x [Top, Bottom]
+    int Columns() const { return std::max(0, Right - Left); }
+};
+TraceLayout TraceArea(int width, int height, int labelWidth, int labelHeight);
+// The row of a value in full-scale units (+1 on the top row, -1 on the bottom one), and the
+// value a row stands for as a threshold (clamped to full scale, kept away from 0 on its side).
+int TraceRowIn(const TraceLayout& layout, double value);
+double TraceThresholdAt(const TraceLayout& layout, int y);
+// How far (in pixels) from the threshold line a press still takes hold of it.
+inline constexpr int TraceGrip = 4;
+bool OnTraceThreshold(const TraceLayout& layout, double threshold, int x, int y);
+
+struct TraceTick {
+    int Pos = 0;        // x of a time tick, y of a full-scale tick
+    std::string Label;  // "-200", "+0.5"
+};
+// Time ticks every 100, 200 or 500 ms (whichever leaves at least 60 pixels between labels),
+// labelled in milliseconds before now; the full-scale ticks at ±1, ±0.5 and 0.
+std::vector<TraceTick> TraceTimeTicks(const TraceLayout& layout);
+std::vector<TraceTick> TraceScaleTicks(const TraceLayout& layout);
+// The caption of the time scale: "ms".
+inline constexpr TextSource TraceTimeUnit = KMX_TR("AudioSettings", "ms");
+
 struct AudioSettingsForm {
     // Empty port fields: sine 1 and sine 2 on the first two physical playback ports, the spike
     // input on the first physical capture port, the monitor off. The same port for both sines
     // plays them mixed on it.
     std::array<std::string, AudioFieldCount> Fields;
+    // "Signal aufzeichnen": a run records the input beside its data.
+    bool RecordSignal = true;
     std::vector<std::string> PlaybackPorts;
     std::vector<std::string> CapturePorts;
     // Whether a server answered when the dialog was opened.
@@ -105,6 +144,9 @@ struct AudioSettingsForm {
     std::optional<double> ThresholdLine() const;
     // On close, whichever way.
     void StopMonitor(AudioInterface& audio);
+    // The threshold line dragged on the live trace: the field takes the value (three decimals,
+    // its sign shown), as if typed; the view then calls FollowFields.
+    void DragThreshold(double value);
 
 private:
     void Follow(AudioInterface& audio, std::optional<double> nowMs);

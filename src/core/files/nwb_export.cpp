@@ -1,5 +1,6 @@
 #include "files/nwb_export.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include "files/nwb_builder.h"
@@ -116,6 +117,23 @@ bool ExportNwb(const engine::Workspace& ws, const std::string& sourceFile,
         return false;
     }
     return SafeWriteFile(fileName, *image, fileOps, prompts);
+}
+
+bool ReadRecordedSignal(SignalFiles& signalFiles, const std::string& signalPath,
+                        NwbOptions::Signal& signal, int& error) {
+    error = 0;
+    auto source = signalFiles.Open(signalPath, error);
+    auto index = source ? signalFiles.ReadIndex(signalPath, error) : std::nullopt;
+    if (!source || !index) return false;
+    constexpr double FullScale = 8388608.0;  // 2^23: the 24-bit samples' full scale
+    signal.Index = *index;
+    signal.FileRate = source->SampleRate();
+    signal.Samples.clear();
+    std::vector<float> block(1 << 16);
+    for (std::size_t n; (n = source->Read(block.data(), block.size())) > 0;)
+        for (std::size_t i = 0; i < n; ++i)
+            signal.Samples.push_back(static_cast<std::int32_t>(std::lrint(block[i] * FullScale)));
+    return true;
 }
 
 }  // namespace kmx::files

@@ -38,6 +38,7 @@
 #include "files/hierarchical_data.h"
 #include "files/nwb_subject.h"
 #include "files/safe_write.h"
+#include "files/signal_file.h"
 #include "files/signal_index.h"
 
 namespace kmx::files {
@@ -122,6 +123,11 @@ Text NwbSessionStartMessage(const std::string& text);
 
 // The save dialog of "NWB".
 FileDialogSpec NwbExportDialog();
+
+// The recorded signal at signalPath with its index, as the export takes it (24-bit integers).
+// False with the reason in error (0: no signal of this program).
+bool ReadRecordedSignal(SignalFiles& signalFiles, const std::string& signalPath,
+                        NwbOptions::Signal& signal, int& error);
 
 // Writes the NWB file through SafeWriteFile. sourceFile is the parameter file the data came from
 // (its modification time is the default session start), empty when there is none. With

@@ -49,7 +49,7 @@ std::optional<NwbOptions> NwbForm::Options(Prompts& prompts) const {
 bool NwbExportClick(const engine::Workspace& ws, const std::string& sourceFile,
                     std::optional<std::int32_t> measuredWith, NwbForm& form, Prompts& prompts,
                     Desktop& desktop, FileOps& fileOps, HierarchicalWriter& writer,
-                    NwbFormHost& host) {
+                    NwbFormHost& host, const NwbOptions::Signal* recordedSignal) {
     const auto fileName = desktop.SaveFileName(NwbExportDialog());
     if (!fileName) return false;
     if (desktop.FileExists(*fileName) &&
@@ -65,6 +65,7 @@ bool NwbExportClick(const engine::Workspace& ws, const std::string& sourceFile,
     // The window's table is the one its runs applied.
     options->CalibrationKnown = true;
     options->MeasuredWith = measuredWith;
+    options->RecordedSignal = recordedSignal;
     return ExportNwb(ws, sourceFile, *fileName, *options, prompts, fileOps, writer,
                      Overwrite::Always);
 }

@@ -86,12 +86,13 @@ public:
 };
 
 // The menu command. sourceFile: the parameter file the data came from (empty when none);
+// recordedSignal: the data's recorded signal, which goes into acquisition.
 // measuredWith: the device of a run of this session whose data are not saved yet. The form is
 // shown again after a refused session start until it is valid or cancelled. True when the file
 // was written.
 bool NwbExportClick(const engine::Workspace& ws, const std::string& sourceFile,
                     std::optional<std::int32_t> measuredWith, NwbForm& form, Prompts& prompts,
                     Desktop& desktop, FileOps& fileOps, HierarchicalWriter& writer,
-                    NwbFormHost& host);
+                    NwbFormHost& host, const NwbOptions::Signal* recordedSignal = nullptr);
 
 }  // namespace kmx::files

@@ -9,6 +9,7 @@
 #include "engine/spike_list.h"
 #include "files/line_source.h"
 #include "files/parameter_file.h"
+#include "files/signal_index.h"
 
 namespace kmx::files {
 
@@ -125,7 +126,9 @@ Text RecoveryQuestion(const std::string& path, const JournalContents& journal,
 }
 
 RecoveryOutcome OfferRecovery(engine::Workspace& ws, Prompts& prompts, FileOps& fileOps,
-                              const std::string& path, std::time_t now) {
+                              const std::string& path, std::time_t now, SignalFiles* signalFiles,
+                              std::string* signalAside) {
+    if (signalAside != nullptr) signalAside->clear();
     std::string bytes;
     int error = 0;
     switch (ReadJournalFile(path, bytes, error)) {
@@ -163,7 +166,22 @@ RecoveryOutcome OfferRecovery(engine::Workspace& ws, Prompts& prompts, FileOps& 
                 .Arg(path)
                 .Arg(aside)
                 .Arg(ErrorText(-rc)));
+        return outcome;
     }
+    const std::string signal = SignalPathFor(path);
+    if (signalFiles == nullptr || !signalFiles->Exists(signal)) return outcome;
+    const std::string signalMoved = SignalPathFor(aside);
+    if (int error = 0; !signalFiles->Move(signal, signalMoved, error)) {
+        prompts.Message(
+            CautionCaption,
+            Text(KMX_TR("files", "Das Signal %1 kann nicht in %2 umbenannt werden (%3)."))
+                .Arg(signal)
+                .Arg(signalMoved)
+                .Arg(ErrorText(error)));
+        if (signalAside != nullptr) *signalAside = signal;
+        return outcome;
+    }
+    if (signalAside != nullptr) *signalAside = signalMoved;
     return outcome;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/workspace.h"
 #include "files/run_journal.h"
 #include "files/safe_write.h"
+#include "files/signal_file.h"
 
 namespace kmx::files {
 
@@ -40,9 +41,13 @@ enum class RecoveryOutcome {
 // At start-up: when the journal of an unfinished run lies at `path`, asks (caption "Messung
 // wiederherstellen") whether to restore its points. Yes restores them; either way the journal
 // is then renamed aside (AsideJournalName) rather than deleted: the points are in no saved file
-// yet. A failed rename is reported with the system's reason.
+// yet. A failed rename is reported with the system's reason. With `signalFiles`, the signal the run
+// recorded beside the journal goes aside with it (under the journal's new stem), so that the
+// next run does not replace it; `signalAside` then names it (empty when there was none).
 RecoveryOutcome OfferRecovery(engine::Workspace& ws, Prompts& prompts, FileOps& fileOps,
-                              const std::string& path, std::time_t now);
+                              const std::string& path, std::time_t now,
+                              SignalFiles* signalFiles = nullptr,
+                              std::string* signalAside = nullptr);
 
 // The question OfferRecovery asks.
 Text RecoveryQuestion(const std::string& path, const JournalContents& journal,

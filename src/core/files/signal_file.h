@@ -5,8 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "files/signal_index.h"
 
 namespace kmx::files {
 
@@ -36,6 +40,26 @@ public:
     virtual std::size_t Read(float* out, std::size_t count) = 0;
     // Goes to sample `sample` (the next Read starts there); false when the file has no such.
     virtual bool Seek(std::uint64_t sample) = 0;
+};
+
+// The signal files as the window's commands reach them: a signal and its index beside a data
+// file, found, read, copied and moved as one.
+class SignalFiles {
+public:
+    virtual ~SignalFiles() = default;
+    // A signal file lies there.
+    virtual bool Exists(const std::string& signalPath) = 0;
+    // Both names reach the same file.
+    virtual bool Same(const std::string& a, const std::string& b) = 0;
+    // The signal at `from` and its index written whole under `to` (a torn one made whole);
+    // false with the system's reason in error (0: no signal of this program).
+    virtual bool Copy(const std::string& from, const std::string& to, int& error) = 0;
+    // The signal and its index renamed; false with the reason in error.
+    virtual bool Move(const std::string& from, const std::string& to, int& error) = 0;
+    // Read from its start; null with the reason in error (0: no signal of this program).
+    virtual std::unique_ptr<SignalSource> Open(const std::string& signalPath, int& error) = 0;
+    // The index beside the signal; nothing with the reason in error.
+    virtual std::optional<SignalIndex> ReadIndex(const std::string& signalPath, int& error) = 0;
 };
 
 }  // namespace kmx::files

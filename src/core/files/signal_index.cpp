@@ -44,6 +44,16 @@ std::string Number(double value) {
 
 }  // namespace
 
+SignalIndex SignalHeaderFor(const engine::AudioSettings& settings) {
+    SignalIndex header;
+    header.SpikeThreshold = settings.SpikeThreshold;
+    header.DeadTimeMs = settings.DeadTimeMs;
+    header.FullScaleDb = settings.FullScaleDb;
+    if (settings.VoltsAtFullScale > 0.0) header.VoltsAtFullScale = settings.VoltsAtFullScale;
+    if (settings.AmplifierGain > 0.0) header.AmplifierGain = settings.AmplifierGain;
+    return header;
+}
+
 std::string SignalIndexHeader(const SignalIndex& index) {
     std::string text(SignalIndexHeading);
     text += '\n';

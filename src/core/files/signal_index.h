@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "engine/audio_settings.h"
 #include "engine/spike_detector.h"
 #include "engine/workspace.h"
 
@@ -63,6 +64,11 @@ struct SignalIndex {
     std::optional<std::uint64_t> EndSamples;
     std::uint64_t LostSamples = 0;  // the gaps' total, from the end line
 };
+
+// The header a run through the audio interface begins its index with: the detector's settings,
+// the full-scale level, and the input's volts and the gain when the user gave them (the rate is
+// the server's, filled in when the recording starts).
+SignalIndex SignalHeaderFor(const engine::AudioSettings& settings);
 
 // The header lines and the column line, each ending in LF.
 std::string SignalIndexHeader(const SignalIndex& index);

@@ -1,5 +1,7 @@
 #include "platform/jack/device_port.h"
 
+#include "platform/flac_signal.h"
+
 namespace kmx::platform {
 
 DevicePort::DevicePort(const engine::AudioSettings& settings)
@@ -16,6 +18,17 @@ DevicePort::~DevicePort() {
 void DevicePort::SetAudioSettings(const engine::AudioSettings& settings) {
     if (ByName->IsAudio()) ByName->Close();
     Audio->SetSettings(settings);
+}
+
+hardware::SignalRunRecorder SignalRecording(DevicePort& port, const std::string& signalPath) {
+    return hardware::SignalRunRecorder(
+        [&port]() -> hardware::SignalRecorder* {
+            return port.AudioSettings().RecordSignal ? port.SignalRecorder() : nullptr;
+        },
+        [signalPath](const files::SignalIndex& header, int& error) {
+            return CreateSignalFiles(signalPath, header, error);
+        },
+        files::SignalHeaderFor(port.AudioSettings()));
 }
 
 }  // namespace kmx::platform

@@ -9,6 +9,7 @@
 
 #include "engine/audio_settings.h"
 #include "hardware/audio_serial_port.h"
+#include "hardware/signal_recorder.h"
 #include "platform/jack/jack_audio_host.h"
 #include "platform/port_by_name.h"
 #include "platform/posix_serial_port.h"
@@ -60,5 +61,10 @@ private:
     std::unique_ptr<hardware::AudioSerialPort> Audio;
     std::unique_ptr<PortByName> ByName;
 };
+
+// The recording of a run's spike input into the FLAC file at signalPath and its index, the same
+// for `kmx run` and the window: nothing is recorded unless the port is the device in software
+// and its settings ask for the recording.
+hardware::SignalRunRecorder SignalRecording(DevicePort& port, const std::string& signalPath);
 
 }  // namespace kmx::platform

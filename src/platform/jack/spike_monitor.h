@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/audio_settings_form.h"
 #include "hardware/spike_detector.h"
 
 namespace kmx::platform {
@@ -19,7 +20,7 @@ using hardware::ThresholdDetector;
 class SpikeMonitor {
 public:
     static constexpr std::size_t Capacity = 8192;  // columns kept
-    static constexpr double ColumnMs = 1.0;
+    static constexpr double ColumnMs = engine::TraceColumnMs;
 
     explicit SpikeMonitor(double sampleRate);
 

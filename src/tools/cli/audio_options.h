@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/audio_settings.h"
+#include "engine/audio_settings_form.h"
 
 namespace kmx::cli {
 
@@ -23,7 +24,7 @@ inline constexpr double MaxDeadTimeMs = 1000.0;
 inline constexpr double MaxExtraDelayMs = 1000.0;
 inline constexpr double MinFullScaleDb = 60.0;
 inline constexpr double MaxFullScaleDb = 200.0;
-inline constexpr double MaxVoltsAtFullScale = 100.0;
-inline constexpr double MaxAmplifierGain = 1e7;
+using engine::MaxAmplifierGain;
+using engine::MaxVoltsAtFullScale;
 
 }  // namespace kmx::cli

@@ -268,20 +268,7 @@ int RunCommand(const Args& args) {
     journal.RemoveWhenRunEnds = false;  // only once the result is on the disk
     // Through the audio interface the input is recorded beside the result, where it stays.
     const std::string signalPath = files::SignalPathFor(out);
-    files::SignalIndex signalHeader;
-    signalHeader.SpikeThreshold = audio.SpikeThreshold;
-    signalHeader.DeadTimeMs = audio.DeadTimeMs;
-    signalHeader.FullScaleDb = audio.FullScaleDb;
-    if (audio.VoltsAtFullScale > 0.0) signalHeader.VoltsAtFullScale = audio.VoltsAtFullScale;
-    if (audio.AmplifierGain > 0.0) signalHeader.AmplifierGain = audio.AmplifierGain;
-    hardware::SignalRunRecorder signal(
-        [&]() -> hardware::SignalRecorder* {
-            return audio.RecordSignal ? port.SignalRecorder() : nullptr;
-        },
-        [&](const files::SignalIndex& header, int& error) {
-            return platform::CreateSignalFiles(signalPath, header, error);
-        },
-        signalHeader);
+    hardware::SignalRunRecorder signal = platform::SignalRecording(port, signalPath);
     engine::RunRecorders recorders({&journal, &signal});
     engine::RunContext run{*ws, host, prompts, link, &recorders};
     engine::RunOutcome outcome;

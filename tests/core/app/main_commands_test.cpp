@@ -11,6 +11,7 @@
 #include "analysis/tuning_analysis.h"
 #include "calibration/calibration_file.h"
 #include "files/parameter_file.h"
+#include "platform/flac_signal.h"
 #include "platform/posix_file_ops.h"
 #include "support/faulty_file_ops.h"
 #include "support/file_fixtures.h"
@@ -460,6 +461,105 @@ TEST(PlotAccessibleName, HoldsTheValuesThePlotShowsInText) {
                       "Grafik der Messdaten, Maximum: 3, " +
                           analysis::SummaryLine(analysis::AnalyseTuning(*changed, fresh)).German());
         }
+    }
+}
+
+// A signal of `samples` samples and its index at `path`, as a run leaves it.
+void WriteSignal(const std::string& path, std::size_t samples, float value) {
+    files::SignalIndex header;
+    header.SampleRate = 48000.0;
+    int error = 0;
+    auto writer = platform::CreateSignalFiles(path, header, error);
+    ASSERT_TRUE(writer) << error;
+    const std::vector<float> block(samples, value);
+    ASSERT_TRUE(writer->Write(block.data(), block.size()));
+    ASSERT_TRUE(writer->Finish());
+}
+
+std::size_t SignalLength(const std::string& path, float& first) {
+    int error = 0;
+    auto source = platform::OpenSignal(path, error);
+    if (!source) return 0;
+    std::vector<float> block(100000);
+    const std::size_t n = source->Read(block.data(), block.size());
+    first = n > 0 ? block[0] : 0.0f;
+    return n;
+}
+
+TEST(Speichern, TheRecordedSignalGoesBesideTheSavedFileAndAnExistingOneOnlyAfterYes) {
+    TempDir dir;
+    const engine::Workspace ws = MeasuredWorkspace();
+    platform::PosixFileOps fileOps;
+    platform::FlacSignalFiles signalFiles;
+    const std::string recorded = dir.Path("kalomedrix-messung.flac");
+    WriteSignal(recorded, 4800, 0.25f);
+    const std::string without = "Die Daten wurden ohne ihr aufgezeichnetes Signal gespeichert: ";
+    float first = 0.0f;
+
+    MainState state;
+    RunEnded(state, engine::RunOutcome::Completed, recorded);
+    EXPECT_EQ(state.SignalFileName, recorded);
+    {
+        ScriptedPrompts prompts;  // a new place: no question
+        ScriptedDesktop desktop;
+        desktop.ExpectSave(SaveDialogKMX("Unnamed"), dir.Path("Daten.KMX"));
+        EXPECT_TRUE(Speichern1Click(ws, state, prompts, desktop, fileOps, &signalFiles));
+    }
+    EXPECT_EQ(SignalLength(dir.Path("Daten.flac"), first), 4800u);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("Daten.presentations.tsv")));
+    EXPECT_EQ(state.SignalFileName, dir.Path("Daten.flac"));
+    {
+        ScriptedPrompts prompts;  // saved again in its own place: the signal is already there
+        ScriptedDesktop desktop;
+        prompts.ExpectInput("Achtung!", "Dateiname existiert bereits überschreiben?",
+                            dir.Path("Daten.KMX"), dir.Path("Daten.KMX"));
+        desktop.ExpectSave(SaveDialogKMX(dir.Path("Daten.KMX")), dir.Path("Daten.KMX"));
+        EXPECT_TRUE(Speichern1Click(ws, state, prompts, desktop, fileOps, &signalFiles));
+    }
+
+    // Another signal lies where the next save goes: No keeps it, and the save says so.
+    const std::string other = dir.Path("Andere.flac");
+    WriteSignal(other, 100, -0.5f);
+    for (const bool yes : {false, true}) {
+        MainState next;
+        RunEnded(next, engine::RunOutcome::Completed, recorded);
+        next.DataFileName = dir.Path("Andere.KMX");
+        ScriptedPrompts prompts;
+        prompts.ExpectYesNo("Signal", "Die Signaldatei " + other + " gibt es schon. Ersetzen?",
+                            yes);
+        if (!yes) prompts.ExpectMessage("Achtung", without + other + " blieb unverändert.");
+        EXPECT_EQ(SaveSignalBeside(next, prompts, signalFiles), yes);
+        EXPECT_EQ(SignalLength(other, first), yes ? 4800u : 100u);
+        EXPECT_EQ(next.SignalFileName, yes ? other : recorded);
+    }
+
+    // The recorded signal gone before the save: said, the data saved all the same.
+    std::filesystem::remove(recorded);
+    {
+        MainState gone;
+        RunEnded(gone, engine::RunOutcome::Stopped, recorded);
+        gone.DataFileName = dir.Path("Weg.KMX");
+        ScriptedPrompts prompts;
+        prompts.ExpectMessage("Achtung", without + recorded + " gibt es nicht mehr.");
+        EXPECT_FALSE(SaveSignalBeside(gone, prompts, signalFiles));
+    }
+    // Data without a signal (a serial run, a file without one) save without a word.
+    for (const bool loaded : {false, true}) {
+        MainState none;
+        if (loaded) {
+            // Read from a file without a signal beside it.
+            std::filesystem::copy_file(dir.Path("Daten.KMX"), dir.Path("Daten2.KMX"));
+            engine::Workspace read;
+            ScriptedPrompts quiet;
+            LoadChosenFile(read, none, quiet, dir.Path("Daten2.KMX"));
+            EXPECT_EQ(none.SignalFileName, dir.Path("Daten2.flac"));
+        } else {
+            RunEnded(none, engine::RunOutcome::Completed);
+        }
+        none.DataFileName = dir.Path("Neu.KMX");
+        ScriptedPrompts prompts;
+        EXPECT_FALSE(SaveSignalBeside(none, prompts, signalFiles));
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("Neu.flac")));
     }
 }
 

@@ -98,7 +98,7 @@ TEST(TimingForm, TheMaximumWarningComesOncePerText) {
 class FakeTimingWindow final : public TimingViewer {
 public:
     explicit FakeTimingWindow(bool deletes) : Deletes(deletes) {}
-    bool ShowPoint(const std::string& caption, Texts responses) override {
+    bool ShowPoint(const std::string& caption, Texts responses, PointSignalView) override {
         ++Shown;
         ShownCaption = caption;
         ShownResponses = std::move(responses);

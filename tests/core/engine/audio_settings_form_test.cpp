@@ -42,6 +42,15 @@ TEST(AudioSettingsForm, ShowsTheSettingsAndGivesThemBackUnchanged) {
          Settings({"Built-in Audio:playback_FL"}, "", 1.0, 0.01, 0.0, 0.0, ""),
          {"Built-in Audio:playback_FL", "Built-in Audio:playback_FL", "", "+1", "0.01", "0", "0",
           ""}},
+        {"recording off, the input's volts and the amplifier's gain known",
+         [] {
+             AudioSettings s;
+             s.RecordSignal = false;
+             s.VoltsAtFullScale = 2.5;
+             s.AmplifierGain = 1000.0;
+             return s;
+         }(),
+         {"", "", "", "+0.5", "1", "0", "120", "", "2.5", "1000"}},
     };
     FakeAudioInterface audio;
     for (const auto& c : cases) {
@@ -71,6 +80,10 @@ TEST(AudioSettingsForm, ReportsTheFirstWrongFieldOnOk) {
     const std::string fullScale = "Pegel bei Vollaussteuerung ungültig! Erlaubt sind 0 bis 250 dB.";
     const std::string monitor =
         "Der Monitor-Ausgang darf keiner der Ausgänge für Sinus 1 und Sinus 2 sein!";
+    const std::string volts =
+        "Volt bei Vollaussteuerung ungültig! Erlaubt ist eine Zahl über 0 bis 100, oder nichts.";
+    const std::string gain =
+        "Verstärkung ungültig! Erlaubt ist eine Zahl über 0 bis 10000000, oder nichts.";
     struct Case {
         AudioField Field;
         const char* Typed;
@@ -106,6 +119,13 @@ TEST(AudioSettingsForm, ReportsTheFirstWrongFieldOnOk) {
         {AudioField::Sine2Port, "system:playback_1", AudioField::Sine1Port, outputs},
         {AudioField::Sine2Port, "  ", std::nullopt, ""},  // blanks are an empty field
         {AudioField::MonitorPort, "system:playback_9", std::nullopt, ""},
+        {AudioField::VoltsFullScale, "0", AudioField::VoltsFullScale, volts},
+        {AudioField::VoltsFullScale, "101", AudioField::VoltsFullScale, volts},
+        {AudioField::VoltsFullScale, "2,5", AudioField::VoltsFullScale, volts},
+        {AudioField::VoltsFullScale, " 2.5 ", std::nullopt, ""},
+        {AudioField::AmplifierGain, "-10", AudioField::AmplifierGain, gain},
+        {AudioField::AmplifierGain, "1e8", AudioField::AmplifierGain, gain},
+        {AudioField::AmplifierGain, " ", std::nullopt, ""},  // not known
     };
     FakeAudioInterface audio;
     for (const auto& c : cases) {
@@ -230,6 +250,52 @@ TEST(AudioTrace, RowsAndRateText) {
     EXPECT_EQ(SpikeRateText(12.4).German(), "Spikes/s: 12");
     EXPECT_EQ(SpikeRateText(0.0).German(), "Spikes/s: 0");
     EXPECT_EQ(SpikeRateText(-1.0).German(), "Spikes/s: 0");
+}
+
+TEST(AudioSettingsForm, TheLiveTracesScalesAndItsDraggedThreshold) {
+    // 400 x 150 pixels, scale texts 30 pixels wide and 12 high.
+    const TraceLayout area = TraceArea(400, 150, 30, 12);
+    EXPECT_EQ(area.Left, 38);
+    EXPECT_EQ(area.Top, 8);
+    EXPECT_EQ(area.Right, 396);
+    EXPECT_EQ(area.Bottom, 130);  // room for the time labels below
+    EXPECT_EQ(TraceRowIn(area, 1.0), area.Top);
+    EXPECT_EQ(TraceRowIn(area, -1.0), area.Bottom);
+    EXPECT_EQ(TraceRowIn(area, 3.0), area.Top);  // beyond full scale: on the edge
+
+    std::vector<std::string> labels;
+    for (const auto& tick : TraceScaleTicks(area)) labels.push_back(tick.Label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"+1", "+0.5", "0", "-0.5", "-1"}));
+    // 358 columns of 1 ms: a tick every 100 ms from now (the right edge) back.
+    const auto time = TraceTimeTicks(area);
+    ASSERT_EQ(time.size(), 4u);
+    EXPECT_EQ(time[0].Pos, area.Right);
+    EXPECT_EQ(time[0].Label, "0");
+    EXPECT_EQ(time[3].Pos, area.Right - 300);
+    EXPECT_EQ(time[3].Label, "-300");
+    EXPECT_TRUE(TraceTimeTicks(TraceArea(10, 10, 30, 12)).empty());  // no room: no plot
+
+    // A row read as a threshold, to three decimals, never 0; the line taken within its grip.
+    EXPECT_EQ(TraceThresholdAt(area, area.Top), 1.0);
+    EXPECT_EQ(TraceThresholdAt(area, area.Bottom + 50), -1.0);
+    EXPECT_EQ(TraceThresholdAt(area, area.Top + 61), 0.001);  // the middle row: its side's least
+    EXPECT_EQ(TraceThresholdAt(area, area.Top + 30), 0.508);
+    const int line = TraceRowIn(area, 0.5);
+    EXPECT_TRUE(OnTraceThreshold(area, 0.5, 200, line + TraceGrip));
+    EXPECT_FALSE(OnTraceThreshold(area, 0.5, 200, line + TraceGrip + 1));
+    EXPECT_FALSE(OnTraceThreshold(area, 0.5, 10, line));  // on the scale, not the plot
+
+    // Dragged, the field holds the value as typed, and the settings take it.
+    FakeAudioInterface audio;
+    AudioSettingsForm form;
+    form.Fill(AudioSettings{}, audio);
+    form.DragThreshold(-0.12345);
+    EXPECT_EQ(form.Field(AudioField::Threshold), "-0.123");
+    form.DragThreshold(0.25);
+    EXPECT_EQ(form.Field(AudioField::Threshold), "+0.25");
+    EXPECT_EQ(form.ThresholdLine(), 0.25);
+    ASSERT_TRUE(form.Parsed());
+    EXPECT_EQ(form.Parsed()->SpikeThreshold, 0.25);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <functional>
 
+#include "platform/flac_signal.h"
 #include "platform/posix_file_ops.h"
 #include "support/file_fixtures.h"
+#include "support/recorded_signal.h"
 #include "support/scripted_desktop.h"
 #include "support/scripted_prompts.h"
 
@@ -155,6 +157,39 @@ TEST(NwbForm, CancellingAnyStepWritesNothing) {
         EXPECT_FALSE(writer.Last);
     }
     EXPECT_TRUE(dir.Files().empty());
+}
+
+TEST(NwbForm, TheWindowsExportTakesTheDatasRecordedSignal) {
+    testing::TempDir dir;
+    const std::string data = dir.Path("Daten.KMX");
+    ASSERT_TRUE(testing::RecordedSignalRun::WriteFiles(data));
+    platform::FlacSignalFiles signalFiles;
+    NwbOptions::Signal signal;
+    int error = 0;
+    ASSERT_TRUE(ReadRecordedSignal(signalFiles, SignalPathFor(data), signal, error)) << error;
+    EXPECT_EQ(signal.FileRate, testing::RecordedSignalRun::Rate);
+    EXPECT_EQ(signal.Index.Presentations.size(), 4u);
+    ASSERT_EQ(signal.Samples.size(), 4300u);
+    EXPECT_EQ(signal.Samples[100 + 50 + 202], static_cast<std::int32_t>(0.8 * 8388608.0 + 0.5));
+    NwbOptions::Signal none;
+    EXPECT_FALSE(ReadRecordedSignal(signalFiles, dir.Path("Fehlt.flac"), none, error));
+
+    platform::PosixFileOps ops;
+    testing::ScriptedDesktop desktop;
+    desktop.ExpectSave(NwbExportDialog(), dir.Path("a.nwb"));
+    testing::ScriptedPrompts prompts;
+    ScriptedForm host;
+    host.Steps.push_back([](NwbForm&) { return true; });
+    KeepingWriter writer;
+    NwbForm form;
+    auto ws = std::make_unique<engine::Workspace>();
+    testing::RecordedSignalRun::Fill(*ws);
+    ASSERT_TRUE(NwbExportClick(*ws, data, std::nullopt, form, prompts, desktop, ops, writer, host,
+                               &signal));
+    ASSERT_TRUE(writer.Last);
+    const Dataset* samples = writer.Last->FindDataset("/acquisition/spike_input/data");
+    ASSERT_NE(samples, nullptr);
+    EXPECT_EQ(std::get<std::vector<std::int32_t>>(samples->Values), signal.Samples);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/measurement_run.h"
 #include "files/parameter_file.h"
 #include "files/run_recovery.h"
+#include "platform/flac_signal.h"
 #include "platform/posix_file_ops.h"
 #include "support/fake_clock.h"
 #include "support/fake_serial_port.h"
@@ -403,6 +404,46 @@ TEST(RunRecovery, NoJournalAsksNothingAndAnIncompleteOneIsKeptAsideWithAMessage)
                                      " aufbewahrt.");
     EXPECT_EQ(OfferRecovery(*ws, ask, ops, path, 0), RecoveryOutcome::KeptAside);
     EXPECT_EQ(ReadBytes(aside), torn);
+}
+
+TEST(RunRecovery, TheSignalBesideTheJournalGoesAsideWithIt) {
+    TempDir dir;
+    const std::string path = dir.Path("kalomedrix-messung.journal");
+    const std::string signal = dir.Path("kalomedrix-messung.flac");
+    platform::PosixFileOps ops;
+    platform::FlacSignalFiles signalFiles;
+    // Every question answered Yes.
+    struct Yes final : Prompts {
+        void Message(const Text&, const Text& text) override { ADD_FAILURE() << text.German(); }
+        bool YesNo(const Text&, const Text&) override { return true; }
+        std::optional<std::string> Input(const Text&, const Text&, const std::string&) override {
+            return std::nullopt;
+        }
+    } yes;
+    for (const bool recorded : {true, false}) {
+        WriteBytes(path, HandJournal());
+        if (recorded) {
+            SignalIndex header;
+            header.SampleRate = 48000.0;
+            int error = 0;
+            auto writer = platform::CreateSignalFiles(signal, header, error);
+            ASSERT_TRUE(writer) << error;
+            const std::vector<float> samples(480, 0.5f);
+            ASSERT_TRUE(writer->Write(samples.data(), samples.size()));
+            ASSERT_TRUE(writer->Sync());  // cut off by the crash: no end
+        }
+        auto ws = std::make_unique<engine::Workspace>();
+        std::string aside = "stale";
+        const std::time_t now = recorded ? 0 : 60;
+        const std::string moved = SignalPathFor(AsideJournalName(path, now));
+        EXPECT_EQ(OfferRecovery(*ws, yes, ops, path, now, &signalFiles, &aside),
+                  RecoveryOutcome::Restored);
+        EXPECT_NE(moved, signal);
+        EXPECT_EQ(aside, recorded ? moved : std::string());
+        EXPECT_EQ(signalFiles.Exists(moved), recorded);
+        EXPECT_EQ(FileExists(SignalIndexPathFor(moved)), recorded);
+        EXPECT_FALSE(signalFiles.Exists(signal));
+    }
 }
 
 }  // namespace
