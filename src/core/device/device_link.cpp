@@ -50,7 +50,10 @@ std::size_t DeviceLink::SerTimerTimer() {
     // No event can come before the rest of the frame under way (or a whole frame) is there; none
     // that a wait is for before the frame after one of another channel.
     int needed = 3 - RxState;
-    if (RxState != 0 && Awaited >= 0 && DecodeEvent(RxHeader, 0, 0).Channel != Awaited) needed += 3;
+    if (RxState != 0 && Awaited >= 0) {
+        const int coming = DecodeEvent(RxHeader, 0, 0).Channel;
+        if (coming != Awaited && coming != AlsoAwaited) needed += 3;
+    }
     Port.SetWakeCount(needed);
     return count;
 }
@@ -127,13 +130,17 @@ std::optional<TimedEvent> DeviceLink::WaitForEventUpTo(int channel, double limit
 }
 
 std::optional<TimedEvent> DeviceLink::WaitForEventBefore(int channel, int before) {
-    return Wait(
+    // The port wakes the wait for a frame of either channel.
+    AlsoAwaited = before;
+    auto event = Wait(
         channel, [&] { return CountEvents(channel) + CountEvents(before); },
         [&]() -> std::optional<TimedEvent> {
             if (const std::optional<double> end = Events.EarliestStamp(before))
                 return TakeEventUpTo(channel, *end);
             return TakeEventWithTime(channel);
         });
+    AlsoAwaited = -1;
+    return event;
 }
 
 double DeviceLink::ClockNow() {

@@ -111,6 +111,8 @@ private:
 
     // The channel a wait is for; -1 outside waits.
     int Awaited = -1;
+    // A second channel whose event also ends the wait (the window's end, for a spike wait).
+    int AlsoAwaited = -1;
 
     // Decoder state: a frame may be completed across two polls.
     int RxState = 0;

@@ -109,6 +109,17 @@ TEST_F(Decoder, AWaitForOneChannelLetsThePortWaitPastAFrameOfAnother) {
     EXPECT_EQ(port.WakeCount, 2);
 }
 
+// A wait for a spike that the window's end also ends: a window end under way wakes it as soon as
+// the frame is whole, and the wait gives no spike (none came before the end).
+TEST_F(Decoder, ASpikeWaitEndedByTheWindowsEndWakesForThatFrame) {
+    port.Receive({0x9C});
+    port.ReceiveAt(clock.Ms + 1.0, {0x00, 0x05});
+    EXPECT_FALSE(link.WaitForEventBefore(ChannelSpike, ChannelWindowEnd));
+    ASSERT_FALSE(port.WakeCountsAtWaits.empty());
+    EXPECT_EQ(port.WakeCountsAtWaits.front(), 2);
+    EXPECT_EQ(link.CountEvents(ChannelWindowEnd), 1);
+}
+
 TEST_F(Decoder, ALostOrExtraByteCostsTheFrameItHitNotTheFramesAfterIt) {
     struct Case {
         const char* Name;
