@@ -250,6 +250,11 @@ TEST(JackProcess, AMapAndAnAdaptiveRunThroughJackGiveTheModelsFigures) {
 
     // One rig after the other: four servers, neurons and runs at once on a small machine wake
     // the servers' timers late, and what is measured then is the machine, not the device.
+    // The neuron's spikes are drawn as the run's timing falls, so one map is one draw: in memory
+    // a map of these settings misses the median's Q10 by more than a quarter about once in a
+    // hundred seeds, and on a loaded machine a run through JACK has been seen to miss once in a
+    // few dozen. A case whose figures miss is measured once more on a fresh rig; a fault in the
+    // device misses both times.
     for (auto [rate, adaptive, pipeWire] : {std::tuple{48000, false, false},
                                             {192000, false, false},
                                             {48000, true, false},
@@ -258,36 +263,47 @@ TEST(JackProcess, AMapAndAnAdaptiveRunThroughJackGiveTheModelsFigures) {
                      (pipeWire ? " on PipeWire" : ""));
         const std::string result = dir.Path(std::to_string(rate) + (adaptive ? "-adaptive" : "") +
                                             (pipeWire ? "-pipewire" : "") + ".KMX");
-        Rig rig(rate, {}, pipeWire);
-        ASSERT_TRUE(rig.Ready()) << rig.Why();
-        std::vector<std::string> args = {"run", settings, "--out", result};
-        if (adaptive) args.push_back("--adaptive");
-        auto run = rig.Kmx(args);
-        const std::string said = run->AllOutput(120000);
-        ASSERT_EQ(run->Wait(), 0) << said;
-        EXPECT_NE(said.find("JACK: "), std::string::npos) << said;
-        testing::ChildProcess analyze(KMX_CLI, {"analyze", result, "--format", "json"}, true);
-        const std::string json = analyze.AllOutput(20000);
-        ASSERT_EQ(analyze.Wait(), 0) << json;
-        const auto cf = JsonFigure(json, "cf_Hz");
-        const auto threshold = JsonFigure(json, "min_threshold_dB");
-        const auto q10 = JsonFigure(json, "q10");
-        std::printf(
-            "%6d Hz %-8s: CF %8.1f Hz  threshold %4.1f dB  Q10 %.2f  (in memory: CF %8.1f "
-            "Hz  threshold %4.1f dB  Q10 %.2f)\n",
-            rate, adaptive ? "adaptive" : (pipeWire ? "pipewire" : "map"), cf.value_or(0),
-            threshold.value_or(-1), q10.value_or(0), expectedCf, expectedThreshold, expectedQ10);
-        ASSERT_TRUE(cf && threshold && q10) << json;
-        const long step = testing::NearestStep(grid, *cf);
-        EXPECT_LE(std::abs(step - static_cast<long>(CfIndex)), 2);
-        EXPECT_LE(std::abs(step - testing::NearestStep(grid, expectedCf)), 2);
-        EXPECT_LE(std::abs(*threshold - expectedThreshold), 5.0);
-        // The adaptive search's Q10 from one run of a neuron whose spikes depend on the run's
-        // timing misses the full map's by more than a quarter in about one run of eight (in
-        // memory, over 30 seeds; HACKING, the adaptive search): here the run through JACK must
-        // give a Q10 at all, its accuracy is the in-memory adaptive tests' on their fixed seeds.
-        if (!adaptive) {
-            EXPECT_NEAR(*q10, expectedQ10, 0.25 * expectedQ10);
+        std::string misses;
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            Rig rig(rate, {}, pipeWire);
+            ASSERT_TRUE(rig.Ready()) << rig.Why();
+            std::vector<std::string> args = {"run", settings, "--out", result};
+            if (adaptive) args.push_back("--adaptive");
+            auto run = rig.Kmx(args);
+            const std::string said = run->AllOutput(120000);
+            ASSERT_EQ(run->Wait(), 0) << said;
+            EXPECT_NE(said.find("JACK: "), std::string::npos) << said;
+            testing::ChildProcess analyze(KMX_CLI, {"analyze", result, "--format", "json"}, true);
+            const std::string json = analyze.AllOutput(20000);
+            ASSERT_EQ(analyze.Wait(), 0) << json;
+            const auto cf = JsonFigure(json, "cf_Hz");
+            const auto threshold = JsonFigure(json, "min_threshold_dB");
+            const auto q10 = JsonFigure(json, "q10");
+            char line[256];
+            std::snprintf(line, sizeof line,
+                          "%6d Hz %-8s: CF %8.1f Hz  threshold %4.1f dB  Q10 %.2f  (in memory: CF "
+                          "%8.1f Hz  threshold %4.1f dB  Q10 %.2f)\n",
+                          rate, adaptive ? "adaptive" : (pipeWire ? "pipewire" : "map"),
+                          cf.value_or(0), threshold.value_or(-1), q10.value_or(0), expectedCf,
+                          expectedThreshold, expectedQ10);
+            std::fputs(line, stdout);
+            ASSERT_TRUE(cf && threshold && q10) << json;
+            const long step = testing::NearestStep(grid, *cf);
+            // The adaptive search's Q10 from one run misses the full map's by more than a
+            // quarter in about one run of eight (in memory, over 30 seeds; HACKING, the adaptive
+            // search): here the run through JACK must give a Q10 at all, its accuracy is the
+            // in-memory adaptive tests' on their fixed seeds.
+            const bool hit = std::abs(step - static_cast<long>(CfIndex)) <= 2 &&
+                             std::abs(step - testing::NearestStep(grid, expectedCf)) <= 2 &&
+                             std::abs(*threshold - expectedThreshold) <= 5.0 &&
+                             (adaptive || std::abs(*q10 - expectedQ10) <= 0.25 * expectedQ10);
+            if (hit) break;
+            misses += line;
+            if (attempt == 2) {
+                ADD_FAILURE() << "the figures miss the model's (CF within 2 steps, threshold "
+                                 "within 5 dB, Q10 within 25 %) on two rigs in a row:\n"
+                              << misses;
+            }
         }
     }
 }
