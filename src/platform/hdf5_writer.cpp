@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
 namespace kmx::platform {
@@ -84,6 +85,9 @@ bool WriteDataset(hid_t file, const files::Dataset& d) {
             } else if constexpr (std::is_same_v<T, files::Boolean>) {
                 fileType = boolean.get();
                 memType = boolean.get();
+            } else if constexpr (std::is_same_v<T, files::ObjectReference>) {
+                fileType = H5T_STD_REF_OBJ;
+                memType = H5T_STD_REF_OBJ;
             } else {
                 fileType = text.get();
                 memType = text.get();
@@ -106,6 +110,13 @@ bool WriteDataset(hid_t file, const files::Dataset& d) {
             if constexpr (std::is_same_v<T, std::string>) {
                 const auto p = Pointers(values);
                 return H5Dwrite(set.get(), memType, H5S_ALL, H5S_ALL, H5P_DEFAULT, p.data()) >= 0;
+            } else if constexpr (std::is_same_v<T, files::ObjectReference>) {
+                std::vector<hobj_ref_t> refs(values.size());
+                for (std::size_t i = 0; i < values.size(); ++i)
+                    if (H5Rcreate(&refs[i], file, values[i].Path.c_str(), H5R_OBJECT, -1) < 0)
+                        return false;
+                return H5Dwrite(set.get(), memType, H5S_ALL, H5S_ALL, H5P_DEFAULT, refs.data()) >=
+                       0;
             } else {
                 return H5Dwrite(set.get(), memType, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data()) >=
                        0;
@@ -187,12 +198,24 @@ std::optional<std::string> Hdf5Writer::FileImage(const files::HierarchicalData& 
             return std::nullopt;
         }
     }
-    for (const auto& d : data.Datasets) {
-        if (!WriteDataset(file.get(), d)) {
-            error = "cannot write the dataset " + d.Path;
+    // References last among the datasets: each needs the object it names.
+    auto isReferences = [](const files::Dataset& d) {
+        return std::holds_alternative<std::vector<files::ObjectReference>>(d.Values);
+    };
+    for (const bool references : {false, true})
+        for (const auto& d : data.Datasets) {
+            if (isReferences(d) != references) continue;
+            if (!WriteDataset(file.get(), d)) {
+                error = "cannot write the dataset " + d.Path;
+                return std::nullopt;
+            }
+        }
+    for (const auto& l : data.Links)
+        if (H5Lcreate_soft(l.Target.c_str(), file.get(), l.Path.c_str(), H5P_DEFAULT, H5P_DEFAULT) <
+            0) {
+            error = "cannot link " + l.Path + " to " + l.Target;
             return std::nullopt;
         }
-    }
     // Attributes last: a reference needs the object it names.
     for (const auto& g : data.Groups)
         if (!WriteAttributes(file.get(), g.Path, g.Attributes)) {

@@ -53,4 +53,5 @@ check erglist_out_of_range.KMX
 # electrode, and in full-scale units.
 check nwb_signal_run.KMX
 check nwb_signal_fullscale.KMX
+check --dandi nwb_signal_run.KMX --subject-id M8 --species "Mus musculus" --sex M --age P60D --dandi
 exit $failed

@@ -33,7 +33,8 @@ enum class Boolean : std::uint8_t { False = 0, True = 1 };
 
 using DatasetValues =
     std::variant<std::vector<double>, std::vector<std::int64_t>, std::vector<std::uint64_t>,
-                 std::vector<std::string>, std::vector<Boolean>, std::vector<std::int32_t>>;
+                 std::vector<std::string>, std::vector<Boolean>, std::vector<std::int32_t>,
+                 std::vector<ObjectReference>>;
 
 struct Dataset {
     std::string Path;
@@ -50,10 +51,17 @@ struct Group {
     std::vector<Attribute> Attributes;
 };
 
+// A name at Path that stands for the object at Target (an HDF5 soft link, as NWB's links are).
+struct Link {
+    std::string Path;
+    std::string Target;
+};
+
 struct HierarchicalData {
     // Parents before their children; the root "/" first.
     std::vector<Group> Groups;
     std::vector<Dataset> Datasets;
+    std::vector<Link> Links;
 
     const Group* FindGroup(const std::string& path) const;
     const Dataset* FindDataset(const std::string& path) const;

@@ -1,8 +1,54 @@
 #include "files/nwb_signal.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "common/number_text.h"
 
 namespace kmx::files::nwb {
+
+namespace {
+
+// The one electrode whose signal the input recorded, in the electrodes table, its group and the
+// audio interface as the group's device; the series at `series` points at its row.
+void AddElectrode(Builder& b, const std::string& series, const SignalIndex& index) {
+    const std::string device = "/general/devices/Audio interface";
+    b.AddGroup(device, b.Typed("core", "Device",
+                               {{"description",
+                                 "The audio interface whose input recorded the electrode's signal "
+                                 "through an amplifier: " +
+                                     FloatToDotStr(*index.VoltsAtFullScale) +
+                                     " V at full scale, the amplifier's gain " +
+                                     FloatToDotStr(*index.AmplifierGain) + "."}}));
+    const std::string ephys = "/general/extracellular_ephys";
+    const std::string group = ephys + "/electrode";
+    b.AddGroups(ephys);
+    b.AddGroup(group,
+               b.Typed("core", "ElectrodeGroup",
+                       {{"description", std::string("The electrode whose spikes the run counted, "
+                                                    "on the audio interface's spike input.")},
+                        {"location", std::string("unknown")}}));
+    b.Data.Links.push_back({group + "/device", device});
+    const std::string table = ephys + "/electrodes";
+    AddTable(b, table, "hdmf-common", "DynamicTable",
+             "The electrodes whose signals the file holds.", 1,
+             {Col("location", "Where the electrode was (not known to the program).",
+                  std::vector<std::string>{"unknown"}),
+              Col("group", "The electrode's group.", std::vector<ObjectReference>{{group}}),
+              Col("group_name", "The name of the electrode's group.",
+                  std::vector<std::string>{"electrode"})});
+    Dataset region;
+    region.Path = series + "/electrodes";
+    region.Values = std::vector<std::int64_t>{0};
+    region.Shape = {1};
+    region.Attributes = b.Typed("hdmf-common", "DynamicTableRegion",
+                                {{"description", std::string("The electrode of the signal.")},
+                                 {"table", ObjectReference{table}}});
+    b.Data.Datasets.push_back(std::move(region));
+}
+
+}  // namespace
 
 void AddRecordedSignal(Builder& b, const NwbOptions::Signal& signal) {
     const SignalIndex& index = signal.Index;
@@ -27,9 +73,10 @@ void AddRecordedSignal(Builder& b, const NwbOptions::Signal& signal) {
                                  FloatToDotStr(index.SpikeThreshold) +
                                  " full scale in its sign's direction, none again within " +
                                  FloatToDotStr(index.DeadTimeMs) + " ms.";
-    b.AddGroup(
-        "/acquisition/spike_input",
-        b.Typed("core", "TimeSeries", {{"description", description}, {"comments", comments}}));
+    const std::string series = "/acquisition/spike_input";
+    b.AddGroup(series, b.Typed("core", volts ? "ElectricalSeries" : "TimeSeries",
+                               {{"description", description}, {"comments", comments}}));
+    if (volts) AddElectrode(b, series, index);
     Dataset data;
     data.Path = "/acquisition/spike_input/data";
     data.Values = signal.Samples;

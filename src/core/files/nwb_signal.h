@@ -6,10 +6,10 @@
 
 namespace kmx::files::nwb {
 
-// The signal as a TimeSeries, its 24-bit samples compressed in chunks. NWB's ElectricalSeries
-// would also need the electrodes table and its links to an electrode group and the device; the
-// TimeSeries says in its unit and conversion what a sample is: volts at the electrode when the
-// input's volts at full scale and the amplifier's gain are known, else full-scale units.
+// The signal, its 24-bit samples compressed in chunks. When the input's volts at full scale and
+// the amplifier's gain are known, an ElectricalSeries in volts at the electrode, with the
+// electrodes table of its one electrode, the electrode's group and the audio interface as the
+// device that recorded it; else a TimeSeries in full-scale units of the input that says so.
 void AddRecordedSignal(Builder& b, const NwbOptions::Signal& signal);
 
 }  // namespace kmx::files::nwb

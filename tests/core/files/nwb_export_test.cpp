@@ -157,6 +157,25 @@ TEST(NwbExport, ARecordedSignalGoesIntoAcquisitionAndTheTrialsLieAtItsTimes) {
         const Dataset* start = data->FindDataset("/acquisition/spike_input/starting_time");
         ASSERT_NE(start, nullptr);
         EXPECT_EQ(std::get<double>(*FindAttribute(start->Attributes, "rate")), 1000.0);
+        // In volts an ElectricalSeries, whose electrode leads through its group to the device.
+        const auto* series = data->FindGroup("/acquisition/spike_input");
+        ASSERT_NE(series, nullptr);
+        EXPECT_EQ(std::get<std::string>(*FindAttribute(series->Attributes, "neurodata_type")),
+                  volts ? "ElectricalSeries" : "TimeSeries");
+        const Dataset* region = data->FindDataset("/acquisition/spike_input/electrodes");
+        ASSERT_EQ(region != nullptr, volts);
+        if (!volts) continue;
+        const std::string table = "/general/extracellular_ephys/electrodes";
+        EXPECT_EQ(std::get<ObjectReference>(*FindAttribute(region->Attributes, "table")).Path,
+                  table);
+        EXPECT_EQ(std::get<std::vector<std::int64_t>>(region->Values),
+                  std::vector<std::int64_t>{0});
+        const auto& groups = Values<ObjectReference>(*data, table + "/group");
+        ASSERT_EQ(groups.size(), 1u);
+        ASSERT_NE(data->FindGroup(groups[0].Path), nullptr);
+        ASSERT_EQ(data->Links.size(), 1u);
+        EXPECT_EQ(data->Links[0].Path, groups[0].Path + "/device");
+        EXPECT_NE(data->FindGroup(data->Links[0].Target), nullptr);
     }
 }
 
