@@ -291,18 +291,23 @@ std::optional<files::SignalIndex> ReadSignalIndexFile(const std::string& indexPa
     return files::ReadSignalIndex(text);
 }
 
-bool CopySignal(const std::string& from, const std::string& to, int& error) {
+bool CopySignal(const std::string& from, const std::string& to, int& error,
+                std::optional<files::SpikeDetection> counted) {
     error = 0;
     std::unique_ptr<files::SignalSource> source = OpenSignal(from, error);
     if (!source) {
         if (error == 0) error = EINVAL;
         return false;
     }
-    const std::optional<files::SignalIndex> index =
+    std::optional<files::SignalIndex> index =
         ReadSignalIndexFile(files::SignalIndexPathFor(from), error);
     if (!index) {
         if (error == 0) error = EINVAL;
         return false;
+    }
+    if (counted) {
+        index->CountedThreshold = counted->Threshold;
+        index->CountedDeadTimeMs = counted->DeadTimeMs;
     }
     const std::string newSignal = to + ".new";
     {

@@ -32,8 +32,10 @@ std::optional<files::SignalIndex> ReadSignalIndexFile(const std::string& indexPa
 
 // Writes the signal at `from` (and its index) whole under `to` (and its index): a signal cut off
 // by a crash gets a complete file and an index with its end. Written beside the targets and put
-// in place only when complete. False with the reason in error.
-bool CopySignal(const std::string& from, const std::string& to, int& error);
+// in place only when complete, so `to` may be `from`. With `counted`, the new index says that
+// the data beside it were counted again with that detector. False with the reason in error.
+bool CopySignal(const std::string& from, const std::string& to, int& error,
+                std::optional<files::SpikeDetection> counted = std::nullopt);
 
 // True when a signal file lies there.
 bool SignalExists(const std::string& signalPath);
@@ -43,8 +45,9 @@ class FlacSignalFiles final : public files::SignalFiles {
 public:
     bool Exists(const std::string& signalPath) override { return SignalExists(signalPath); }
     bool Same(const std::string& a, const std::string& b) override;
-    bool Copy(const std::string& from, const std::string& to, int& error) override {
-        return CopySignal(from, to, error);
+    bool Copy(const std::string& from, const std::string& to, int& error,
+              std::optional<files::SpikeDetection> counted) override {
+        return CopySignal(from, to, error, counted);
     }
     bool Move(const std::string& from, const std::string& to, int& error) override;
     std::unique_ptr<files::SignalSource> Open(const std::string& signalPath, int& error) override {

@@ -269,8 +269,10 @@ TEST(SignalProcess, TheRecordingIsWhatTheNeuronSentAndARecountGivesTheRunBack) {
     EXPECT_GT(TotalSpikes(*original), 10);
     ASSERT_EQ(Recount(result, dir.Path("none.KMX"), "1", told), 0) << told;
     EXPECT_EQ(TotalSpikes(*Load(dir.Path("none.KMX"))), 0);
-    // The recounted data keep the signal beside them.
+    // The recounted data keep the signal beside them, its index saying what counted them.
     EXPECT_EQ(ReadSignal(dir.Path("same.flac")), recorded);
+    const std::string noneIndex = testing::ReadBytes(dir.Path("none.presentations.tsv"));
+    EXPECT_NE(noneIndex.find("# counted_spike_threshold\t1\n"), std::string::npos) << noneIndex;
 
     // A signal of other data is refused.
     testing::WriteBytes(dir.Path("other.KMX"), ParameterFileText(*Settings(1)));

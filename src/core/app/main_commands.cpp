@@ -161,13 +161,22 @@ bool SaveSignalBeside(MainState& state, Prompts& prompts, files::SignalFiles& si
         }
         return withoutSignal(KMX_TR("app", "%1 gibt es nicht mehr.").Arg(source));
     }
-    if (signalFiles.Same(source, target)) return true;
-    if (signalFiles.Exists(target) &&
+    // Data counted again keep that detector in the index beside them.
+    std::optional<files::SpikeDetection> counted;
+    if (state.CountedThreshold) {
+        int error = 0;
+        const auto index = signalFiles.ReadIndex(source, error);
+        counted = files::SpikeDetection{*state.CountedThreshold,
+                                        index ? files::DataDetection(*index).DeadTimeMs : 1.0};
+    }
+    const bool same = signalFiles.Same(source, target);
+    if (same && !counted) return true;
+    if (!same && signalFiles.Exists(target) &&
         !prompts.YesNo(KMX_TR("app", "Signal"),
                        KMX_TR("app", "Die Signaldatei %1 gibt es schon. Ersetzen?").Arg(target)))
         return withoutSignal(KMX_TR("app", "%1 blieb unverändert.").Arg(target));
     int error = 0;
-    if (!signalFiles.Copy(source, target, error))
+    if (!signalFiles.Copy(source, target, error, counted))
         return withoutSignal(KMX_TR("app", "%1 konnte nicht geschrieben werden (%2).")
                                  .Arg(target)
                                  .Arg(error != 0

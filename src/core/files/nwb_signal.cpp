@@ -69,10 +69,18 @@ void AddRecordedSignal(Builder& b, const NwbOptions::Signal& signal) {
     if (index.LostSamples > 0)
         description += " " + std::to_string(index.LostSamples) +
                        " samples could not be recorded and are zeros.";
-    const std::string comments = "Spike detection during the run: a crossing of " +
-                                 FloatToDotStr(index.SpikeThreshold) +
-                                 " full scale in its sign's direction, none again within " +
-                                 FloatToDotStr(index.DeadTimeMs) + " ms.";
+    auto detector = [](double threshold, double deadTimeMs) {
+        return "a crossing of " + FloatToDotStr(threshold) +
+               " full scale in its sign's direction, none again within " +
+               FloatToDotStr(deadTimeMs) + " ms.";
+    };
+    std::string comments =
+        "Spike detection during the run: " + detector(index.SpikeThreshold, index.DeadTimeMs);
+    if (index.CountedThreshold || index.CountedDeadTimeMs) {
+        const SpikeDetection counted = DataDetection(index);
+        comments += " The units' spikes in this file were counted again from this signal: " +
+                    detector(counted.Threshold, counted.DeadTimeMs);
+    }
     const std::string series = "/acquisition/spike_input";
     b.AddGroup(series, b.Typed("core", volts ? "ElectricalSeries" : "TimeSeries",
                                {{"description", description}, {"comments", comments}}));

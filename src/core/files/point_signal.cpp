@@ -13,8 +13,9 @@ std::optional<PointSignal> ReadPointSignal(const engine::Workspace& ws, std::siz
     if (placement.Mismatch) return std::nullopt;
     PointSignal signal;
     signal.SampleRate = index.SampleRate;
-    signal.SpikeThreshold = index.SpikeThreshold;
-    signal.DeadTimeMs = index.DeadTimeMs;
+    // The detector that gave the data's spikes: the run's, or a recount's.
+    signal.SpikeThreshold = DataDetection(index).Threshold;
+    signal.DeadTimeMs = DataDetection(index).DeadTimeMs;
     const int repetitions = std::clamp(ws.MAnzWieder, 0, engine::MaxRepetitions);
     for (int r = 1; r <= repetitions; ++r) {
         if (ws.ErgList[static_cast<std::size_t>(r)].size() <= k) continue;

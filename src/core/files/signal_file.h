@@ -51,9 +51,11 @@ public:
     virtual bool Exists(const std::string& signalPath) = 0;
     // Both names reach the same file.
     virtual bool Same(const std::string& a, const std::string& b) = 0;
-    // The signal at `from` and its index written whole under `to` (a torn one made whole);
-    // false with the system's reason in error (0: no signal of this program).
-    virtual bool Copy(const std::string& from, const std::string& to, int& error) = 0;
+    // The signal at `from` and its index written whole under `to` (a torn one made whole; `to`
+    // may be `from`); with `counted`, the index says the data were counted again with it.
+    // False with the system's reason in error (0: no signal of this program).
+    virtual bool Copy(const std::string& from, const std::string& to, int& error,
+                      std::optional<SpikeDetection> counted) = 0;
     // The signal and its index renamed; false with the reason in error.
     virtual bool Move(const std::string& from, const std::string& to, int& error) = 0;
     // Read from its start; null with the reason in error (0: no signal of this program).

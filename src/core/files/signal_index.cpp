@@ -54,6 +54,11 @@ SignalIndex SignalHeaderFor(const engine::AudioSettings& settings) {
     return header;
 }
 
+SpikeDetection DataDetection(const SignalIndex& index) {
+    return {index.CountedThreshold.value_or(index.SpikeThreshold),
+            index.CountedDeadTimeMs.value_or(index.DeadTimeMs)};
+}
+
 std::string SignalIndexHeader(const SignalIndex& index) {
     std::string text(SignalIndexHeading);
     text += '\n';
@@ -70,6 +75,8 @@ std::string SignalIndexHeader(const SignalIndex& index) {
     add("full_scale_db", Number(index.FullScaleDb));
     if (index.VoltsAtFullScale) add("volts_at_full_scale", Number(*index.VoltsAtFullScale));
     if (index.AmplifierGain) add("amplifier_gain", Number(*index.AmplifierGain));
+    if (index.CountedThreshold) add("counted_spike_threshold", Number(*index.CountedThreshold));
+    if (index.CountedDeadTimeMs) add("counted_dead_time_ms", Number(*index.CountedDeadTimeMs));
     text += SignalColumns;
     text += '\n';
     return text;
@@ -150,6 +157,10 @@ std::optional<SignalIndex> ReadSignalIndex(std::string_view text) {
                     index.VoltsAtFullScale = *value;
                 } else if (key == "amplifier_gain") {
                     index.AmplifierGain = *value;
+                } else if (key == "counted_spike_threshold") {
+                    index.CountedThreshold = *value;
+                } else if (key == "counted_dead_time_ms") {
+                    index.CountedDeadTimeMs = *value;
                 }
             }
             continue;

@@ -58,12 +58,24 @@ struct SignalIndex {
     double FullScaleDb = 120.0;
     std::optional<double> VoltsAtFullScale;  // the input's volts for a full-scale sample
     std::optional<double> AmplifierGain;     // the amplifier's gain in front of it
+    // When the data beside the signal were counted again from it ("kmx recount", "Alle neu
+    // zählen"): the detector that gave their spikes. Nothing: the run's own above.
+    std::optional<double> CountedThreshold;
+    std::optional<double> CountedDeadTimeMs;
     std::vector<SignalPresentation> Presentations;
     std::vector<SignalGap> Gaps;
     // Written when the recording ended in order.
     std::optional<std::uint64_t> EndSamples;
     std::uint64_t LostSamples = 0;  // the gaps' total, from the end line
 };
+
+// The detector that gave the spikes of the data beside a signal.
+struct SpikeDetection {
+    double Threshold = 0.5;
+    double DeadTimeMs = 1.0;
+};
+// The run's own detector, or the one the data were counted again with.
+SpikeDetection DataDetection(const SignalIndex& index);
 
 // The header a run through the audio interface begins its index with: the detector's settings,
 // the full-scale level, and the input's volts and the gain when the user gave them (the rate is

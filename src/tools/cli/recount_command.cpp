@@ -58,7 +58,8 @@ int RecountCommand(const Args& args) {
     analysis::RecountSettings settings;
     settings.SpikeThreshold = wanted.SpikeThreshold;
     // Without --dead-time, the run's own.
-    settings.DeadTimeMs = deadText ? wanted.DeadTimeMs : index->DeadTimeMs;
+    // Without --dead-time, the one that gave the data's spikes (the run's, or a recount's).
+    settings.DeadTimeMs = deadText ? wanted.DeadTimeMs : files::DataDetection(*index).DeadTimeMs;
     const analysis::RecountOutcome outcome =
         analysis::RecountSignal(*ws, *index, *signal, settings);
     if (outcome.Mismatch) {
@@ -69,9 +70,12 @@ int RecountCommand(const Args& args) {
 
     platform::PosixFileOps fileOps;
     if (!files::WriteParameterFile(*ws, outPath, prompts, fileOps)) return ExitFailed;
-    // The new data keep their signal beside them, so they can be counted again in turn.
+    // The new data keep their signal beside them, so they can be counted again in turn; its
+    // index says which detector gave their spikes (rewritten in place when OUT is DATA).
     const std::string outSignal = files::SignalPathFor(outPath);
-    if (outSignal != signalPath && !platform::CopySignal(signalPath, outSignal, error)) {
+    if (!platform::CopySignal(
+            signalPath, outSignal, error,
+            files::SpikeDetection{settings.SpikeThreshold, settings.DeadTimeMs})) {
         prompts.Message(CautionCaption,
                         Text(KMX_TR("kmx", "Das Signal konnte nicht neben %1 gelegt werden (%2)."))
                             .Arg(outPath)

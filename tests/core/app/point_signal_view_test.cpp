@@ -46,6 +46,18 @@ TEST(PointSignalView, ThePointsSignalRowsAndTheRecountOfTheWholeRun) {
     EXPECT_EQ(ws.ErgList[1][0], "20,1;40,1;");
     EXPECT_EQ(ws.MaxSpikeSum, 4);  // two spikes in each of two repetitions
     EXPECT_EQ(PointSignalFor(ws, state, signalFiles, prompts, 0).Signal->SpikeThreshold, 0.2);
+    // Saved in place, the index beside the data says which threshold gave their spikes, so the
+    // data read again show it, and an archive of them says it.
+    state.DataFileName = data;
+    ASSERT_TRUE(SaveSignalBeside(state, prompts, signalFiles));
+    {
+        engine::Workspace again;
+        MainState read;
+        LoadChosenFile(again, read, quiet, data);
+        const auto shown = PointSignalFor(again, read, signalFiles, prompts, 0);
+        ASSERT_TRUE(shown.Signal);
+        EXPECT_EQ(shown.Signal->SpikeThreshold, 0.2);
+    }
 
     // Data the signal does not belong to: a raster of spikes only, nothing read.
     ws.MessList[1] = "20000000;5000";

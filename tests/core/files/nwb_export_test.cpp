@@ -177,6 +177,21 @@ TEST(NwbExport, ARecordedSignalGoesIntoAcquisitionAndTheTrialsLieAtItsTimes) {
         EXPECT_EQ(data->Links[0].Path, groups[0].Path + "/device");
         EXPECT_NE(data->FindGroup(data->Links[0].Target), nullptr);
     }
+    // Data counted again from the signal say with what, beside the run's own detector.
+    NwbOptions::Signal recounted = RecordedStopped(false);
+    recounted.Index.CountedThreshold = 0.3;
+    NwbOptions options;
+    options.RecordedSignal = &recounted;
+    const auto data = NwbFileContent(Stopped(), options, Session(), CountingUuids());
+    ASSERT_TRUE(data);
+    const auto* series = data->FindGroup("/acquisition/spike_input");
+    ASSERT_NE(series, nullptr);
+    const std::string comments =
+        std::get<std::string>(*FindAttribute(series->Attributes, "comments"));
+    EXPECT_NE(comments.find("during the run: a crossing of 0.5 full scale"), std::string::npos);
+    EXPECT_NE(comments.find("counted again from this signal: a crossing of 0.3 full scale"),
+              std::string::npos)
+        << comments;
 }
 
 TEST(NwbExport, ASignalOfOtherDataIsRefused) {

@@ -44,6 +44,17 @@ TEST(SignalIndex, ReadsBackWhatWasWritten) {
     EXPECT_EQ(read->Gaps, (std::vector<SignalGap>{{30000, 512}}));
     EXPECT_EQ(read->EndSamples, 96000u);
     EXPECT_EQ(read->LostSamples, 512u);
+    // The data's spikes are the run's own until a recount says otherwise.
+    EXPECT_FALSE(read->CountedThreshold || read->CountedDeadTimeMs);
+    EXPECT_EQ(DataDetection(*read).Threshold, -0.25);
+    SignalIndex counted = index;
+    counted.CountedThreshold = 0.4;
+    counted.CountedDeadTimeMs = 2.0;
+    const auto recounted = ReadSignalIndex(Written(counted));
+    ASSERT_TRUE(recounted);
+    EXPECT_EQ(recounted->SpikeThreshold, -0.25);
+    EXPECT_EQ(DataDetection(*recounted).Threshold, 0.4);
+    EXPECT_EQ(DataDetection(*recounted).DeadTimeMs, 2.0);
 }
 
 TEST(SignalIndex, TheTextIsWhatAReaderWithoutTheProgramSees) {
