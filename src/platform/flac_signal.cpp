@@ -6,6 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -25,6 +29,31 @@ constexpr FLAC__int32 MinSample = -(1 << 23);
 constexpr unsigned CompressionLevel = 0;
 // Fewer, longer frames cost less per sample; 4608 is within FLAC's streamable subset.
 constexpr unsigned BlockSize = 4608;
+
+// The samples as 24-bit integers: scaled, clipped before rounding so that no value leaves the
+// 24 bits, rounded to the nearest (ties to even, as lrint in the default rounding mode). With
+// SSE2 four at a time: the writer thread spends much of its time here at 192 kHz.
+void ToSamples(const float* in, FLAC__int32* out, std::size_t count) {
+    constexpr float scale = static_cast<float>(SignalFullScale);
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 k = _mm_set1_ps(scale);
+    const __m128 low = _mm_set1_ps(static_cast<float>(MinSample));
+    const __m128 high = _mm_set1_ps(static_cast<float>(MaxSample));
+    for (; i + 4 <= count; i += 4) {
+        // min/max give their second operand for a NaN: a NaN becomes the largest value.
+        const __m128 v = _mm_max_ps(_mm_min_ps(_mm_mul_ps(_mm_loadu_ps(in + i), k), high), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_cvtps_epi32(v));
+    }
+#endif
+    for (; i < count; ++i) {
+        const float v = in[i] * scale;
+        out[i] = std::isnan(v)
+                     ? MaxSample
+                     : static_cast<FLAC__int32>(std::lrint(std::clamp(
+                           v, static_cast<float>(MinSample), static_cast<float>(MaxSample))));
+    }
+}
 
 bool WriteAll(int fd, const char* data, std::size_t size, int& error) {
     while (size > 0) {
@@ -74,13 +103,7 @@ public:
     bool Write(const float* samples, std::size_t count) override {
         if (Error != 0) return false;
         Ints.resize(count);
-        constexpr float scale = static_cast<float>(SignalFullScale);
-        for (std::size_t i = 0; i < count; ++i) {
-            // Clipped before rounding, so that no value leaves the 24 bits.
-            const float v = std::clamp(samples[i] * scale, static_cast<float>(MinSample),
-                                       static_cast<float>(MaxSample));
-            Ints[i] = static_cast<FLAC__int32>(std::lrint(v));
-        }
+        ToSamples(samples, Ints.data(), count);
         if (!FLAC__stream_encoder_process_interleaved(Encoder, Ints.data(),
                                                       static_cast<unsigned>(count)))
             return Fail(Error != 0 ? Error : EIO);

@@ -55,11 +55,17 @@ TEST(FlacSignal, WhatIsWrittenReadsBackAs24BitSamplesAtItsRate) {
     std::vector<float> samples = Noise(96000);
     samples[5] = 1.5f;  // clipped
     samples[6] = -1.0f;
+    // Halfway between two steps: to the even one, in blocks of four and in a block's rest.
+    const float step = static_cast<float>(1.0 / SignalFullScale);
+    for (const std::size_t at : {7u, 8u, 9u, 10u, 50000u}) samples[at] = 2.5f * step;
+    samples[8] = -1.5f * step;
+    samples[9] = 0.5f * step;
+    samples[11] = std::nanf("");  // the largest value, never one outside the 24 bits
     int error = 0;
     auto writer = CreateSignalFiles(path, Header(96000.0), error);
     ASSERT_TRUE(writer) << error;
-    ASSERT_TRUE(writer->Write(samples.data(), 50000));
-    ASSERT_TRUE(writer->Write(samples.data() + 50000, samples.size() - 50000));
+    ASSERT_TRUE(writer->Write(samples.data(), 50001));
+    ASSERT_TRUE(writer->Write(samples.data() + 50001, samples.size() - 50001));
     ASSERT_TRUE(writer->AppendIndex(files::SignalEndLine(96000, 0)));
     ASSERT_TRUE(writer->Sync());
     ASSERT_TRUE(writer->Finish());
@@ -69,9 +75,17 @@ TEST(FlacSignal, WhatIsWrittenReadsBackAs24BitSamplesAtItsRate) {
     const std::vector<float> read = ReadAll(path, rate);
     EXPECT_EQ(rate, 96000.0);
     ASSERT_EQ(read.size(), samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i) ASSERT_EQ(read[i], Quantised(samples[i])) << i;
     EXPECT_EQ(read[5], static_cast<float>((SignalFullScale - 1.0) / SignalFullScale));
     EXPECT_EQ(read[6], -1.0f);
+    EXPECT_EQ(read[7], 2 * step);
+    EXPECT_EQ(read[8], -2 * step);
+    EXPECT_EQ(read[9], 0.0f);
+    EXPECT_EQ(read[50000], 2 * step);
+    EXPECT_EQ(read[11], read[5]);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (i == 11) continue;
+        ASSERT_EQ(read[i], Quantised(samples[i])) << i;
+    }
 
     const auto index = ReadSignalIndexFile(dir.Path("Daten.presentations.tsv"), error);
     ASSERT_TRUE(index);
