@@ -126,6 +126,11 @@ void SignalRecorder::PointMeasured(int repetition, std::size_t point,
     IndexLines += files::SignalPresentationLine(line);
 }
 
+void SignalRecorder::PresentationDiscarded() {
+    std::lock_guard guard(Lock);
+    if (!Unclaimed.empty()) Unclaimed.pop_front();
+}
+
 void SignalRecorder::Fail(int error) {
     if (Broken) return;
     Broken = true;

@@ -68,6 +68,9 @@ public:
     void PassEnded();
     // Run side: the point the device's next unclaimed presentation was.
     void PointMeasured(int repetition, std::size_t point, const std::string& pointText);
+    // Run side: the device's next unclaimed presentation was thrown away (a point played again
+    // because the run came late); the index leaves it out.
+    void PresentationDiscarded();
 
     // Samples in the ring not yet taken by the writer.
     std::size_t Backlog() const { return Ring ? Ring->Pushed() - Ring->Popped() : 0; }
@@ -145,6 +148,9 @@ public:
     void RepetitionStarted(int) override {}
     void PointMeasured(int r, std::size_t k, const std::string& pointText,
                        const std::string& spikeList) override;
+    void PresentationDiscarded() override {
+        if (Current != nullptr) Current->PresentationDiscarded();
+    }
     void RunEnded() override;
 
     // After RunEnded.

@@ -160,7 +160,7 @@ TEST(SignalRecorder, AFullDiskStopsTheRecordingNotTheCallback) {
     EXPECT_FALSE(recorder.Recording());
 }
 
-TEST(SignalRecorder, EachPointMeasuredTakesTheDevicesNextPresentationOfThePass) {
+TEST(SignalRecorder, EachPointMeasuredTakesTheDevicesNextPresentationOfThePassNotOneThrownAway) {
     MemoryFiles files;
     SignalRecorder recorder;
     recorder.SetWriterPauseMs(1);
@@ -173,6 +173,8 @@ TEST(SignalRecorder, EachPointMeasuredTakesTheDevicesNextPresentationOfThePass) 
     recorder.Presented({1700, 300, 20, 0.5}, 0, 0, 0);  // the record after the last point
     recorder.PointMeasured(1, 2, "2;1");
     recorder.PassEnded();
+    recorder.Presented({1800, 300, 20, 0.5}, 0, 0, 0);  // played again: the run threw it away
+    recorder.PresentationDiscarded();
     recorder.Presented({2100, 300, 20, 0.5}, 0, 0, 0);
     recorder.PointMeasured(2, 1, "1;1");
     recorder.PointMeasured(2, 2, "2;1");  // stopped before its window ended: no signal

@@ -21,6 +21,7 @@ public:
         (panel == 0 ? Progress : State).push_back(text);
         if (panel == 0 && StopAtProgress && Progress.size() == StopAtProgress)
             Ws.Measuring.Set(false);
+        if (panel == 0 && OnProgress) OnProgress(Progress.size());
     }
     void SetDurationLabel(const Text& text) override { Labels.push_back(text); }
     void RepaintPlot() override { ++Repaints; }
@@ -29,6 +30,8 @@ public:
 
     // The stop box is confirmed when the n-th progress text (1-based) is shown; 0: never.
     std::size_t StopAtProgress = 0;
+    // Called with the number of progress texts shown so far (1-based), after the stop above.
+    std::function<void(std::size_t)> OnProgress;
 
     std::vector<std::string> Progress;  // panel 0
     std::vector<std::string> State;     // panel 1

@@ -131,7 +131,7 @@ engine::RunOutcome AdaptiveTuningRun(engine::RunContext& run, const TuningSearch
 
             // The next point is programmed while this one plays, right after its ready: it is
             // chosen without this point's answer.
-            if (hardware) engine::AwaitWhileMeasuring(run, device::ChannelReady);
+            if (hardware) engine::AwaitReady(run);
             next = ws.Measuring ? search.Next() : std::nullopt;
             if (next) {
                 engine::ProgramStimulus(run, engine::PointToParams(ws, pointText(*next)));

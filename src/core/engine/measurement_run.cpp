@@ -31,6 +31,13 @@ void AbsorbTimeBases(RunContext& run, TimeBaseTable& table) {
     }
 }
 
+std::optional<device::TimedEvent> AwaitWithTime(RunContext& run, int channel) {
+    while (run.Ws.Measuring) {
+        if (auto e = run.Link.WaitForEventWithTime(channel)) return e;
+    }
+    return std::nullopt;
+}
+
 std::string CollectFromDevice(RunContext& run) {
     std::string response;
     TimeBaseTable table(run.Link.ClockNow() - 0.5);
@@ -77,9 +84,11 @@ void ProgramStimulus(RunContext& run, const TStimulusParams& point) {
     if (ws.HardwareChoice == HardwareDevice) {
         TStimulusParams working;
         const auto commands = engine::HardwareStimulusCommands(ws, point, correction, working);
+        run.ProgrammedAt = -1.0;
         for (const auto& command : commands) {
             run.Link.SendCommand(command.Channel, command.Value);
-            AwaitWhileMeasuring(run, device::ChannelAck);
+            if (const auto ack = AwaitWithTime(run, device::ChannelAck))
+                run.ProgrammedAt = ack->Stamp;
         }
         ws.SentParams = working;
     } else if (ws.HardwareChoice == SimulationMode) {
@@ -191,10 +200,10 @@ RunOutcome StartenButClick(RunContext& run) {
 
             if (k < p) {
                 const TStimulusParams next = PointToParams(ws, points[k]);
-                if (hardware) AwaitWhileMeasuring(run, device::ChannelReady);
+                if (hardware) AwaitReady(run);
                 ProgramStimulus(run, next);
             } else {
-                if (hardware) AwaitWhileMeasuring(run, device::ChannelReady);
+                if (hardware) AwaitReady(run);
                 ProgramSilentEnd(run);
             }
 
@@ -231,6 +240,16 @@ RunOutcome StartenButClick(RunContext& run) {
 
 void AwaitWhileMeasuring(RunContext& run, int channel) {
     while (run.Ws.Measuring && !run.Link.WaitForEvent(channel)) {
+    }
+}
+
+void AwaitReady(RunContext& run) {
+    for (;;) {
+        const auto ready = AwaitWithTime(run, device::ChannelReady);
+        if (!ready || ready->Stamp > run.ProgrammedAt) return;
+        (void)CollectFromDevice(run);
+        ++run.Discarded;
+        if (run.Journal != nullptr) run.Journal->PresentationDiscarded();
     }
 }
 

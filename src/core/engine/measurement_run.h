@@ -24,6 +24,12 @@ struct RunContext {
     device::DeviceLink& Link;
     // The run journal, when the run is to be recorded so that a crash costs at most one point.
     RunRecorder* Journal = nullptr;
+    // The stamp of the acknowledgement that ended the last programming (below 0: it sent no
+    // command, and the device's repeat plays the unchanged point). A ready stamped before it
+    // came before the device had that point (AwaitReady).
+    double ProgrammedAt = -1.0;
+    // Presentations the device played again because the run came late, thrown away.
+    int Discarded = 0;
 };
 
 // The level correction the workspace's options and calibration table give.
@@ -91,6 +97,11 @@ void StartPass(RunContext& run, const TStimulusParams& first);
 void ProgramSilentEnd(RunContext& run);
 void EndPass(RunContext& run);
 void AwaitWhileMeasuring(RunContext& run, int channel);
+// Waits, while the run goes on, for the ready of the point programmed last. A device left
+// without a new point past its repeat time plays the point before once more; its ready then
+// comes before the acknowledgement of the new point's commands. That presentation is taken and
+// thrown away (its spikes are the point before's, not this one's), and the wait goes on.
+void AwaitReady(RunContext& run);
 
 // "Starten": runs the whole measurement and returns when it has ended or was stopped.
 RunOutcome StartenButClick(RunContext& run);

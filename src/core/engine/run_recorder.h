@@ -26,6 +26,9 @@ public:
     // Point k (1-based) of repetition r is in the lists: its point text and its SpikeList.
     virtual void PointMeasured(int r, std::size_t k, const std::string& pointText,
                                const std::string& spikeList) = 0;
+    // The device played the point before once more, because the program came to its next point
+    // late; that presentation was thrown away (AwaitReady, measurement_run.h).
+    virtual void PresentationDiscarded() {}
     // Repetition r has ended: every point measured, or the run stopped within it.
     virtual void RepetitionEnded(int /*r*/) {}
     // The run ended or was stopped; its results are in the workspace.
@@ -49,6 +52,9 @@ public:
     void PointMeasured(int rep, std::size_t k, const std::string& pointText,
                        const std::string& spikeList) override {
         for (RunRecorder* r : All) r->PointMeasured(rep, k, pointText, spikeList);
+    }
+    void PresentationDiscarded() override {
+        for (RunRecorder* r : All) r->PresentationDiscarded();
     }
     void RepetitionEnded(int rep) override {
         for (RunRecorder* r : All) r->RepetitionEnded(rep);

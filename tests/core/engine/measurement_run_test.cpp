@@ -135,6 +135,41 @@ TEST(MeasurementRun, CollectedSpikesAreTheDevicesSpikesInsideTheCountedPhases) {
     EXPECT_EQ(recomputed.MaxSpikeSum, ws.MaxSpikeSum);
 }
 
+// The program held up for seconds before a point (a busy machine): the device, left without
+// its next point past its repeat time, plays the point before again and again. Those
+// presentations are thrown away; every point keeps the response to its own stimulus.
+TEST(MeasurementRun, APresentationPlayedAgainWhileTheProgramWasHeldUpIsThrownAway) {
+    Rig clean;  // what each point's stimulus is on the device
+    SweepTwoByThree(*clean.Ws);
+    clean.Run();
+    Rig rig;
+    SweepTwoByThree(*rig.Ws);
+    rig.Host.OnProgress = [&](std::size_t n) {
+        if (n == 3) rig.Clock.AdvanceMs(5000);
+    };
+    EXPECT_EQ(rig.Run(), RunOutcome::Completed);
+
+    const Workspace& ws = *rig.Ws;
+    const auto& history = rig.Model.History();
+    ASSERT_GT(history.size(), clean.Model.History().size());  // played more than once
+    // Each point's response is the one to the device's next presentation of its stimulus.
+    std::size_t next = 0;
+    for (int r = 1; r <= 2; ++r) {
+        for (std::size_t k = 0; k < 6; ++k) {
+            const auto& stimulus = clean.Model.History()[k].Stimulus;
+            while (next < history.size() && history[next].Stimulus != stimulus) ++next;
+            ASSERT_LT(next, history.size());
+            const TStimulusParams point = PointToParams(ws, ws.MessList[k]);
+            std::vector<std::pair<int, int>> expected;
+            for (const auto& bin : history[next].Spikes)
+                if (SpikeInWindow(point, bin.TimeMs)) expected.emplace_back(bin.TimeMs, bin.Count);
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(Pairs(ws.ErgList[r][k]), expected) << "repetition " << r << " point " << k;
+            ++next;
+        }
+    }
+}
+
 TEST(MeasurementRun, AStopKeepsWhatWasMeasuredAndDoesNotWaitForTheStopAcknowledgement) {
     Rig rig;
     SweepTwoByThree(*rig.Ws);
