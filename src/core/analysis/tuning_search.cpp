@@ -49,6 +49,12 @@ std::size_t TuningSearch::Budget() const {
     return Settings.Frequencies * Levels * static_cast<std::size_t>(Settings.MaxPresentations);
 }
 
+std::size_t TuningSearch::Limit() const {
+    const auto aim = static_cast<std::size_t>(
+        std::floor(Settings.AimShare * static_cast<double>(Budget()) + 1e-9));
+    return std::min(Budget(), std::max(aim, static_cast<std::size_t>(kLeastAim)));
+}
+
 // Past PressedShare of the aimed-at share of the full map (never less than kLeastAim), every
 // verdict is taken at the loose bound and no presentation is spent beside a want that waits.
 bool TuningSearch::Pressed() const {
@@ -628,7 +634,8 @@ std::optional<GridCell> TuningSearch::Filler() const {
 }
 
 std::optional<GridCell> TuningSearch::Next() {
-    if (PresentedCount >= Budget() || Levels == 0) return std::nullopt;
+    // One point of the limit stays for the silent record that ends the pass.
+    if (PresentedCount + ClosedPasses + 2 > Limit() || Levels == 0) return std::nullopt;
     Plan();
     auto take = [&](GridCell cell) {
         ++At(cell).Pending;
@@ -647,7 +654,7 @@ std::optional<GridCell> TuningSearch::Next() {
 bool TuningSearch::Done() {
     for (const Cell& cell : Cells)
         if (cell.Pending > 0) return false;
-    if (PresentedCount >= Budget()) return true;
+    if (PresentedCount + ClosedPasses + 2 > Limit()) return true;
     Plan();
     return Wants.empty();
 }
@@ -757,7 +764,8 @@ std::size_t TuningSearch::EstimatedLeft() const {
         case SearchStage::Finished:
             break;
     }
-    const std::size_t rest = Budget() - std::min(Budget(), PresentedCount) + pending;
+    const std::size_t used = PresentedCount + ClosedPasses + 1;
+    const std::size_t rest = Limit() - std::min(Limit(), used) + pending;
     return std::min(rest, left);
 }
 

@@ -293,6 +293,36 @@ TEST(TuningSearch, EndsAtTheSizeOfTheFullMap) {
     EXPECT_TRUE(search.Done());
 }
 
+// However the unit answers, the search stops at a twentieth of the full map, less the silent
+// record that ends each pass: 32 x 17 x 5 = 2720 presentations, 136 points played at most.
+TEST(TuningSearch, NeverPassesATwentiethOfTheFullMap) {
+    TuningSearchSettings settings;
+    settings.Frequencies = 32;
+    settings.LevelsDb = Levels();
+    TuningSearch search(settings);
+    EXPECT_EQ(search.Limit(), 136u);
+    for (const std::size_t passes : {0u, 3u}) {
+        SCOPED_TRACE(passes);
+        TuningSearch s(settings);
+        for (std::size_t i = 0; i < passes; ++i) s.PassEnded();
+        std::size_t n = 0;
+        // Counts at the criterion everywhere above the lowest level: no verdict settles early.
+        while (const auto cell = s.Next()) {
+            s.Answer(*cell, static_cast<std::int32_t>(n % 2) + (cell->Level == 0 ? 0 : 1));
+            ++n;
+        }
+        EXPECT_TRUE(s.Done());
+        EXPECT_LE(n + passes + 1, s.Limit());
+        EXPECT_GT(n + passes + 1, s.Limit() - 2);  // the limit is what stopped it
+    }
+    // A small grid: never fewer than 100, never more than the full map.
+    settings.Frequencies = 16;
+    EXPECT_EQ(TuningSearch(settings).Limit(), 100u);
+    settings.Frequencies = 3;
+    settings.LevelsDb = {0, 5, 10};
+    EXPECT_EQ(TuningSearch(settings).Limit(), 45u);
+}
+
 TEST(StorePresentations, ListsEachPointOnceMostPresentedFirst) {
     engine::Workspace ws;
     StorePresentations(ws, {{"1;0", "1,1;"},
