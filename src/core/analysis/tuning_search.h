@@ -39,14 +39,25 @@ struct TuningSearchSettings {
     double LooseBound = 1.4;   // a likelihood ratio of about 4
     double BandBound = 2.3;    // about 10
     double StrictBound = 3.9;  // about 50
+    // A yes needs this much more than a no until late in the run: a lone burst of spontaneous
+    // spikes must not become a threshold.
+    double YesMargin = 0.6;
+    // The presentations a threshold's own level needs before late in the run.
+    int ThresholdPresentations = 2;
     // Spontaneous responses measured first at the lowest level, spread over the frequencies.
-    int SpontaneousPresentations = 12;
+    int SpontaneousPresentations = 16;
     // The band whose edges must be bracketed on both sides of the CF (Q10).
     double BandDb = 10.0;
-    // The share of the full map's presentations the search never exceeds (Limit()), and the
-    // part of it after which verdicts are taken at the loose bound.
+    // The share of the full map's presentations the search never exceeds (Limit()). Past
+    // PressedShare of it verdicts are taken at the band's bound, past LateShare at the loose
+    // bound; the stages before the band count BandReserve presentations more, which the band's
+    // edges (the Q10) are to have. With LastFew presentations left a verdict stands on one
+    // answer.
     double AimShare = 0.05;
-    double PressedShare = 0.6;
+    double PressedShare = 0.7;
+    double LateShare = 0.9;
+    double BandReserve = 40.0;
+    std::size_t LastFew = 8;
 };
 
 // What the search knows about one frequency.
@@ -146,6 +157,9 @@ private:
     }
     bool ColumnWaits(std::size_t f) const;
     bool Pressed() const;
+    bool Late() const;
+    bool Last() const;
+    double Spent() const;
     bool AdjacentInPass(std::size_t a, std::size_t b) const;
     double MeanOf(std::size_t f, std::size_t l) const;
     Verdict VerdictOf(std::size_t f, std::size_t l) const;

@@ -113,19 +113,19 @@ std::size_t IndexOfHz(double hz) {
 }
 
 // The grid's presentations are 16 x 17 x 5 = 1360. The search's fixed costs (the spontaneous
-// rate, the coarse pass) are those of a grid twice as wide, where a twentieth is 136: here the
-// bound is a sixteenth, 85.
-TEST(TuningSearch, FindsTheFiguresFromASixteenthOfTheGridsPresentations) {
+// rate, the coarse pass, the CF's bracket) are those of a grid twice as wide, where a twentieth
+// is 136: here the bound is the search's least limit, 100 points with the silent end.
+TEST(TuningSearch, FindsTheFiguresWithinTheLeastLimitOnASmallGrid) {
     const SearchCase cases[] = {
-        {"CleanV", {7, 4, 1, 0, 10, false}, 5, 0, 85},
-        {"FlatNonResponding", {std::nullopt, 0, 0, 0.5, 0, false}, 5, 0, 85},
-        {"NoisyUnit", {9, 6, 1.5, 2, 3, true}, 5, 0, 85},
-        {"CfAtTheLowEdge", {0, 3, 2, 0, 10, false}, 5, 0, 85},
-        {"CfAtTheHighEdge", {15, 8, 1, 1, 10, true}, 5, 0, 85},
-        {"LowThresholdNearTheLowEdge", {2, 1, 2, 1, 10, true}, 5, 0, 85},
-        {"HighThreshold", {6, 12, 2, 1, 10, true}, 5, 0, 85},
-        {"Broad", {8, 5, 0.5, 1, 10, true}, 5, 0, 85},
-        {"OnePresentationEach", {5, 5, 1, 0, 10, false}, 1, 0, 85},
+        {"CleanV", {7, 4, 1, 0, 10, false}, 5, 0, 99},
+        {"FlatNonResponding", {std::nullopt, 0, 0, 0.5, 0, false}, 5, 0, 99},
+        {"NoisyUnit", {9, 6, 1.5, 2, 3, true}, 5, 0, 99},
+        {"CfAtTheLowEdge", {0, 3, 2, 0, 10, false}, 5, 0, 99},
+        {"CfAtTheHighEdge", {15, 8, 1, 1, 10, true}, 5, 0, 99},
+        {"LowThresholdNearTheLowEdge", {2, 1, 2, 1, 10, true}, 5, 0, 99},
+        {"HighThreshold", {6, 12, 2, 1, 10, true}, 5, 0, 99},
+        {"Broad", {8, 5, 0.5, 1, 10, true}, 5, 0, 99},
+        {"OnePresentationEach", {5, 5, 1, 0, 10, false}, 1, 0, 99},
     };
     for (const SearchCase& c : cases) {
         SCOPED_TRACE(c.Name);
