@@ -633,7 +633,13 @@ void TuningSearch::PlanBand() {
                      : ColumnStatus::Searching,
             out.Threshold};
         if (!out.Done) {
-            if (out.Want) Ask(*outside, *out.Want, ColumnWaits(*outside));
+            if (out.Want && CanAsk(*outside, *out.Want)) {
+                Ask(*outside, *out.Want, ColumnWaits(*outside));
+                // Near the limit, a first outside frequency without any threshold comes first:
+                // without one the analysis gives no Q10 at all.
+                if (Last() && !FileThreshold(*outside))
+                    std::rotate(Wants.begin(), Wants.end() - 1, Wants.end());
+            }
             open = true;
         }
         if (lastInside != *Cf) {
