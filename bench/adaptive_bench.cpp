@@ -1,12 +1,12 @@
 // The adaptive tuning run against the model neurons of the emulated hardware, in memory on a
 // fake clock, beside the full map of the same neuron (2 to 32 kHz in 32 logarithmic steps x 0 to
 // 80 dB in 5 dB steps x 5 repetitions: 2720 presentations), over five seeds each. The goal, shown
-// in the counters: at most a twentieth of the full map's presentations (share <= 0.05), CF within
-// 2 frequency steps of the model's and the full map's, the threshold within 5 dB and Q10 within
-// 25 % of the full map's (goal_met 1, on every seed). Beside each figure of this search its
-// value before it (the search that bracketed the threshold at every frequency, measured the same
-// way), and the distance of a second full map from the first: how far two full maps of the same
-// neuron lie apart. The time is that of five adaptive runs' computing, device model included.
+// in the counters: at most a twentieth of the full map's presentations (max_share <= 0.05), CF
+// within 2 frequency steps of the model's and the full map's, the threshold within 5 dB and Q10
+// within 25 % of the full map's (goal_met 1, on every seed). Beside each figure of this search its
+// value before it (the search without a limit, measured the same way), and the distance of a second
+// full map from the first: how far two full maps of the same neuron lie apart. The time is that of
+// five adaptive runs' computing, device model included.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -52,24 +52,32 @@ constexpr std::uint64_t kSeeds = 5;
 // map's). A figure one of the maps could not give counts as infinitely far.
 struct Distances {
     double Share = 0;
+    double MaxShare = 0;  // the largest over the seeds
     double CfSteps = 0;
     double ThresholdDb = 0;
     double Q10 = 0;
     bool CfOnModel = true;  // the CF within 2 steps of the model's on every seed
 };
 
-// The search before this one, on commit e250e7c, by this benchmark's own measure (same seeds).
+// The search before this one (commit 63ffc10: no limit, verdicts loose past three fifths of a
+// twentieth), by this benchmark's own measure (same seeds). Five seeds are one draw: HACKING
+// ("Adaptive tuning run") has both over 300 runs of each neuron.
 struct Before {
     const char* Name;
     Distances D;
 };
 const Before kBefore[] = {
-    {"Sharp19k", {0.1066, 1, 0, 0.083, true}},   {"Medium11k", {0.1065, 1, 0, 0.083, true}},
-    {"Broad6k", {0.1219, 1, 0, 0.091, true}},    {"Steep4k", {0.0923, 0, 0, 0.169, true}},
-    {"Shallow13k", {0.1342, 1, 0, 0.091, true}}, {"High8k", {0.1122, 2, 0, 0.160, true}},
-    {"LowEdge3k", {0.0903, 0, 0, 0, true}},      {"Broad7k", {0.1574, 2, 0, 0.248, true}},
-    {"VerySharp16k", {0.0855, 0, 0, 0, true}},   {"HighSpont5k", {0.1105, 1, 0, 0.084, true}},
-    {"NonMono10k", {0.1106, 2, 0, 0.190, true}},
+    {"Sharp19k", {0.0325, 0.0349, 0, 0, 0.000, true}},
+    {"Medium11k", {0.0386, 0.0407, 2, 0, 0.160, true}},
+    {"Broad6k", {0.0335, 0.0349, 1, 0, 0.091, true}},
+    {"Steep4k", {0.0297, 0.0345, 0, 0, 0.120, true}},
+    {"Shallow13k", {0.0453, 0.0517, 1, 0, 0.293, true}},
+    {"High8k", {0.0337, 0.0378, 1, 0, 0.083, true}},
+    {"LowEdge3k", {0.0308, 0.0319, 0, 0, 0.093, true}},
+    {"Broad7k", {0.0412, 0.0484, 2, 0, 0.190, true}},
+    {"VerySharp16k", {0.0252, 0.0275, 0, 0, 0.000, true}},
+    {"HighSpont5k", {0.0321, 0.0385, 3, 5, 0.376, true}},
+    {"NonMono10k", {0.0392, 0.0415, 2, 0, 0.190, true}},
 };
 
 void Add(Distances& d, const Map& m, const Map& full, const std::vector<double>& grid,
@@ -77,6 +85,7 @@ void Add(Distances& d, const Map& m, const Map& full, const std::vector<double>&
     const analysis::TuningResult& a = m.Result;
     const analysis::TuningResult& f = full.Result;
     d.Share += static_cast<double>(m.Presentations) / full.Presentations / kSeeds;
+    d.MaxShare = std::max(d.MaxShare, static_cast<double>(m.Presentations) / full.Presentations);
     const double far = HUGE_VAL;
     if (a.CharacteristicHz.Value && f.CharacteristicHz.Value) {
         const long step = kmx::testing::NearestStep(grid, *a.CharacteristicHz.Value);
@@ -96,7 +105,7 @@ void Add(Distances& d, const Map& m, const Map& full, const std::vector<double>&
 }
 
 bool Met(const Distances& d, double share) {
-    return d.Share <= share && d.CfOnModel && d.CfSteps <= 2 && d.ThresholdDb <= 5.0 &&
+    return d.MaxShare <= share && d.CfOnModel && d.CfSteps <= 2 && d.ThresholdDb <= 5.0 &&
            d.Q10 <= 0.25;
 }
 
@@ -119,6 +128,8 @@ void AdaptiveAgainstFullMap(benchmark::State& state, std::size_t which) {
     const Distances& before = kBefore[which].D;
     state.counters["share"] = after.Share;
     state.counters["before_share"] = before.Share;
+    state.counters["max_share"] = after.MaxShare;
+    state.counters["before_max_share"] = before.MaxShare;
     state.counters["cf_steps"] = after.CfSteps;
     state.counters["before_cf_steps"] = before.CfSteps;
     state.counters["threshold_dB"] = after.ThresholdDb;
@@ -127,6 +138,7 @@ void AdaptiveAgainstFullMap(benchmark::State& state, std::size_t which) {
     state.counters["before_q10_off"] = before.Q10;
     state.counters["two_maps_q10_off"] = twoMaps.Q10;
     state.counters["two_maps_cf_steps"] = twoMaps.CfSteps;
+    state.counters["cf_on_model"] = after.CfOnModel ? 1 : 0;
     state.counters["goal_met"] = Met(after, 0.05) ? 1 : 0;
 }
 

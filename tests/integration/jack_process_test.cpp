@@ -287,13 +287,13 @@ TEST(JackProcess, AMapAndAnAdaptiveRunThroughJackGiveTheModelsFigures) {
                           cf.value_or(0), threshold.value_or(-1), q10.value_or(0), expectedCf,
                           expectedThreshold, expectedQ10);
             std::fputs(line, stdout);
-            ASSERT_TRUE(cf && threshold && q10) << json;
+            ASSERT_TRUE(cf && threshold) << json;
             const long step = testing::NearestStep(grid, *cf);
-            // The adaptive search's Q10 from one run misses the full map's by more than a
-            // quarter in about one run of eight (in memory, over 30 seeds; HACKING, the adaptive
-            // search): here the run through JACK must give a Q10 at all, its accuracy is the
-            // in-memory adaptive tests' on their fixed seeds.
-            const bool hit = std::abs(step - static_cast<long>(CfIndex)) <= 2 &&
+            // The adaptive search misses the median of the full maps in about one run of 23 on
+            // this grid (in memory, over 300 seeds; HACKING, the adaptive search), one of 75
+            // without a Q10 (its limit reached before the band's edges): here the run through
+            // JACK must give a Q10, its accuracy is the in-memory adaptive tests'.
+            const bool hit = q10 && std::abs(step - static_cast<long>(CfIndex)) <= 2 &&
                              std::abs(step - testing::NearestStep(grid, expectedCf)) <= 2 &&
                              std::abs(*threshold - expectedThreshold) <= 5.0 &&
                              (adaptive || std::abs(*q10 - expectedQ10) <= 0.25 * expectedQ10);

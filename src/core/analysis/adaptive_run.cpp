@@ -89,9 +89,9 @@ engine::RunOutcome AdaptiveTuningRun(engine::RunContext& run, const TuningSearch
     ws.MaxSpikeCount = 0;
     ws.MaxSpikeSum = 0;
     for (auto& list : ws.ErgList) list.clear();
-    host.SetDurationLabel(Text(KMX_TR("analysis", "max. %1 min"))
-                              .Arg(std::to_string(engine::EstimateMinutes(
-                                  *repetitions, axes.PointCount(), ws.Mess1Dauer))));
+    host.SetDurationLabel(
+        Text(KMX_TR("analysis", "max. %1 min"))
+            .Arg(std::to_string(engine::EstimateMinutes(1, search.Limit(), ws.Mess1Dauer))));
     ws.MParams = ws.Params;
     ws.MAnzWieder = 1;
     if (run.Journal != nullptr) {
@@ -115,10 +115,10 @@ engine::RunOutcome AdaptiveTuningRun(engine::RunContext& run, const TuningSearch
         GridCell current = *next;
         for (;;) {
             const Text activity = search.Activity();
-            host.SetStatus(0, AdaptiveProgressText(presentations.size() + 1, search.Budget(),
+            host.SetStatus(0, AdaptiveProgressText(presentations.size() + 1, search.Limit(),
                                                    search.StageName(), lastSpikeCount));
             engine::RunProgress progress{static_cast<std::int64_t>(presentations.size() + 1),
-                                         static_cast<std::int64_t>(search.Budget()),
+                                         static_cast<std::int64_t>(search.Limit()),
                                          1,
                                          1,
                                          ws.Mess1Dauer,
@@ -163,6 +163,7 @@ engine::RunOutcome AdaptiveTuningRun(engine::RunContext& run, const TuningSearch
         }
 
         engine::EndPass(run);
+        search.PassEnded();
         if (ws.Measuring) next = search.Next();
     }
 

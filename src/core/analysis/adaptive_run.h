@@ -35,7 +35,8 @@ using engine::StorePresentations;
 // repetition count (the most presentations of one point, 1-10), a sweep that is not a
 // frequency/level map of sine 1, fewer than 3 x 3 points, a plan too large or, through an
 // audio interface, a point of the grid its output cannot play. Presentations
-// stop at the size of the full map (points x repetitions). A point whose response was still
+// stop at TuningSearch::Limit(): a twentieth of the full map (points x repetitions), at least
+// 100. A point whose response was still
 // being collected when the run was stopped is not kept.
 engine::RunOutcome AdaptiveTuningRun(engine::RunContext& run,
                                      const TuningSearchSettings& tuning = {});

@@ -49,11 +49,34 @@ std::size_t TuningSearch::Budget() const {
     return Settings.Frequencies * Levels * static_cast<std::size_t>(Settings.MaxPresentations);
 }
 
-// Past PressedShare of the aimed-at share of the full map (never less than kLeastAim), every
-// verdict is taken at the loose bound and no presentation is spent beside a want that waits.
+std::size_t TuningSearch::Limit() const {
+    const auto aim = static_cast<std::size_t>(
+        std::floor(Settings.AimShare * static_cast<double>(Budget()) + 1e-9));
+    return std::min(Budget(), std::max(aim, static_cast<std::size_t>(kLeastAim)));
+}
+
+// The presentations the stages before the band should leave for it: the band's edges decide Q10
+// and come last, so the looks and repeats before them are cut first.
+double TuningSearch::Spent() const {
+    const bool beforeBand = StageNow == SearchStage::Spontaneous ||
+                            StageNow == SearchStage::Locate || StageNow == SearchStage::Threshold;
+    return static_cast<double>(PresentedCount + ClosedPasses) +
+           (beforeBand ? Settings.BandReserve : 0.0);
+}
+
+// Past PressedShare of the limit (counting the band's reserve), verdicts are taken at the band's
+// bound and no presentation is spent beside a want that waits; past LateShare at the loose bound,
+// without the extra presentations of a threshold; with only LastFew left, on one answer.
 bool TuningSearch::Pressed() const {
-    const double aim = std::max(Settings.AimShare * static_cast<double>(Budget()), kLeastAim);
-    return static_cast<double>(PresentedCount) >= Settings.PressedShare * aim;
+    return Spent() >= Settings.PressedShare * static_cast<double>(Limit());
+}
+
+bool TuningSearch::Late() const {
+    return Spent() >= Settings.LateShare * static_cast<double>(Limit());
+}
+
+bool TuningSearch::Last() const {
+    return PresentedCount + ClosedPasses + Settings.LastFew >= Limit();
 }
 
 double TuningSearch::MeanOf(std::size_t f, std::size_t l) const {
@@ -72,10 +95,15 @@ TuningSearch::Verdict TuningSearch::VerdictOf(std::size_t f, std::size_t l) cons
 // analysis's verdict (mean against the criterion) takes, or the point has had all its
 // presentations.
 bool TuningSearch::Settled(std::size_t f, std::size_t l, double bound) const {
-    if (Pressed()) bound = std::min(bound, Settings.LooseBound);
+    const bool late = Late();
+    if (late)
+        bound = std::min(bound, Settings.LooseBound);
+    else if (Pressed())
+        bound = std::min(bound, Settings.BandBound);
     const Cell& cell = At(f, l);
     if (cell.Answered + cell.Pending >= Settings.MaxPresentations) return true;
     if (cell.Valid() == 0) return false;
+    if (Last() && l > 0) return true;
     // The lowest level is the spontaneous rate's: a response there stands only on every
     // presentation the full map gives it (else a point of noise would be a threshold at 0 dB).
     if (l == 0 && MeanOf(f, l) >= Criterion) return false;
@@ -83,7 +111,8 @@ bool TuningSearch::Settled(std::size_t f, std::size_t l, double bound) const {
     const double response = std::max(2.0 * Criterion - SpontaneousMean, spontaneous + 0.5);
     const double ratio =
         cell.Sum * std::log(response / spontaneous) - cell.Valid() * (response - spontaneous);
-    return MeanOf(f, l) >= Criterion ? ratio >= bound : ratio <= -bound;
+    return MeanOf(f, l) >= Criterion ? ratio >= bound + (late ? 0.0 : Settings.YesMargin)
+                                     : ratio <= -bound;
 }
 
 bool TuningSearch::AdjacentInPass(std::size_t a, std::size_t b) const {
@@ -163,7 +192,19 @@ TuningSearch::Bracket TuningSearch::Exact(std::size_t f, std::optional<std::size
             r.Want = *t - 1;
             return r;
         }
+        // The full map pairs the threshold with the level right above it, never one further up.
+        if (*t + 1 < Levels && !measured(*t + 1) && CanAsk(f, *t + 1)) {
+            r.Want = *t + 1;
+            return r;
+        }
         if (confirm({*t > 0 ? *t - 1 : kNone, *t, above})) return r;
+        // The threshold's own level stands on as many presentations as a lone burst of
+        // spontaneous spikes cannot fake.
+        if (!Late() && At(f, *t).Valid() + At(f, *t).Pending < Settings.ThresholdPresentations &&
+            CanAsk(f, *t)) {
+            r.Want = *t;
+            return r;
+        }
         r.Done = true;
         r.Threshold = t;
         return r;
@@ -196,8 +237,11 @@ TuningSearch::Bracket TuningSearch::Exact(std::size_t f, std::optional<std::size
         return r;
     }
     const std::size_t end = hi == kNone ? Levels : hi;
+    // A hint the answers have left more than a level behind (a spontaneous burst at the lowest
+    // level made it) says nothing more: a walk up from it would cost a presentation per level.
+    const bool hinted = hint && *hint + 1 >= bottom;
     const std::size_t probe =
-        hint ? std::clamp(*hint, bottom, end - 1) : bottom + (end - bottom) / 2;
+        hinted ? std::clamp(*hint, bottom, end - 1) : bottom + (end - bottom) / 2;
     if (CanAsk(f, probe))
         r.Want = probe;
     else
@@ -274,8 +318,13 @@ bool TuningSearch::PlanLocate() {
     }
 
     bool settled = SpontaneousCount >= wanted || had >= wanted;
+    // A frequency of the pass that does not respond is left at a loose bound; one that does
+    // becomes the CF's region, so its yes is taken at the band's bound (a lone burst of
+    // spontaneous spikes at one frequency would lead the search away from the CF).
     for (std::size_t f : CoarseColumns)
-        if (!Settled(f, CoarseLevel, Settings.LooseBound)) {
+        if (!Settled(f, CoarseLevel,
+                     VerdictOf(f, CoarseLevel) == Verdict::Yes ? Settings.BandBound
+                                                               : Settings.LooseBound)) {
             Ask(f, CoarseLevel, false);
             settled = false;
         } else if (At(f, CoarseLevel).Pending > 0) {
@@ -547,7 +596,7 @@ void TuningSearch::PlanBand() {
                 std::size_t partner = kNone;
                 for (std::size_t l = b + 1; l < Levels && partner == kNone; ++l)
                     if (VerdictOf(f, l) != Verdict::Unknown) partner = l;
-                if (partner == kNone && b + 1 < Levels && CanAsk(f, b + 1)) {
+                if ((partner == kNone || partner > b + 1) && b + 1 < Levels && CanAsk(f, b + 1)) {
                     Ask(f, b + 1, columnWaits);
                     waiting = true;
                     break;
@@ -584,7 +633,13 @@ void TuningSearch::PlanBand() {
                      : ColumnStatus::Searching,
             out.Threshold};
         if (!out.Done) {
-            if (out.Want) Ask(*outside, *out.Want, ColumnWaits(*outside));
+            if (out.Want && CanAsk(*outside, *out.Want)) {
+                Ask(*outside, *out.Want, ColumnWaits(*outside));
+                // Near the limit, a first outside frequency without any threshold comes first:
+                // without one the analysis gives no Q10 at all.
+                if (Last() && !FileThreshold(*outside))
+                    std::rotate(Wants.begin(), Wants.end() - 1, Wants.end());
+            }
             open = true;
         }
         if (lastInside != *Cf) {
@@ -628,7 +683,8 @@ std::optional<GridCell> TuningSearch::Filler() const {
 }
 
 std::optional<GridCell> TuningSearch::Next() {
-    if (PresentedCount >= Budget() || Levels == 0) return std::nullopt;
+    // One point of the limit stays for the silent record that ends the pass.
+    if (PresentedCount + ClosedPasses + 2 > Limit() || Levels == 0) return std::nullopt;
     Plan();
     auto take = [&](GridCell cell) {
         ++At(cell).Pending;
@@ -647,7 +703,7 @@ std::optional<GridCell> TuningSearch::Next() {
 bool TuningSearch::Done() {
     for (const Cell& cell : Cells)
         if (cell.Pending > 0) return false;
-    if (PresentedCount >= Budget()) return true;
+    if (PresentedCount + ClosedPasses + 2 > Limit()) return true;
     Plan();
     return Wants.empty();
 }
@@ -757,7 +813,8 @@ std::size_t TuningSearch::EstimatedLeft() const {
         case SearchStage::Finished:
             break;
     }
-    const std::size_t rest = Budget() - std::min(Budget(), PresentedCount) + pending;
+    const std::size_t used = PresentedCount + ClosedPasses + 1;
+    const std::size_t rest = Limit() - std::min(Limit(), used) + pending;
     return std::min(rest, left);
 }
 

@@ -39,14 +39,25 @@ struct TuningSearchSettings {
     double LooseBound = 1.4;   // a likelihood ratio of about 4
     double BandBound = 2.3;    // about 10
     double StrictBound = 3.9;  // about 50
+    // A yes needs this much more than a no until late in the run: a lone burst of spontaneous
+    // spikes must not become a threshold.
+    double YesMargin = 0.6;
+    // The presentations a threshold's own level needs before late in the run.
+    int ThresholdPresentations = 2;
     // Spontaneous responses measured first at the lowest level, spread over the frequencies.
-    int SpontaneousPresentations = 12;
+    int SpontaneousPresentations = 16;
     // The band whose edges must be bracketed on both sides of the CF (Q10).
     double BandDb = 10.0;
-    // The share of the full map's presentations the search aims to stay within, and the part
-    // of it after which verdicts are taken at the loose bound.
+    // The share of the full map's presentations the search never exceeds (Limit()). Past
+    // PressedShare of it verdicts are taken at the band's bound, past LateShare at the loose
+    // bound; the stages before the band count BandReserve presentations more, which the band's
+    // edges (the Q10) are to have. With LastFew presentations left a verdict stands on one
+    // answer.
     double AimShare = 0.05;
-    double PressedShare = 0.6;
+    double PressedShare = 0.7;
+    double LateShare = 0.9;
+    double BandReserve = 40.0;
+    std::size_t LastFew = 8;
 };
 
 // What the search knows about one frequency.
@@ -77,11 +88,10 @@ public:
     explicit TuningSearch(TuningSearchSettings settings);
 
     // The next point to present, now counted as presented and awaiting its answer; nothing when
-    // the search is done or every point of the grid has had its presentations (the size of the
-    // full map). Points still awaiting their answer are taken into account: the choice avoids a
-    // point whose want hangs on an answer still out while another has work, and while every
-    // want waits on one, it presents the lowest level far from the CF (the spontaneous rate,
-    // which the criterion is formed from) rather than leave a gap.
+    // the search is done or has made Limit() presentations. Points still awaiting their answer are
+    // taken into account: the choice avoids a point whose want hangs on an answer still out while
+    // another has work, and while every want waits on one, it presents the lowest level far from
+    // the CF (the spontaneous rate, which the criterion is formed from) rather than leave a gap.
     std::optional<GridCell> Next();
     // The answer to the oldest presentation of cell still out: its spike count, -1 for a failed
     // point (left out, as the analysis leaves it out).
@@ -89,8 +99,16 @@ public:
     // A presentation that will never be answered (the run was stopped while it played).
     void Withdraw(GridCell cell);
 
+    // The run ended a pass with its silent record, a point the device plays as well: the limit
+    // counts it.
+    void PassEnded() { ++ClosedPasses; }
+
     std::size_t Presented() const { return PresentedCount; }
-    std::size_t Budget() const;
+    std::size_t Budget() const;  // the full map's presentations
+    // The most points the run plays, the silent record of each pass included: AimShare of the
+    // full map rounded down, never fewer than 100 (a small grid's fixed costs: the spontaneous
+    // rate, the coarse pass, the CF's bracket) and never more than the full map.
+    std::size_t Limit() const;
     bool Done();  // Next() would give nothing and no answer is out
     double ResponseCriterion() const { return Criterion; }
     ColumnView Column(std::size_t frequency);
@@ -102,8 +120,8 @@ public:
     // The presentations still to come, the ones out included, estimated from the progress so
     // far: what the present stage still lacks and what the stages after it take on a typical
     // unit, the band from the width the curve has shown. Read from the state the last
-    // Activity() or Next() planned, so asking never changes a choice. Never more than the full
-    // map leaves.
+    // Activity() or Next() planned, so asking never changes a choice. Never more than the limit
+    // leaves.
     std::size_t EstimatedLeft() const;
 
 private:
@@ -139,6 +157,9 @@ private:
     }
     bool ColumnWaits(std::size_t f) const;
     bool Pressed() const;
+    bool Late() const;
+    bool Last() const;
+    double Spent() const;
     bool AdjacentInPass(std::size_t a, std::size_t b) const;
     double MeanOf(std::size_t f, std::size_t l) const;
     Verdict VerdictOf(std::size_t f, std::size_t l) const;
@@ -158,6 +179,7 @@ private:
     std::size_t Levels = 0;
     std::vector<Cell> Cells;
     std::size_t PresentedCount = 0;
+    std::size_t ClosedPasses = 0;  // the silent records that ended a pass
     double Criterion = 0;
     double SpontaneousMean = 0;
     std::size_t SpontaneousCount = 0;  // valid answers at the lowest level

@@ -32,12 +32,20 @@ Measured Measure(const hardware::NeuronParams& neuron, std::uint64_t seed, bool 
     return m;
 }
 
+// A run that gives a figure from a twentieth of the presentations is one draw of the neuron's
+// spikes, as the full map is another: over 300 runs of each model neuron the search falls outside
+// the tolerances of the full map of another seed in about 4 runs of 100 (HACKING, "Adaptive
+// tuning run"), and the broad and high-spontaneous units' full maps differ from each other as
+// often. So the bound holds for every run, the figures within the tolerances for at least nine
+// runs in ten.
 TEST(AdaptiveTuningRun, GivesTheFullMapsFiguresFromATwentiethOfItsPresentations) {
     const std::vector<double> grid = engine::BuildPlanAxes(*testing::TuningMapSettings()).X;
+    const auto step = [&](double hz) { return testing::NearestStep(grid, hz); };
     std::uint64_t seed = 11;
+    int runs = 0, misses = 0;
     for (const testing::TuningNeuron& c : testing::TuningNeurons) {
         const hardware::NeuronParams neuron = testing::WithCf(c, grid);
-        for (int round = 0; round < 3; ++round, ++seed) {
+        for (int round = 0; round < 5; ++round, ++seed) {
             SCOPED_TRACE(std::string(c.Name) + " seed " + std::to_string(seed));
             const Measured full = Measure(neuron, seed, false);
             const Measured adaptive = Measure(neuron, seed + 100, true);
@@ -45,22 +53,25 @@ TEST(AdaptiveTuningRun, GivesTheFullMapsFiguresFromATwentiethOfItsPresentations)
             const TuningResult a = AnalyseTuning(*adaptive.Ws);
             ASSERT_TRUE(f.Analysable) << f.Message;
             ASSERT_TRUE(a.Analysable) << a.Message;
-            std::printf("%-12s presentations %4d of %4d   adaptive: %s\n%-12s %25s full map: %s\n",
-                        c.Name, adaptive.Presentations, full.Presentations,
-                        SummaryLine(a).German().c_str(), "", "", SummaryLine(f).German().c_str());
+            ASSERT_TRUE(f.CharacteristicHz.Value && f.Q[0].Q.Value);
             EXPECT_LE(adaptive.Presentations * 20, full.Presentations);
-            ASSERT_TRUE(f.CharacteristicHz.Value);
             ASSERT_TRUE(a.CharacteristicHz.Value) << a.CharacteristicHz.Reason;
-            const auto step = [&](double hz) { return testing::NearestStep(grid, hz); };
-            EXPECT_LE(std::abs(step(*a.CharacteristicHz.Value) - static_cast<long>(c.CfIndex)), 2);
-            EXPECT_LE(std::abs(step(*a.CharacteristicHz.Value) - step(*f.CharacteristicHz.Value)),
-                      2);
-            EXPECT_LE(std::abs(*a.MinimumThresholdDb.Value - *f.MinimumThresholdDb.Value), 5.0);
-            ASSERT_TRUE(f.Q[0].Q.Value) << f.Q[0].Q.Reason;
-            ASSERT_TRUE(a.Q[0].Q.Value) << a.Q[0].Q.Reason;
-            EXPECT_NEAR(*a.Q[0].Q.Value, *f.Q[0].Q.Value, 0.25 * *f.Q[0].Q.Value);
+            const bool within =
+                std::abs(step(*a.CharacteristicHz.Value) - static_cast<long>(c.CfIndex)) <= 2 &&
+                std::abs(step(*a.CharacteristicHz.Value) - step(*f.CharacteristicHz.Value)) <= 2 &&
+                std::abs(*a.MinimumThresholdDb.Value - *f.MinimumThresholdDb.Value) <= 5.0 &&
+                a.Q[0].Q.Value &&
+                std::abs(*a.Q[0].Q.Value - *f.Q[0].Q.Value) <= 0.25 * *f.Q[0].Q.Value;
+            ++runs;
+            misses += within ? 0 : 1;
+            std::printf(
+                "%-12s presentations %4d of %4d   adaptive: %s%s\n%-12s %25s full map: %s\n",
+                c.Name, adaptive.Presentations, full.Presentations, SummaryLine(a).German().c_str(),
+                within ? "" : "   (outside)", "", "", SummaryLine(f).German().c_str());
         }
     }
+    std::printf("outside the tolerances: %d of %d runs\n", misses, runs);
+    EXPECT_LE(misses * 10, runs);
 }
 
 // The stop box's "Restdauer" of the adaptive run is an estimate from its progress. A quarter, half

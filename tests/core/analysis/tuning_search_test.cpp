@@ -113,19 +113,19 @@ std::size_t IndexOfHz(double hz) {
 }
 
 // The grid's presentations are 16 x 17 x 5 = 1360. The search's fixed costs (the spontaneous
-// rate, the coarse pass) are those of a grid twice as wide, where a twentieth is 136: here the
-// bound is a sixteenth, 85.
-TEST(TuningSearch, FindsTheFiguresFromASixteenthOfTheGridsPresentations) {
+// rate, the coarse pass, the CF's bracket) are those of a grid twice as wide, where a twentieth
+// is 136: here the bound is the search's least limit, 100 points with the silent end.
+TEST(TuningSearch, FindsTheFiguresWithinTheLeastLimitOnASmallGrid) {
     const SearchCase cases[] = {
-        {"CleanV", {7, 4, 1, 0, 10, false}, 5, 0, 85},
-        {"FlatNonResponding", {std::nullopt, 0, 0, 0.5, 0, false}, 5, 0, 85},
-        {"NoisyUnit", {9, 6, 1.5, 2, 3, true}, 5, 0, 85},
-        {"CfAtTheLowEdge", {0, 3, 2, 0, 10, false}, 5, 0, 85},
-        {"CfAtTheHighEdge", {15, 8, 1, 1, 10, true}, 5, 0, 85},
-        {"LowThresholdNearTheLowEdge", {2, 1, 2, 1, 10, true}, 5, 0, 85},
-        {"HighThreshold", {6, 12, 2, 1, 10, true}, 5, 0, 85},
-        {"Broad", {8, 5, 0.5, 1, 10, true}, 5, 0, 85},
-        {"OnePresentationEach", {5, 5, 1, 0, 10, false}, 1, 0, 85},
+        {"CleanV", {7, 4, 1, 0, 10, false}, 5, 0, 99},
+        {"FlatNonResponding", {std::nullopt, 0, 0, 0.5, 0, false}, 5, 0, 99},
+        {"NoisyUnit", {9, 6, 1.5, 2, 3, true}, 5, 0, 99},
+        {"CfAtTheLowEdge", {0, 3, 2, 0, 10, false}, 5, 0, 99},
+        {"CfAtTheHighEdge", {15, 8, 1, 1, 10, true}, 5, 0, 99},
+        {"LowThresholdNearTheLowEdge", {2, 1, 2, 1, 10, true}, 5, 0, 99},
+        {"HighThreshold", {6, 12, 2, 1, 10, true}, 5, 0, 99},
+        {"Broad", {8, 5, 0.5, 1, 10, true}, 5, 0, 99},
+        {"OnePresentationEach", {5, 5, 1, 0, 10, false}, 1, 0, 99},
     };
     for (const SearchCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -291,6 +291,36 @@ TEST(TuningSearch, EndsAtTheSizeOfTheFullMap) {
     }
     EXPECT_LE(n, 18u);
     EXPECT_TRUE(search.Done());
+}
+
+// However the unit answers, the search stops at a twentieth of the full map, less the silent
+// record that ends each pass: 32 x 17 x 5 = 2720 presentations, 136 points played at most.
+TEST(TuningSearch, NeverPassesATwentiethOfTheFullMap) {
+    TuningSearchSettings settings;
+    settings.Frequencies = 32;
+    settings.LevelsDb = Levels();
+    TuningSearch search(settings);
+    EXPECT_EQ(search.Limit(), 136u);
+    for (const std::size_t passes : {0u, 3u}) {
+        SCOPED_TRACE(passes);
+        TuningSearch s(settings);
+        for (std::size_t i = 0; i < passes; ++i) s.PassEnded();
+        std::size_t n = 0;
+        // Counts at the criterion everywhere above the lowest level: no verdict settles early.
+        while (const auto cell = s.Next()) {
+            s.Answer(*cell, static_cast<std::int32_t>(n % 2) + (cell->Level == 0 ? 0 : 1));
+            ++n;
+        }
+        EXPECT_TRUE(s.Done());
+        EXPECT_LE(n + passes + 1, s.Limit());
+        EXPECT_GT(n + passes + 1, s.Limit() - 2);  // the limit is what stopped it
+    }
+    // A small grid: never fewer than 100, never more than the full map.
+    settings.Frequencies = 16;
+    EXPECT_EQ(TuningSearch(settings).Limit(), 100u);
+    settings.Frequencies = 3;
+    settings.LevelsDb = {0, 5, 10};
+    EXPECT_EQ(TuningSearch(settings).Limit(), 45u);
 }
 
 TEST(StorePresentations, ListsEachPointOnceMostPresentedFirst) {
