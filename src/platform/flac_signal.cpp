@@ -17,6 +17,11 @@
 #include <sstream>
 #include <vector>
 
+// libFLAC exports this setter (its own flac tool calls it for --no-md5-sum, and Debian's symbols
+// file has tracked it since 1.3.0) but declares it only in a header it does not install.
+extern "C" FLAC_API FLAC__bool FLAC__stream_encoder_set_do_md5(FLAC__StreamEncoder* encoder,
+                                                               FLAC__bool value);
+
 namespace kmx::platform {
 
 namespace {
@@ -94,6 +99,9 @@ public:
                                              static_cast<unsigned>(std::lround(header.SampleRate)));
         FLAC__stream_encoder_set_compression_level(Encoder, CompressionLevel);
         FLAC__stream_encoder_set_blocksize(Encoder, BlockSize);
+        // The stream's MD5 costs a quarter of the encoder's time at 192 kHz and a recording cut
+        // off by a crash never gets one; its field then says "not computed", which decoders accept.
+        FLAC__stream_encoder_set_do_md5(Encoder, false);
         if (FLAC__stream_encoder_init_stream(Encoder, OnWrite, OnSeek, OnTell, nullptr, this) !=
             FLAC__STREAM_ENCODER_INIT_STATUS_OK)
             return Fail(Error != 0 ? Error : EINVAL);
@@ -104,8 +112,8 @@ public:
         if (Error != 0) return false;
         Ints.resize(count);
         ToSamples(samples, Ints.data(), count);
-        if (!FLAC__stream_encoder_process_interleaved(Encoder, Ints.data(),
-                                                      static_cast<unsigned>(count)))
+        const FLAC__int32* const channels[1] = {Ints.data()};
+        if (!FLAC__stream_encoder_process(Encoder, channels, static_cast<unsigned>(count)))
             return Fail(Error != 0 ? Error : EIO);
         return true;
     }
