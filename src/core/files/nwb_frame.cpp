@@ -141,6 +141,15 @@ void AddFrame(Builder& b, const engine::Workspace& ws, const NwbOptions& options
                    b.Typed("core", "Device",
                            {{"description", std::string("The program's simulation of the device: "
                                                         "made-up responses, no animal.")}}));
+    else if (options.RecordedSignal != nullptr)
+        // Only a run through the audio interface records a signal.
+        b.AddGroup("/general/devices/Kalomedrix V1.0",
+                   b.Typed("core", "Device",
+                           {{"description",
+                             std::string("Two-tone stimulus generator and spike counter, here the "
+                                         "Kalomedrix software's device in software on an audio "
+                                         "interface (JACK), which also recorded the electrode's "
+                                         "signal (device \"Audio interface\").")}}));
     else
         b.AddGroup(
             "/general/devices/Kalomedrix V1.0",

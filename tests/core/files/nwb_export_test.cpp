@@ -149,6 +149,13 @@ TEST(NwbExport, ARecordedSignalGoesIntoAcquisitionAndTheTrialsLieAtItsTimes) {
         ASSERT_NE(samples, nullptr);
         EXPECT_EQ(std::get<std::vector<std::int32_t>>(samples->Values), signal.Samples);
         EXPECT_GT(samples->ChunkRows, 0u);
+        // The stimulus device is the one in software, not the serial box.
+        const auto* device = data->FindGroup("/general/devices/Kalomedrix V1.0");
+        ASSERT_NE(device, nullptr);
+        const auto& description =
+            std::get<std::string>(*FindAttribute(device->Attributes, "description"));
+        EXPECT_NE(description.find("in software on an audio interface"), std::string::npos);
+        EXPECT_EQ(description.find("serial line"), std::string::npos);
         const auto* unit = FindAttribute(samples->Attributes, "unit");
         ASSERT_NE(unit, nullptr);
         EXPECT_EQ(std::get<std::string>(*unit), volts ? "volts" : "full-scale units");
